@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "RegularFile.h"
 #include "SysUtils.h"
 
 #include <sqlite3.h>
@@ -129,16 +130,12 @@ bool TDbConnection::IsIdentifier(const UnicodeString& name) {
 
 namespace {
 
-// Whether the file's header marks it as a database in WAL mode (read
-// version 2).
-bool InWalMode(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+// Whether the header of the open file marks it as a database in WAL mode
+// (read version 2).
+bool InWalMode(int fd) {
     unsigned char header[20] = {};
-    const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
-    ::close(fd);
-    return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[19] == 2;
+    return ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+           std::memcmp(header, "SQLite format 3", 16) == 0 && header[19] == 2;
 }
 
 // The file as an SQLite URI that opens it immutable: read as it stands, with
@@ -185,10 +182,24 @@ void TDbConnection::Open(const UnicodeString& path, TDbOpenMode mode) {
         }
     }
 
+    // SQLite opens without O_NONBLOCK: a FIFO in the file's place would wait
+    // for a writer, a device never end. Only a regular file goes on; a
+    // missing one is SQLite's to report.
+    bool wal = false;
+    const int fd = OpenRegularFile(file);
+    if (fd >= 0) {
+        wal = InWalMode(fd);
+        ::close(fd);
+    } else if (const int err = errno; err == ENotRegularFile || err == EISDIR) {
+        Fail("unable to open database file: " + path + " (" +
+                 UnicodeString::FromUtf8(OpenErrorText(err)) + ")",
+             SQLITE_CANTOPEN);
+    }
+
     // Read-only, a file in WAL mode would get a "-wal" and a "-shm" file
     // beside it, left there at the close: it is read immutable instead (a
     // change while it is open then goes unnoticed).
-    const bool immutable = mode == dbReadOnly && InWalMode(file);
+    const bool immutable = mode == dbReadOnly && wal;
     const int flags = (mode == dbReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       (immutable ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;

@@ -78,7 +78,9 @@ public:
     TDbConnection& operator=(const TDbConnection&) = delete;
 
     // Opens the file and checks that it is a database (a file that is not
-    // one is refused and left as it is). Closes an open connection first.
+    // one is refused and left as it is). What is no regular file (a FIFO, a
+    // device, a directory) is refused before SQLite opens it, which would
+    // wait on a FIFO. Closes an open connection first.
     void Open(const UnicodeString& path, TDbOpenMode mode = dbOpenOrCreate);
     void Close();
     bool Connected() const { return db_ != nullptr; }

@@ -65,14 +65,37 @@ void TMemIniFile::Load(bool haveEncoding, TextEncoding enc) {
     if (!DecodeText(bytes, text, found, haveEncoding ? enc : TextEncoding::Ansi)) {
         return; // an empty file counts as new
     }
+    bytes = std::string();
     encoding_ = found;
     TStringList lines;
     lines.SetText(UnicodeString(std::move(text)));
-    Parse(std::vector<UnicodeString>(lines.begin(), lines.end()));
+    Parse(lines);
 }
 
-void TMemIniFile::Parse(const std::vector<UnicodeString>& lines) {
-    sections_.clear();
+namespace {
+
+// The name as the index holds it: equal for names that SameText finds equal
+// (it compares the full upper case of each character).
+std::u16string Folded(const UnicodeString& name) {
+    return AnsiUpperCase(name).u16();
+}
+
+} // namespace
+
+void TMemIniFile::Section::AddKey(UnicodeString ident, UnicodeString value) {
+    index.try_emplace(Folded(ident), keys.size());
+    keys.emplace_back(std::move(ident), std::move(value));
+}
+
+void TMemIniFile::Section::Reindex() {
+    index.clear();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        index.try_emplace(Folded(keys[i].first), i);
+    }
+}
+
+void TMemIniFile::Parse(const TStringList& lines) {
+    Clear();
     Section* current = nullptr;
     for (const auto& raw : lines) {
         UnicodeString line = raw.Trim();
@@ -80,43 +103,38 @@ void TMemIniFile::Parse(const std::vector<UnicodeString>& lines) {
             continue;
         }
         if (line[1] == u'[' && line[line.Length()] == u']') {
-            UnicodeString name = line.SubString(2, line.Length() - 2).Trim();
-            current = FindSection(name);
-            if (!current) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            current = &AddSection(line.SubString(2, line.Length() - 2).Trim());
             continue;
         }
         int eq = line.Pos("=");
         if (!current || eq == 0) {
             continue;
         }
-        current->keys.emplace_back(line.SubString(1, eq - 1).Trim(),
-                                   line.SubString(eq + 1, line.Length()).Trim());
+        current->AddKey(line.SubString(1, eq - 1).Trim(),
+                        line.SubString(eq + 1, line.Length()).Trim());
     }
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(const UnicodeString& name) const {
-    for (const auto& s : sections_) {
-        if (SameText(s.name, name)) {
-            return &s;
-        }
-    }
-    return nullptr;
+    auto it = sectionIndex_.find(Folded(name));
+    return it == sectionIndex_.end() ? nullptr : &*it->second;
 }
 
 TMemIniFile::Section* TMemIniFile::FindSection(const UnicodeString& name) {
     return const_cast<Section*>(std::as_const(*this).FindSection(name));
 }
 
-int TMemIniFile::FindKey(const Section& section, const UnicodeString& ident) {
-    for (size_t i = 0; i < section.keys.size(); ++i) {
-        if (SameText(section.keys[i].first, ident)) {
-            return static_cast<int>(i);
-        }
+TMemIniFile::Section& TMemIniFile::AddSection(const UnicodeString& name) {
+    auto [it, added] = sectionIndex_.try_emplace(Folded(name), sections_.end());
+    if (added) {
+        it->second = sections_.insert(sections_.end(), Section{name, {}, {}});
     }
-    return -1;
+    return *it->second;
+}
+
+int TMemIniFile::FindKey(const Section& section, const UnicodeString& ident) {
+    auto it = section.index.find(Folded(ident));
+    return it == section.index.end() ? -1 : static_cast<int>(it->second);
 }
 
 UnicodeString TMemIniFile::ReadString(const UnicodeString& section, const UnicodeString& ident,
@@ -128,16 +146,12 @@ UnicodeString TMemIniFile::ReadString(const UnicodeString& section, const Unicod
 
 void TMemIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident,
                               const UnicodeString& value) {
-    Section* s = FindSection(section);
-    if (!s) {
-        sections_.push_back(Section{section, {}});
-        s = &sections_.back();
-    }
-    int k = FindKey(*s, ident);
+    Section& s = AddSection(section);
+    int k = FindKey(s, ident);
     if (k < 0) {
-        s->keys.emplace_back(ident, value);
+        s.AddKey(ident, value);
     } else {
-        s->keys[static_cast<size_t>(k)] = {ident, value};
+        s.keys[static_cast<size_t>(k)] = {ident, value}; // the same name when folded
     }
 }
 
@@ -185,11 +199,10 @@ void TMemIniFile::ReadSectionValues(const UnicodeString& section, TStringList* l
 }
 
 void TMemIniFile::EraseSection(const UnicodeString& section) {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (SameText(it->name, section)) {
-            sections_.erase(it);
-            return;
-        }
+    auto it = sectionIndex_.find(Folded(section));
+    if (it != sectionIndex_.end()) {
+        sections_.erase(it->second);
+        sectionIndex_.erase(it);
     }
 }
 
@@ -198,6 +211,7 @@ void TMemIniFile::DeleteKey(const UnicodeString& section, const UnicodeString& i
         int k = FindKey(*s, ident);
         if (k >= 0) {
             s->keys.erase(s->keys.begin() + k);
+            s->Reindex(); // the keys after it moved up, and a later equal key now comes first
         }
     }
 }
@@ -217,10 +231,10 @@ void TMemIniFile::GetStrings(TStringList* list) const {
 
 void TMemIniFile::SetStrings(const TStringList* list) {
     if (!list) {
-        sections_.clear();
+        Clear();
         return;
     }
-    Parse(std::vector<UnicodeString>(list->begin(), list->end()));
+    Parse(*list);
 }
 
 void TMemIniFile::UpdateFile() {
@@ -230,6 +244,7 @@ void TMemIniFile::UpdateFile() {
 }
 
 void TMemIniFile::Clear() {
+    sectionIndex_.clear();
     sections_.clear();
 }
 

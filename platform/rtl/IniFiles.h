@@ -6,12 +6,19 @@
 // dropped; key and value are trimmed around the first "=". A section that
 // appears twice is merged into the first. Sections and keys keep file order;
 // lookups ignore letter case; the first of two equal keys wins.
+//
+// Sections and keys are indexed by their case-folded names: reading a file
+// takes time in proportion to its size, and a lookup does not grow with the
+// number of sections or keys.
 #pragma once
 
 #include "Classes.h"
 #include "TextFile.h"
 #include "UnicodeString.h"
 
+#include <list>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,14 +110,24 @@ private:
     struct Section {
         UnicodeString name;
         std::vector<std::pair<UnicodeString, UnicodeString>> keys;
+        // Folded key name -> position of its first key in keys.
+        std::unordered_map<std::u16string, size_t> index;
+
+        void AddKey(UnicodeString ident, UnicodeString value);
+        void Reindex();
     };
     void Load(bool haveEncoding, TextEncoding enc);
-    void Parse(const std::vector<UnicodeString>& lines);
+    void Parse(const TStringList& lines);
     const Section* FindSection(const UnicodeString& name) const;
     Section* FindSection(const UnicodeString& name);
+    // The section of that name, appended when missing.
+    Section& AddSection(const UnicodeString& name);
     static int FindKey(const Section& section, const UnicodeString& ident);
 
-    std::vector<Section> sections_;
+    // File order; a list, so that the index stays valid when one goes.
+    std::list<Section> sections_;
+    // Folded section name -> its section (names are unique when folded).
+    std::unordered_map<std::u16string, std::list<Section>::iterator> sectionIndex_;
     TextEncoding encoding_ = TextEncoding::Utf8;
 };
 

@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +76,98 @@ std::u16string DecodeAs(const std::string& bytes, size_t start, TextEncoding enc
         break;
     }
     return Cp1252ToUtf16(rest);
+}
+
+// A save writes "NAME.XXXXXX" beside the file, X being letters and digits as
+// mkstemp makes them, and renames it to NAME at the end.
+constexpr char kTempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kTempSuffix = 6;
+
+bool IsTempLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+    if (name.size() != base.size() + 1 + kTempSuffix || name.substr(0, base.size()) != base ||
+        name[base.size()] != '.') {
+        return false;
+    }
+    for (char c : name.substr(base.size() + 1)) {
+        if (!IsTempLetter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what an earlier save of base in dir left when it was killed while
+// writing. Only names of that pattern that are this user's regular files with
+// no other name are taken, and only when no save holds them locked: a save
+// locks its temporary until the rename, so one running elsewhere keeps its own.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        return;
+    }
+    const int dirFd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsTemporaryOf(e->d_name, base) || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)) {
+            continue;
+        }
+        // Not blocking on a FIFO, never following a link.
+        const int fd =
+            ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        struct stat now {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+            ::unlinkat(dirFd, e->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+// Creates a new temporary path + "." + six letters or digits with the mode
+// (the umask applies as to any new file) and locks it. Returns the descriptor
+// and its name, or -1 with errno.
+int CreateTemporary(const std::string& path, mode_t mode, std::string& temp) {
+    std::random_device seed;
+    std::minstd_rand pick(seed());
+    std::uniform_int_distribution<size_t> letter(0, sizeof kTempLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + '.';
+        for (size_t i = 0; i < kTempSuffix; ++i) {
+            temp += kTempLetters[letter(pick)];
+        }
+        const int fd =
+            ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        // Where the file system has no locks the save goes on without one;
+        // no stale temporary is then ever taken away there either.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool cleanerHasIt = !locked && errno == EWOULDBLOCK;
+        struct stat st {};
+        // A save of the same file that cleans up may have taken it between
+        // the open and the lock: it is gone then, or just going.
+        if (cleanerHasIt || (::fstat(fd, &st) == 0 && st.st_nlink == 0)) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -166,24 +262,33 @@ void SaveFileBytes(const UnicodeString& fileName, const std::string& bytes) {
         existed = false; // the new file gets the usual mode, not the link's
     }
 
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!base.empty()) {
+        // Before the new temporary is made: leftovers may be what filled the disk.
+        RemoveStaleTemporaries(slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash),
+                               base);
+    }
+
+    // A new file is created with the usual 0666, from which the kernel takes
+    // the umask (or a default ACL of the folder) as for any file: the process
+    // umask is never touched, other threads may be creating files meanwhile.
+    // A replaced file's mode is kept; until then its temporary is owner-only.
+    std::string temp;
+    int fd = CreateTemporary(path, existed ? 0600 : 0666, temp);
     if (fd < 0) {
         ThrowCreate(fileName, errno);
     }
     auto fail = [&](int err) {
-        ::close(fd);
         ::unlink(temp.c_str());
+        ::close(fd);
         ThrowWrite(fileName, err);
     };
-    // mkstemp creates owner-only; keep the old file's mode, or the usual one.
-    mode_t mode = existed ? (old.st_mode & 07777) : 0666;
-    if (!existed) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+    if (existed) {
+        ::fchmod(fd, old.st_mode & 07777);
     }
-    ::fchmod(fd, mode);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -198,15 +303,21 @@ void SaveFileBytes(const UnicodeString& fileName, const std::string& bytes) {
     if (::fsync(fd) != 0 && errno != EINVAL) {
         fail(errno);
     }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        ThrowWrite(fileName, err);
+    // The lock lasts until the rename (a duplicate of the descriptor holds it),
+    // so that a save of the same file elsewhere never takes the finished
+    // temporary for a leftover; the close still reports a late write error.
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int closed = ::close(fd);
+    fd = lockFd;
+    if (closed != 0) {
+        const int err = errno;
+        fail(err);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        ThrowWrite(fileName, err);
+        fail(errno);
+    }
+    if (fd >= 0) {
+        ::close(fd);
     }
 }
 

@@ -25,9 +25,11 @@ std::string EncodeText(const std::u16string& text, TextEncoding enc, bool withBo
 // found. Throws EFOpenError when the file cannot be opened or read.
 UnicodeString LoadTextFile(const UnicodeString& fileName, TextEncoding* enc = nullptr);
 // Writes text as a whole file. The old file is replaced only once the new one
-// is completely written (temp file beside it, then rename), so a failed write
-// leaves it untouched. A name that is a symbolic link is replaced as a link
-// (its target stays as it is); another user's link is refused. Throws
+// is completely written (temp file NAME.XXXXXX beside it, then rename), so a
+// failed write leaves it untouched; temp files that a killed save of the same
+// name left are removed first. A new file gets 0666 less the umask, a
+// replaced one keeps its mode. A name that is a symbolic link is replaced as
+// a link (its target stays as it is); another user's link is refused. Throws
 // EFOpenError (cannot create, another user's link) / EWriteError.
 void SaveTextFile(const UnicodeString& fileName, const UnicodeString& text, TextEncoding enc,
                   bool withBom);

@@ -1,16 +1,22 @@
 #include "Database.h"
 
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -196,6 +202,45 @@ TEST(DbConnection, RefusesFilesThatAreNoDatabaseAndLeavesThemUntouched) {
             EXPECT_EQ(Mode(dir.file(name)), 0640u);
             EXPECT_FALSE(std::filesystem::exists(dir.file(name + "-journal")));
         }
+}
+
+// A FIFO named like the database would keep SQLite's open waiting for a
+// writer: it, a device and a directory are refused in every mode, at once and
+// untouched, with nothing made beside them.
+TEST(DbConnection, RefusesWhatIsNoRegularFileBeforeOpeningIt) {
+    TempDirT dir("pxdb");
+    std::vector<NonRegularFileT> files = NonRegularFiles(dir, "Bearings.db");
+    std::filesystem::create_directory(dir.file("Pexaro.db"));
+    files.push_back({"a directory", dir.file("Pexaro.db")});
+    for (const auto& f : files)
+        for (TDbOpenMode mode : {dbOpenOrCreate, dbOpenExisting, dbReadOnly}) {
+            SCOPED_TRACE(std::string(f.what) + " mode " + std::to_string(mode));
+            TDbConnection db;
+            auto open = std::async(std::launch::async, [&] {
+                return Message([&] { db.Open(UnicodeString::FromUtf8(f.path), mode); });
+            });
+            if (open.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                // A writer that comes and goes lets a waiting open or read go
+                // on (to the end of the file), so that the test ends.
+                ADD_FAILURE() << "the open waited";
+                do {
+                    ::close(::open(f.path.c_str(), O_WRONLY | O_NONBLOCK));
+                } while (open.wait_for(std::chrono::milliseconds(100)) !=
+                         std::future_status::ready);
+                continue;
+            }
+            const std::string message = open.get();
+            EXPECT_THAT(message, HasSubstr("unable to open database file: " + f.path));
+            EXPECT_THAT(message, HasSubstr(f.path == dir.file("Pexaro.db") ? "Is a directory"
+                                                                           : "not a regular file"));
+            EXPECT_EQ(db.LastError().ToUtf8(), message);
+            EXPECT_FALSE(db.Connected());
+        }
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("Bearings.db").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("Pexaro.db")));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"Bearings.db", "Pexaro.db"}));
 }
 
 TEST(DbConnection, ValuesAreBoundAsGivenIncludingQuotesAndNull) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -248,4 +249,89 @@ TEST_F(IniFileTest, IniFileWritesThrough) {
     TCustomIniFile& base = ini;
     base.WriteBool("T", "On", true);
     EXPECT_EQ(TMemIniFile(Path("w.ini")).ReadString("T", "On", ""), "1");
+}
+
+// Files with thousands of sections (a long balancing history) or of
+// keys in one section: every name is found, file order and the merging of
+// repeated sections are kept, and changes keep the lookups right. Reading
+// such a file takes time in proportion to its size (bench/IniFileBench.cpp).
+TEST_F(IniFileTest, LargeFileKeepsOrderMergesRepeatsAndFindsEveryName) {
+    constexpr int kSections = 5000;
+    constexpr int kKeys = 5000; // in the section "Big"
+    const auto num = [](int i) { return std::to_string(i); };
+    // Section i is "Run_i" (upper case for odd i); every tenth one comes
+    // again at the end in lower case, with a key of its own and a repeated
+    // "Index" that must not win.
+    std::string text = "; history\r\n";
+    for (int i = 0; i < kSections; ++i) {
+        text += (i % 2 ? "[RUN_" : "[Run_") + num(i) + "]\r\nGroup=" + num(i % 3) +
+                "\r\nIndex=" + num(i) + "\r\n\r\n";
+        if (i == kSections / 2) {
+            text += "[Big]\r\n";
+            for (int k = 0; k < kKeys; ++k) {
+                text += "K" + num(k) + "=" + num(k * 7) + "\r\n";
+            }
+            // Repeats of every fifth key: the first value stays.
+            for (int k = 0; k < kKeys; k += 5) {
+                text += "k" + num(k) + "=late\r\n";
+            }
+        }
+    }
+    for (int i = 0; i < kSections; i += 10) {
+        text += "[run_" + num(i) + "]\r\nLate=" + num(i) + "\r\nIndex=999\r\n";
+    }
+    Put("big.ini", text);
+    TMemIniFile ini(Path("big.ini"));
+
+    TStringList l;
+    ini.ReadSections(&l);
+    ASSERT_EQ(l.Count(), kSections + 1);
+    for (int i = 0, at = 0; i < kSections; ++i, ++at) {
+        if (i == kSections / 2 + 1) {
+            ASSERT_EQ(l[at++], "Big");
+        }
+        ASSERT_EQ(l[at], UnicodeString((i % 2 ? "RUN_" : "Run_") + num(i))) << at;
+    }
+    for (int i = 0; i < kSections; ++i) {
+        const UnicodeString name("rUn_" + num(i));
+        ASSERT_EQ(ini.ReadInteger(name, "INDEX", -1), i) << i;
+        ASSERT_EQ(ini.ReadInteger(name, "group", -1), i % 3) << i;
+        ASSERT_EQ(ini.ReadInteger(name, "Late", -1), i % 10 ? -1 : i) << i;
+    }
+    ini.ReadSection("Run_20", &l);
+    EXPECT_EQ(Lines(l), (std::vector<UnicodeString>{"Group", "Index", "Late", "Index"}));
+    EXPECT_FALSE(ini.SectionExists("Run_" + num(kSections)));
+
+    ini.ReadSection("big", &l);
+    ASSERT_EQ(l.Count(), kKeys + kKeys / 5);
+    EXPECT_EQ(l[kKeys - 1], UnicodeString("K" + num(kKeys - 1)));
+    EXPECT_EQ(l[kKeys], UnicodeString("k0"));
+    for (int k = 0; k < kKeys; ++k) {
+        ASSERT_EQ(ini.ReadInteger("Big", "k" + num(k), -1), k * 7) << k;
+    }
+
+    // Changes: a deleted key lets its repeat show, an erased section goes
+    // from the order and the lookups, a new one comes last.
+    ini.DeleteKey("Big", "K5");
+    EXPECT_EQ(ini.ReadString("Big", "K5", ""), "late");
+    EXPECT_EQ(ini.ReadInteger("Big", "K6", -1), 42) << "keys after the deleted one";
+    ini.EraseSection("RUN_101");
+    EXPECT_FALSE(ini.SectionExists("Run_101"));
+    EXPECT_EQ(ini.ReadInteger("Run_102", "Index", -1), 102);
+    ini.WriteString("RUN_101", "Index", "x");
+    ini.WriteString("run_102", "New", "1");
+    ini.ReadSections(&l);
+    EXPECT_EQ(l[l.Count() - 1], "RUN_101");
+    EXPECT_EQ(l[101], "Run_102") << "the next one moved up";
+    ini.ReadSection("Run_102", &l);
+    EXPECT_EQ(Lines(l), (std::vector<UnicodeString>{"Group", "Index", "New"}));
+
+    // Written and read again: the same sections, the repeats merged.
+    ini.UpdateFile();
+    TMemIniFile back(Path("big.ini"));
+    TStringList a, b;
+    ini.GetStrings(&a);
+    back.GetStrings(&b);
+    EXPECT_TRUE(Lines(a) == Lines(b));
+    EXPECT_EQ(back.ReadString("big", "k5", ""), "late");
 }

@@ -1,17 +1,27 @@
 #include "Exceptions.h"
 #include "NonRegularFiles.h"
+#include "ScopedUmask.h"
 #include "TextFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -220,4 +230,193 @@ TEST_F(TextFileTest, SaveRefusesLinkOfAnotherUser) {
     EXPECT_TRUE(fs::is_symlink(Path("theirs.txt")));
     EXPECT_EQ(Bytes("target.txt"), "target content");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << "no temporary file left";
+}
+
+namespace {
+
+// The names in dir that a save of base leaves as temporaries ("base." and
+// six letters or digits).
+std::vector<std::string> TemporariesOf(const std::string& dir, const std::string& base) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == base.size() + 7 && name.rfind(base + ".", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+// A save killed while it writes (here by the file size limit, whose signal
+// ends the process) leaves its temporary; the next save of that file takes it
+// away.
+TEST_F(TextFileTest, NextSaveRemovesTheTemporaryOfAKilledSave) {
+    Put("k.txt", "old");
+    const UnicodeString name(Path("k.txt"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            SaveTextFile(name, UnicodeString(std::string(100, 'x')), TextEncoding::Ansi, false);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the save did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const std::vector<std::string> left = TemporariesOf(dir_, "k.txt");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(Bytes(left[0]), "xxxx");
+    EXPECT_EQ(Bytes("k.txt"), "old");
+
+    SaveTextFile(name, "new", TextEncoding::Ansi, false);
+    EXPECT_EQ(Bytes("k.txt"), "new");
+    EXPECT_TRUE(TemporariesOf(dir_, "k.txt").empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+// Only what the save's own pattern names is taken, only this user's regular
+// files with no second name, and never one that a running save holds.
+TEST_F(TextFileTest, OnlyOwnUnheldTemporariesOfTheSavedNameAreRemoved) {
+    namespace fs = std::filesystem;
+    enum Kind { Regular, Link, Directory, Fifo, HardLink, Held, OtherUser };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        // clang-format off
+        {"a.txt.Ab3xYz", Regular, true},
+        {"a.txt.000000", Regular, true},
+        {"a.txt.zzzzzz", Held, false},
+        {"a.txt.Ab3xY", Regular, false},
+        {"a.txt.Ab3xYz1", Regular, false},
+        {"a.txt.Ab-xYz", Regular, false},
+        {"a.txt.Ab3x\xC3\xA4", Regular, false}, // six bytes, not six letters
+        {"a.txtXAb3xYz", Regular, false},
+        {"A.TXT.Ab3xYz", Regular, false},
+        {"b.txt.Ab3xYz", Regular, false},
+        {"xa.txt.Ab3xY", Regular, false},
+        {"a.txt.LinkTo", Link, false},
+        {"a.txt.SubDir", Directory, false},
+        {"a.txt.Fifo00", Fifo, false},
+        {"a.txt.Hard00", HardLink, false},
+        {"a.txt.Others", OtherUser, false},
+        // clang-format on
+    };
+    const bool root = ::geteuid() == 0;
+    Put("a.txt", "old");
+    Put("target.dat", "target");
+    fs::create_directory(Path("sub"));
+    Put("sub/a.txt.Ab3xYz", "elsewhere");
+    std::vector<int> held;
+    for (const auto& c : cases) {
+        const std::string path = Path(c.name);
+        switch (c.kind) {
+        case Regular:
+        case Held:
+        case OtherUser:
+            Put(c.name, "left");
+            break;
+        case Link:
+            fs::create_symlink(Path("target.dat"), path);
+            break;
+        case Directory:
+            fs::create_directory(path);
+            break;
+        case Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case HardLink:
+            fs::create_hard_link(Path("target.dat"), path);
+            break;
+        }
+        if (c.kind == Held) {
+            // As a save holds its temporary until the rename.
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            held.push_back(fd);
+        }
+        if (c.kind == OtherUser && root) {
+            ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+        }
+    }
+
+    SaveTextFile(UnicodeString(Path("a.txt")), "new", TextEncoding::Ansi, false);
+    for (int fd : held) {
+        ::close(fd);
+    }
+    EXPECT_EQ(Bytes("a.txt"), "new");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == OtherUser && !root) {
+            continue; // without root the file is ours: nothing to tell
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.name))), !c.removed);
+    }
+    EXPECT_EQ(Bytes("target.dat"), "target");
+    EXPECT_EQ(Bytes("sub/a.txt.Ab3xYz"), "elsewhere");
+}
+
+// Two threads saving one file again and again: the cleaning of one never
+// takes the other's temporary while it is written, so every save succeeds.
+TEST_F(TextFileTest, ConcurrentSavesOfOneFileKeepTheirTemporaries) {
+    const UnicodeString name(Path("c.txt"));
+    const std::string texts[2] = {std::string(20000, 'a'), std::string(30000, 'b')};
+    std::atomic<int> failures{0};
+    auto saver = [&](int t) {
+        for (int i = 0; i < 50; ++i) {
+            try {
+                SaveTextFile(name, UnicodeString(texts[t]), TextEncoding::Ansi, false);
+            } catch (const Exception&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(saver, 0);
+    std::thread b(saver, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string last = Bytes("c.txt");
+    EXPECT_TRUE(last == texts[0] || last == texts[1]) << last.size();
+    EXPECT_TRUE(TemporariesOf(dir_, "c.txt").empty());
+}
+
+// The mode of a new file is 0666 less the umask, as for any file made.
+TEST_F(TextFileTest, NewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
+    const struct {
+        mode_t mask;
+        int mode;
+    } cases[] = {{0, 0666}, {022, 0644}, {027, 0640}, {077, 0600}, {0277, 0400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        std::filesystem::remove(Path("u.txt"));
+        {
+            ScopedUmaskT mask(c.mask);
+            SaveTextFile(UnicodeString(Path("u.txt")), "x", TextEncoding::Ansi, false);
+            EXPECT_EQ(::umask(c.mask), c.mask) << "the umask stays";
+        }
+        EXPECT_EQ(FileModeBits(Path("u.txt")), c.mode);
+        // Saved again under another umask: the mode stays.
+        ScopedUmaskT other(0);
+        SaveTextFile(UnicodeString(Path("u.txt")), "y", TextEncoding::Ansi, false);
+        EXPECT_EQ(FileModeBits(Path("u.txt")), c.mode);
+        EXPECT_EQ(Bytes("u.txt"), "y");
+    }
 }
