@@ -1,6 +1,7 @@
 // The calibrator window: construction, views, inputs, settings and brand.
 #include "CalibratorForm.h"
 
+#include "Dialogs.h"
 #include "FrameControls.h"
 #include "Inihelper.h"
 #include "InstrumentFormParts.h"
@@ -11,6 +12,7 @@
 #include "VAZInput.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -283,16 +285,21 @@ void TForm_Calibrator::VrPowerButton1Click(TObject*) {
 
 void TForm_Calibrator::ComboBox_SignalSourceChange(TObject* Sender) {
     const int item = ComboBox_SignalSource->ItemIndex();
+    bool named = false;
     if (item <= 0) {
         VrNumEdit_CalRMS->SetEnabled(true);
     } else if (static_cast<std::size_t>(item) <= referenceValues.size()) {
         VrNumEdit_CalRMS->SetEnabled(false);
         VrNumEdit_CalRMS->SetValue(referenceValues[static_cast<std::size_t>(item) - 1]);
+        named = true;
     }
     VrNumEdit_CalRMSExit(Sender);
+    // A named excitation is a known reference, whoever chose it.
+    if (named)
+        ReferenceGiven();
 }
 
-void TForm_Calibrator::VrNumEdit_CalRMSExit(TObject*) {
+void TForm_Calibrator::VrNumEdit_CalRMSExit(TObject* Sender) {
     const double previous = referenceRMS;
     referenceRMS = VrNumEdit_CalRMS->Value();
     // A reference chosen from the list changes the value without the user
@@ -300,6 +307,30 @@ void TForm_Calibrator::VrNumEdit_CalRMSExit(TObject*) {
     const bool changed = VrNumEdit_CalRMS->Changed() || referenceRMS != previous;
     if (changed && hasValue && !SwitchedOn)
         ResetDisplay();
+    // Leaving the field, the user vouches for the number it shows.
+    if (Sender)
+        ReferenceGiven();
+}
+
+bool TForm_Calibrator::CanOfferSave() const {
+    const Sensor* sensor = SignalSensor();
+    return SwitchedOn && channel->GetInput24()->IsSensorConnected() && sensor &&
+           !sensor->IsTEDS() && unreadReference.IsEmpty();
+}
+
+void TForm_Calibrator::ReferenceGiven() {
+    if (unreadReference.IsEmpty())
+        return;
+    unreadReference = UnicodeString();
+    if (CanOfferSave())
+        Button_Save->SetEnabled(true);
+}
+
+UnicodeString TForm_Calibrator::UnreadReferenceText() const {
+    return T("Der gespeicherte Referenzwert \"AccRMS\" ist keine Zahl:") + " " + unreadReference +
+           "\n" +
+           T("Bitte geben Sie den Referenzwert ein; bis dahin wird die Empfindlichkeit nicht "
+             "gespeichert.");
 }
 
 void TForm_Calibrator::ComboBox_InputsChange(TObject* Sender) {
@@ -341,7 +372,9 @@ int TForm_Calibrator::GetConfiguration(TStringList* list) {
     TForm_VAZInstrument::GetConfiguration(list);
     VAZInput* input = SignalInput();
     list->Add("SignalSource=" + IntToStr(ComboBox_SignalSource->ItemIndex()));
-    list->Add("AccRMS=" + VrNumEdit_CalRMS->Text());
+    // A reference still unread goes back as it was, not as the number the
+    // edit happens to show.
+    list->Add("AccRMS=" + (unreadReference.IsEmpty() ? VrNumEdit_CalRMS->Text() : unreadReference));
     list->Add("Input 0=" + (input ? input->GetChannelID() : UnicodeString()));
     list->Add("Gain=" + IntToStr(ComboBox_Gain->ItemIndex()));
     return 0;
@@ -366,16 +399,29 @@ void TForm_Calibrator::SetConfiguration(ConfigIOT* config, unsigned kind) {
         SelectStoredIndex(ComboBox_Gain, gain);
         ComboBox_GainChange(ComboBox_Gain);
     }
-    // A text that is no number keeps the reference.
-    double rms = 0.0;
-    if (TryStrToFloat(config->Read("AccRMS", UnicodeString()), rms)) {
-        VrNumEdit_CalRMS->SetValue(rms);
-        VrNumEdit_CalRMSExit(nullptr);
+    // The reference in either decimal separator: a workspace keeps the
+    // edit's text in the number format it was saved with. A text that is no
+    // number keeps the edit's value, but is no reference to save with.
+    if (config->Contains("AccRMS")) {
+        const double rms = config->Read("AccRMS", std::numeric_limits<double>::quiet_NaN());
+        if (std::isfinite(rms)) {
+            unreadReference = UnicodeString();
+            VrNumEdit_CalRMS->SetValue(rms);
+            VrNumEdit_CalRMSExit(nullptr);
+        } else {
+            unreadReference = config->Read("AccRMS", UnicodeString());
+        }
     }
     if (config->Contains("SignalSource")) {
         SelectStoredIndex(ComboBox_SignalSource,
                           config->Read("SignalSource", ComboBox_SignalSource->ItemIndex()));
         ComboBox_SignalSourceChange(nullptr);
+    }
+    // Still unknown after the signal source (a named excitation gives one):
+    // the user is told, and saving waits for a reference.
+    if (!unreadReference.IsEmpty()) {
+        Button_Save->SetEnabled(false);
+        MessageDlg(UnreadReferenceText(), mtWarning, TMsgDlgButtons{mbOK}, 0);
     }
     InitializeCompany();
     Show();

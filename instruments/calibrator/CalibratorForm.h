@@ -98,6 +98,10 @@ public:
     double referenceRMS = 1.0;
     bool hasValue = false;
     int quality = 0;
+    // The stored "AccRMS" text when it was no number; empty once the
+    // reference is known. While set, "Speichern" stays off and the text is
+    // written back as it stood.
+    UnicodeString unreadReference;
 
     // ---- overrides of the base ----
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -156,4 +160,11 @@ private:
     void ShowQuality(int percent);
     // Refused saves: a message box, nothing else.
     void RefuseSave(const UnicodeString& why);
+    // Whether "Speichern" may be offered: switched on, a sensor connected
+    // that is no TEDS sensor, and a known reference.
+    bool CanOfferSave() const;
+    // The user gave the reference (typed or chosen): saving may be offered.
+    void ReferenceGiven();
+    // What the user is told about an unreadable stored reference.
+    UnicodeString UnreadReferenceText() const;
 };

@@ -101,8 +101,7 @@ int TForm_Calibrator::SwitchOn() {
     Label_SignalQualityPercent->Font().Color = clWindowText;
     SwitchedOn = true;
     SendOnOffNotification();
-    Sensor* sensor = SignalSensor();
-    if (channel->GetInput24()->IsSensorConnected() && sensor && !sensor->IsTEDS())
+    if (CanOfferSave())
         Button_Save->SetEnabled(true);
     VrPowerButton1->SetCaption(T("Stop"));
     VrPowerButton1->SetActive(true);
@@ -241,7 +240,7 @@ int TForm_Calibrator::ReconfigureInput(VAZInput* input) {
     VrNumEdit_CalRMS->SetEnabled(true);
 
     // A TEDS sensor keeps its sensitivity; saving is not offered for it.
-    if (SwitchedOn && selection->IsSensorConnected() && sensor && !sensor->IsTEDS())
+    if (CanOfferSave())
         Button_Save->SetEnabled(true);
     return 0;
 }
@@ -255,6 +254,11 @@ void TForm_Calibrator::Button_SaveClick(TObject*) {
     Sensor* sensor = input ? input->GetSensor() : nullptr;
     if (!sensor || !channel->GetInput24()->IsSensorConnected())
         return;
+    // The button is off meanwhile; a click from elsewhere is refused too.
+    if (!unreadReference.IsEmpty()) {
+        RefuseSave(UnreadReferenceText());
+        return;
+    }
     if (SendRequest(15, reinterpret_cast<LPARAM>(sensor)) == 1)
         return;
     double value = 0.0;

@@ -1,12 +1,54 @@
 // The calibrator's settings from workspaces, the gain list, the named
 // reference excitations of the sensor and the sensor panel's hint.
 #include "CalibratorRigSupport.h"
+#include "DialogCheck.h"
+#include "Dialogs.h"
+#include "Sensor.h"
+#include "SysUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace calibrator_settings_test {
 
 using calibrator_rig::Rig;
+
+// The user's number format for the scope.
+class UserFormat {
+public:
+    explicit UserFormat(const TFormatSettings& fs) : saved_(UserFormatSettings()) {
+        SetUserFormatSettings(fs);
+    }
+    ~UserFormat() { SetUserFormatSettings(saved_); }
+    UserFormat(const UserFormat&) = delete;
+    UserFormat& operator=(const UserFormat&) = delete;
+
+private:
+    TFormatSettings saved_;
+};
+
+// Message boxes are recorded, not answered.
+class Dialogs {
+public:
+    Dialogs() {
+        DialogService().Reset();
+        DialogService().OnUnanswered = [](const UnicodeString&) {};
+    }
+    ~Dialogs() {
+        DialogService().OnUnanswered = nullptr;
+        DialogService().Reset();
+    }
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
+};
+
+std::string LastMessage() {
+    const auto& asked = DialogService().Asked();
+    return asked.empty() ? std::string() : asked.back().Text.ToUtf8();
+}
 
 TEST(CalibratorSettings, WrittenKeysReadBackIntoAFreshWindow) {
     Rig first;
@@ -77,6 +119,121 @@ TEST(CalibratorSettings, BadValuesKeepWhatTheWindowHad) {
     EXPECT_EQ(rig.form->ComboBox_SignalSource->ItemIndex(), 1);
     EXPECT_DOUBLE_EQ(rig.form->referenceRMS, 1.0);
     EXPECT_FALSE(rig.form->VrNumEdit_CalRMS->Enabled());
+}
+
+// A workspace saved in one number format and opened in the other keeps its
+// reference. A sine of 9.81 m/s² RMS against the reference 9.81 reads back
+// the sensor's own 10 mV per m/s²; a lost reference (1.0) would read 98.1.
+TEST(CalibratorSettings, TheReferenceSurvivesAChangeOfNumberFormat) {
+    const TFormatSettings english = TFormatSettings::English();
+    const TFormatSettings german = TFormatSettings::German();
+    const struct {
+        const char* name;
+        TFormatSettings writer, reader;
+        const char* stored; // the text the workspace keeps
+        const char* edit;   // the edit's text after reading
+    } cases[] = {
+        {"German to English", german, english, "9,810", "9.810"},
+        {"English to German", english, german, "9.810", "9,810"},
+        {"German to German", german, german, "9,810", "9,810"},
+        {"English to English", english, english, "9.810", "9.810"},
+    };
+    const double amplitude = 9.81 * std::sqrt(2.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs dialogs;
+        TStringList written;
+        {
+            UserFormat format(c.writer);
+            Rig first;
+            // At gain 10 the sine fills a good part of the converter.
+            first.Apply({"Gain=1"});
+            TForm_Calibrator* form = first.form;
+            form->VrNumEdit_CalRMS->UserEnter();
+            form->VrNumEdit_CalRMS->UserTypes(c.writer.DecimalSeparator == u',' ? "9,81" : "9.81");
+            form->VrNumEdit_CalRMS->UserExit();
+            written = first.Written();
+        }
+        EXPECT_EQ(written.Values("AccRMS"), c.stored);
+
+        UserFormat format(c.reader);
+        Rig second;
+        calibrator_rig::SetSensorSensitivity(second, 0, 10.0);
+        second.SetSine(0, amplitude, 125.0);
+        second.Apply(written, 1);
+        EXPECT_EQ(MessagesShown(), 0) << LastMessage();
+        EXPECT_DOUBLE_EQ(second.form->referenceRMS, 9.81);
+        EXPECT_EQ(second.form->VrNumEdit_CalRMS->Text(), c.edit);
+        ASSERT_EQ(second.SwitchOn(), 0);
+        second.Run(4.0);
+        // The band edges and the converter take a few parts in 100000.
+        EXPECT_NEAR(second.form->measuredSensitivity, 10.0, 1e-3);
+        EXPECT_TRUE(second.form->Button_Save->Enabled());
+    }
+}
+
+// A stored reference that is no number in either format: the user is told,
+// with the key and the text; "Speichern" stays off while the instrument
+// runs and refuses a click; the text is kept for the next workspace. A
+// reference typed or chosen from the list offers saving again. A named
+// excitation in the same workspace is a reference as well.
+TEST(CalibratorSettings, AnUnreadableReferenceIsNamedAndBlocksSavingUntilOneIsGiven) {
+    enum class Given { Typed, Chosen, InTheWorkspace };
+    const struct {
+        const char* text;
+        Given given;
+    } cases[] = {
+        {"abc", Given::Typed}, {"9,81 m/s²", Given::Chosen},   {"1.000,5", Given::Typed},
+        {"  ", Given::Chosen}, {"abc", Given::InTheWorkspace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        Dialogs dialogs;
+        Rig rig;
+        TForm_Calibrator* form = rig.form;
+        const double before = rig.sensors[0]->GetSensitivity();
+        std::vector<std::string> lines = {std::string("AccRMS=") + c.text};
+        if (c.given == Given::InTheWorkspace)
+            lines.push_back("SignalSource=1");
+        rig.Apply(lines);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        if (c.given == Given::InTheWorkspace) {
+            EXPECT_EQ(MessagesShown(), 0) << LastMessage();
+            EXPECT_TRUE(form->Button_Save->Enabled());
+            continue;
+        }
+        ASSERT_EQ(MessagesShown(), 1);
+        const std::string message = LastMessage();
+        EXPECT_NE(message.find("\"AccRMS\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.text), std::string::npos) << message;
+        // The edit keeps its number, but it is no reference to save with.
+        EXPECT_DOUBLE_EQ(form->referenceRMS, 1.0);
+        EXPECT_FALSE(form->Button_Save->Enabled());
+        EXPECT_EQ(rig.Written().Values("AccRMS"), c.text);
+        form->Button_Save->Click();
+        EXPECT_EQ(MessagesShown(), 2);
+        EXPECT_DOUBLE_EQ(rig.sensors[0]->GetSensitivity(), before);
+        // A sensor change while on does not offer saving either.
+        rig.form->VirtF(304, rig.inputs[0].get());
+        EXPECT_FALSE(form->Button_Save->Enabled());
+
+        if (c.given == Given::Typed) {
+            form->VrNumEdit_CalRMS->UserEnter();
+            form->VrNumEdit_CalRMS->UserTypes("9.81");
+            form->VrNumEdit_CalRMS->UserExit();
+            EXPECT_DOUBLE_EQ(form->referenceRMS, 9.81);
+            EXPECT_EQ(rig.Written().Values("AccRMS"), "9.810");
+        } else {
+            const QuantityT* quantity = rig.sensors[0]->GetQuantity(0);
+            ASSERT_NE(quantity, nullptr);
+            ASSERT_FALSE(quantity->ReferenceValues.empty());
+            form->ComboBox_SignalSource->SetItemIndex(1);
+            form->ComboBox_SignalSourceChange(form->ComboBox_SignalSource);
+            EXPECT_DOUBLE_EQ(form->referenceRMS, quantity->ReferenceValues[0]);
+        }
+        EXPECT_TRUE(form->Button_Save->Enabled());
+        EXPECT_EQ(MessagesShown(), 2);
+    }
 }
 
 TEST(CalibratorSettings, SwitchedOnInTheWorkspaceStartsTheWindow) {
