@@ -240,6 +240,13 @@ void TFrame_RunManager::UpdateRunSettings() {
     ForEachBalanceRun([](BalanceRunT& run) { run.NotifySettingsChanged(); });
 }
 
+void TFrame_RunManager::SetCheckRunsEditable(bool editable) {
+    ForEachBalanceRun([=](BalanceRunT& run) {
+        if (run.Group == 2 && run.SidePanel)
+            run.SidePanel->SetEditEnabled(editable);
+    });
+}
+
 void TFrame_RunManager::UpdateTestRuns() {
     ForEachBalanceRun([](BalanceRunT& run) {
         if (run.Group != 1 || run.Index <= 0)

@@ -86,6 +86,8 @@ public:
     // Every test run (group 1, index above 0) offers its test-mass advice
     // anew from the current settings.
     void UpdateTestRuns();
+    // The edit buttons of the check runs' side panels on or off.
+    void SetCheckRunsEditable(bool editable);
 
     // Handlers of the run tree.
     void cxTreeList_RunsCanFocusNode(TcxTreeList* sender, TcxTreeListNode* node, bool& allow);

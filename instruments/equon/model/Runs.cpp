@@ -2,6 +2,7 @@
 
 #include "BalancerText.h"
 #include "BalancerValues.h"
+#include "ComCtrls.h"
 #include "RunManager.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -313,8 +314,21 @@ void BalanceRunT::StageChanged(int index) {
         ClearMeasurement();
         RefreshMeasurementPanel();
     }
-    if (Window)
+    if (Window) {
         Window->UpdatePolarText();
+        // The summary of the measures serves a job about to start and one
+        // that is finished.
+        if (Window->TabSheet_Summary && Frame_RunManager) {
+            const int phase = Frame_RunManager->GetCurrentRunPhase();
+            Window->TabSheet_Summary->SetTabVisible(
+                (phase == 0 && State == ProcedureItemStateT::Pending) ||
+                (phase == 4 && State == ProcedureItemStateT::Done));
+        }
+    }
+    // A check run's own confirmation is open once a measurement is done.
+    if (Frame_RunManager)
+        Frame_RunManager->SetCheckRunsEditable(index > 0 && measurement &&
+                                               measurement->State == ProcedureItemStateT::Done);
 }
 
 void BalanceRunT::ClearMeasurement() {

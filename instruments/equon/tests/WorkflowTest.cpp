@@ -1,3 +1,5 @@
+#include "Buttons.h"
+#include "ComCtrls.h"
 #include "RunManager.h"
 #include "TFrame_MainPanelBalanceResult.h"
 #include "StdCtrls.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,6 +261,62 @@ TEST(Workflow, AResultConfirmedAsFinishedOpensNothingBehindIt) {
         if (job.manager.Runs.size() > 3) {
             EXPECT_EQ(job.manager.Runs.back()->Node->Visible, c.nextVisible);
         }
+    }
+}
+
+// Each stage change of a balance run settles the summary tab (shown for a
+// job about to start and for a finished one) and the edit buttons of the
+// check runs' own side panels (open once a stage after the first changed and
+// the run's measurement is done). The steps go through one job in order.
+TEST(Workflow, AStageChangeSettlesTheSummaryTabAndTheCheckRunsEditButtons) {
+    workflowtest::Job job;
+    TTabSheet* summary = job.window.TabSheet_Summary;
+    ASSERT_NE(summary, nullptr);
+    CorrectionBalanceRunT* check = nullptr;
+    const auto checkEditable = [&] {
+        return check && check->SidePanel->cxButton_RunEdit->Enabled();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int phase;
+        bool summaryShown;
+        bool checkEditable;
+    } steps[] = {
+        {"the initial run's measurement still to do",
+         [&] { job.initial->GetStage(1)->SetPending(); }, 0, true, false},
+        {"the initial run measuring", [&] { job.initial->GetStage(1)->SetRunning(); }, 0, false,
+         false},
+        {"the initial run measured", [&] { job.initial->GetStage(1)->SetDone(); }, 1, false, false},
+        {"a check run after the test run",
+         [&] {
+             job.test->State = ProcedureItemStateT::Done;
+             check = job.Add<CorrectionBalanceRunT>(0);
+             job.manager.SelectedRun = check;
+             check->GetStage(0)->SetDone();
+         },
+         3, false, false},
+        {"the check run measured", [&] { check->GetStage(1)->SetDone(); }, 3, false, true},
+        {"its measurement given up", [&] { check->GetStage(1)->SetPending(); }, 3, false, false},
+        {"measured again", [&] { check->GetStage(1)->SetDone(); }, 3, false, true},
+        {"its measures reopened", [&] { check->GetStage(0)->SetRunning(); }, 3, false, false},
+        {"its measures confirmed and the result taken as the end",
+         [&] {
+             check->GetStage(0)->SetDone();
+             auto* result =
+                 dynamic_cast<TFrame_SidePanelBalanceResult*>(check->GetStage(2)->SidePanel.get());
+             ASSERT_NE(result, nullptr);
+             result->Button_Finish->SetChecked(true);
+             check->GetStage(2)->SetDone();
+         },
+         4, true, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(job.manager.GetCurrentRunPhase(), s.phase);
+        EXPECT_EQ(summary->TabVisible(), s.summaryShown);
+        EXPECT_EQ(checkEditable(), s.checkEditable);
     }
 }
 
