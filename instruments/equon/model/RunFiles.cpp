@@ -9,6 +9,7 @@
 #include "SpeedCheckRun.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_SidePanel.h"
 #include "TreeList.h"
 
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -148,14 +150,43 @@ void FocusLastVisibleRow(TcxTreeList* tree) {
         last->SetFocused(true);
 }
 
-// The window's active planes and plane count become those of the run.
+// The plane count a run was measured with.
+int RunPlaneCount(const BalanceRunT& run) {
+    return run.MeasuredPlanes == 1 ? 1 : 2;
+}
+
+// The window's first active plane becomes the channel of the run's first
+// plane, the other one the second: the channels change places, each keeping
+// its plane, input and frames.
+void FollowPlaneMapping(const BalanceRunT& run) {
+    TForm_Equon* window = run.Window;
+    if (!window || !window->Channels[0] || !window->Channels[1])
+        return;
+    if (window->Channels[0]->GetPlane() != run.PlaneMapping[0])
+        std::swap(window->Channels[0], window->Channels[1]);
+}
+
+// The window takes the run's active planes and plane mode: the plane button
+// of the run's count is checked and the window's plane-mode change settles
+// the inputs, the frames and the run manager's plane count. That change puts
+// plane A first for two planes, so the run's order is taken again after it:
+// a job reads back in the order it was written.
 void ApplyPlaneMode(TFrame_RunManager& manager, const BalanceRunT& run) {
-    if (TForm_Equon* window = run.Window) {
-        for (int i = 0; i < 2; ++i)
-            if (window->Channels[i])
-                window->Channels[i]->Plane = run.PlaneMapping[i];
+    FollowPlaneMapping(run);
+    TForm_Equon* window = run.Window;
+    TRadioButton* button = nullptr;
+    if (window)
+        button =
+            RunPlaneCount(run) == 1 ? window->RadioButton_OnePlane : window->RadioButton_TwoPlanes;
+    if (!button) {
+        manager.PlaneCount = RunPlaneCount(run);
+        return;
     }
-    manager.PlaneCount = run.MeasuredPlanes == 1 ? 1 : 2;
+    button->SetChecked(true);
+    // A button checked already runs no handler; the change does nothing
+    // then unless the window's mode is another.
+    window->BalanceMethodChange(button);
+    FollowPlaneMapping(run);
 }
 
 // The display units the measures of a run convert their texts with: the
@@ -359,7 +390,9 @@ void BalanceRunT::Load(const UnicodeString& section) {
     const int result = config.Read("CalculationResult", 0);
     CalculationResult = result >= 0 && result <= 3 ? result : 0;
 
-    for (int l = 0; l < manager->PlaneCount; ++l) {
+    // The planes the run measured: a window that could not take on the
+    // second plane still gets the run's values of it.
+    for (int l = 0; l < RunPlaneCount(*this); ++l) {
         const int p = PlaneMapping[l];
         const UnicodeString t = suffix(p, l);
         VibVectors[p].clear();
@@ -459,13 +492,18 @@ void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
         if (!Runs.empty())
             ApplyPlaneMode(*this, *Runs.back());
         FocusLastVisibleRow(cxTreeList_Runs.get());
-        // Older files kept no result stages for the runs of a vibration aim.
+        // Older files kept no result stages for the runs of a vibration aim:
+        // those runs go on with balancing, whatever their result recommends.
         if (FileVersion(ini) < PlaneKeyVersion && IsVibrationAim(Window)) {
             for (int r = 0; r < PlaneCount; ++r) {
                 RunT* run = GetRun(r);
                 RunStageT* result = run ? run->GetStage(2) : nullptr;
-                if (!result)
+                auto* side =
+                    result ? dynamic_cast<TFrame_SidePanelBalanceResult*>(result->SidePanel.get())
+                           : nullptr;
+                if (!side || !side->Button_Continue)
                     break;
+                side->Button_Continue->SetChecked(true);
                 result->SetDone();
             }
         }

@@ -4,6 +4,9 @@
 // files of the first version with their "_Ch" keys, and damaged keys that
 // keep the values the job had.
 #include "Correction.h"
+#include "Dialogs.h"
+#include "EquonChannel.h"
+#include "InstrumentChannel.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -12,7 +15,9 @@
 #include "EquonTestWindow.h"
 #include "TForm_Equon.h"
 #include "TFrame_Cal.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_MainPanelTestSetup.h"
+#include "TFrame_Rotor.h"
 #include "TreeList.h"
 #include "Vr.h"
 
@@ -998,6 +1003,145 @@ TEST(RunFiles, FirstVersionVibrationAimRecomputesTheInitialRun) {
         ASSERT_NE(r.GetStage(2), nullptr);
         EXPECT_EQ(r.GetStage(2)->State, ProcedureItemStateT::Done);
         EXPECT_EQ(r.State, ProcedureItemStateT::Done);
+    }
+}
+
+// Reading a run file puts the window into the plane mode of its runs as the
+// plane buttons do for the user: the button of the runs' plane count
+// checked, the other plane's input and frames switched on or off, the first
+// active plane that of the runs (plane B for the swapped two-plane job).
+TEST(RunFiles, ReadingSetsThePlaneButtonsAndThePlaneMode) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    const struct {
+        const char* name;
+        int planes;   // of the file's job
+        bool swapped; // plane B first
+        bool windowTwoPlanes;
+    } cases[] = {
+        {"one plane into a two-plane window", 1, false, true},
+        {"two planes into a one-plane window", 2, false, false},
+        {"two planes, B first, into a one-plane window", 2, true, false},
+        {"two planes into a two-plane window", 2, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm_Equon window;
+        if (c.planes == 1)
+            runfiles_test::BuildOnePlane(window);
+        else
+            runfiles_test::BuildTwoPlanes(window, c.swapped);
+        auto ini = runfiles_test::Ini(runfiles_test::Save(window), "1.9");
+
+        TForm_Equon fresh;
+        // The window's mode as the user left it.
+        (c.windowTwoPlanes ? fresh.RadioButton_TwoPlanes : fresh.RadioButton_OnePlane)
+            ->SetChecked(true);
+        fresh.BalanceMethodChange(nullptr);
+        ASSERT_EQ(fresh.BalanceMethod, c.windowTwoPlanes ? 1 : 0);
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+
+        EXPECT_EQ(fresh.RadioButton_OnePlane->Checked(), c.planes == 1);
+        EXPECT_EQ(fresh.RadioButton_TwoPlanes->Checked(), c.planes == 2);
+        EXPECT_EQ(fresh.BalanceMethod, c.planes - 1);
+        EXPECT_EQ(fresh.Frame_RunManager->PlaneCount, c.planes);
+        ASSERT_EQ(fresh.GetVibChannelCount(), c.planes);
+        const int first = c.swapped ? 1 : 0;
+        EXPECT_EQ(fresh.GetVibChannel(0)->GetPlane(), first);
+        // Each plane keeps its own channel: its input and its rotor frame.
+        EXPECT_EQ(fresh.ChannelOfPlane(0)->Frame_Rotor, fresh.Frame_Rotor_1);
+        EXPECT_EQ(fresh.ChannelOfPlane(1)->Frame_Rotor, fresh.Frame_Rotor_2);
+        const EquonChannel* other = fresh.ChannelOfPlane(1 - first);
+        EXPECT_EQ(other->GetInput24()->IsActive(), c.planes == 2);
+        EXPECT_EQ(other->IsActive(), c.planes == 2);
+        EXPECT_EQ(other->Frame_Rotor->Visible(), c.planes == 2);
+        // The job is the one written.
+        EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
+    }
+}
+
+// A job measured with two planes and gone on with plane B alone: its test
+// run was built anew for plane B. Reading it, the window changes its plane
+// mode between the two runs, while the file's runs are read: the change
+// deletes and rebuilds no run under the reading, asks nothing, and the job
+// and the window's mode are the file's.
+TEST(RunFiles, APlaneModeChangeWhileReadingKeepsTheRunsRead) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.RadioButton_TwoPlanes->SetChecked(true);
+    TFrame_RunManager& m = *window.Frame_RunManager;
+    m.ResetRuns();
+    BalanceRunT& r0 = *m.Runs[0];
+    r0.MaxRounds = 2;
+    r0.MeasuredPlanes = 2;
+    runfiles_test::Speeds(r0, {12.5, 12.75});
+    runfiles_test::Measure(r0, 0, Complex(-0.5, 0.25), 2);
+    runfiles_test::Measure(r0, 1, Complex(4, 0.5), 2);
+    runfiles_test::Results(r0, 0, 1.0);
+    runfiles_test::Results(r0, 1, 4.0);
+    r0.GetStage(1)->SetDone();
+    m.AddRun(1, 1);
+    window.MenuItem_ContinueB->Click();
+    ASSERT_EQ(window.BalanceMethod, 0);
+    ASSERT_EQ(m.Runs.size(), 2u);
+    ASSERT_EQ(m.Runs[1]->PlaneMapping[0], 1);
+    ASSERT_EQ(m.Runs[1]->MeasuredPlanes, 1);
+    m.Runs[1]->Measures[1].push_back(runfiles_test::Mass(0.5, 1, true));
+    const auto lines = runfiles_test::Save(window);
+
+    TForm_Equon fresh;
+    auto ini = runfiles_test::Ini(lines, "1.9");
+    DialogService().Reset();
+    fresh.Frame_RunManager->LoadRuns(ini.get());
+    EXPECT_TRUE(DialogService().Asked().empty());
+    EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
+    EXPECT_TRUE(fresh.RadioButton_OnePlane->Checked());
+    EXPECT_EQ(fresh.BalanceMethod, 0);
+    ASSERT_EQ(fresh.GetVibChannelCount(), 1);
+    EXPECT_EQ(fresh.GetVibChannel(0)->GetPlane(), 1);
+    EXPECT_FALSE(fresh.ChannelOfPlane(0)->GetInput24()->IsActive());
+    EXPECT_EQ(runfiles_test::Save(fresh), lines);
+}
+
+// Files before version 1.9 kept no result stage for the runs of a vibration
+// aim; reading one finishes those stages with "Auswuchten fortsetzen"
+// ticked, though the result, within the tolerance, recommends the end: the
+// job goes on with the test run instead of being over.
+TEST(RunFiles, OlderVibrationAimFilesGoOnBalancing) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 4;
+    runfiles_test::BuildOnePlane(window);
+    // The initial run's velocity is within any tolerance.
+    window.Frame_RunManager->Runs[0]->UAim[4][0] = runfiles_test::Complex();
+    const int mapping[2] = {0, 1};
+    std::vector<std::string> old;
+    int section = -1;
+    for (const auto& l : runfiles_test::AsFirstVersion(runfiles_test::Save(window), mapping)) {
+        if (l.rfind("[BalanceRun_", 0) == 0)
+            ++section;
+        if (l.rfind("RS2_", 0) == 0)
+            continue;
+        old.push_back(section >= 0 && l == "MaxStage=2" ? "MaxStage=1" : l);
+    }
+    for (const char* version : {"1.0", "1.8"}) {
+        SCOPED_TRACE(version);
+        TForm_Equon fresh;
+        fresh.MainParams = window.MainParams;
+        auto ini = runfiles_test::Ini(old, version);
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+        TFrame_RunManager& manager = *fresh.Frame_RunManager;
+        ASSERT_FALSE(manager.Runs.empty());
+        RunStageT* result = manager.Runs[0]->GetStage(2);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->State, ProcedureItemStateT::Done);
+        auto* side = dynamic_cast<TFrame_SidePanelBalanceResult*>(result->SidePanel.get());
+        ASSERT_NE(side, nullptr);
+        EXPECT_TRUE(side->Button_Continue->Checked());
+        EXPECT_FALSE(side->Button_Finish->Checked());
+        EXPECT_EQ(manager.GetCurrentRunPhase(), 1);
+        ASSERT_EQ(manager.Runs.size(), 2u);
+        EXPECT_EQ(manager.FindCurrentRun(), manager.Runs[1].get());
     }
 }
 

@@ -379,8 +379,12 @@ void TForm_Equon::BalanceMethodChange(TObject* Sender) {
     }
     if (Frame_RunManager) {
         Frame_RunManager->SetPlaneCount(BalanceMethod + 1);
-        ConfirmOverwriteHiddenRuns();
-        RebuildTestRunForPlane();
+        // While a run file is read its runs are the file's: none is deleted
+        // or built anew under the reading.
+        if (!Frame_RunManager->LoadingFile) {
+            ConfirmOverwriteHiddenRuns();
+            RebuildTestRunForPlane();
+        }
     }
     UpdateJourneyLayout();
     UpdateAimPanelHeight(false);
