@@ -41,6 +41,12 @@ double nrm2(std::size_t count, const std::complex<double>* x) {
     return cblas_dnrm2(static_cast<int>(2 * count), reinterpret_cast<const double*>(x), 1);
 }
 
+// Euclidean norm of count complex values stride apart (a column of a
+// row-major matrix), summed without overflow.
+double columnNorm(int count, const std::complex<double>* x, int stride) {
+    return cblas_dznrm2(count, x, stride);
+}
+
 template <class ComplexT> bool allFinite(const ComplexT* x, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (!std::isfinite(x[i].real()) || !std::isfinite(x[i].imag()))
@@ -54,7 +60,7 @@ template <class ComplexT> bool allFinite(const ComplexT* x, std::size_t count) {
 template <class RealT, class ComplexT>
 LinearEquationSolverImplT<RealT, ComplexT>::LinearEquationSolverImplT()
     : n(0), nrhs(0), m(0), capacity(0), rank(0), svdDone(false), svdOk(false), solved(false),
-      solutionOk(false), normB(0), normResidual(0) {}
+      solutionOk(false), normB(0), normResidual(0), scaleColumns(false) {}
 
 template <class RealT, class ComplexT>
 LinearEquationSolverImplT<RealT, ComplexT>::~LinearEquationSolverImplT() = default;
@@ -133,6 +139,19 @@ template <class RealT, class ComplexT> void LinearEquationSolverImplT<RealT, Com
         work.resize(size + lwork);
     // The decomposition overwrites its input.
     std::copy(coefficients.begin(), coefficients.end(), work.begin());
+    // A column of zeros stays as it is: its singular value is 0 and cut.
+    columnScale.assign(cols, RealT(1));
+    if (scaleColumns) {
+        for (int j = 0; j < n; ++j) {
+            const RealT norm = columnNorm(m, coefficients.data() + j, n);
+            const RealT scale = RealT(1) / norm;
+            if (norm > 0 && std::isfinite(scale))
+                columnScale[j] = scale;
+        }
+        for (std::size_t i = 0; i < rows; ++i)
+            for (std::size_t j = 0; j < cols; ++j)
+                work[i * cols + j] *= columnScale[j];
+    }
     const int info = gesvd(m, n, work.data(), S.data(), U.data(), VT.data(), work.data() + size,
                            static_cast<int>(lwork), rwork.data());
     svdOk = info == 0;
@@ -169,7 +188,7 @@ template <class RealT, class ComplexT> void LinearEquationSolverImplT<RealT, Com
     const std::size_t cols = n;
     // The owner may have changed the dimensions since the decomposition.
     if (nrhs < 1 || coefficients.size() != rows * cols || U.size() != rows * rows ||
-        VT.size() != cols * cols || S.size() != std::min(rows, cols))
+        VT.size() != cols * cols || S.size() != std::min(rows, cols) || columnScale.size() != cols)
         return;
     const std::size_t outputs = nrhs;
     if (rhs.size() != rows * outputs || !allFinite(rhs.data(), rhs.size()))
@@ -185,6 +204,10 @@ template <class RealT, class ComplexT> void LinearEquationSolverImplT<RealT, Com
         for (int i = 0; i < r; ++i)
             scal(nrhs, ComplexT(RealT(1) / S[i], 0), work.data() + i * outputs);
         gemm(CblasConjTrans, n, nrhs, r, VT.data(), n, work.data(), nrhs, X.data(), nrhs);
+        // Back from the scaled columns' variables to the owner's.
+        for (std::size_t k = 0; k < cols; ++k)
+            if (columnScale[k] != RealT(1))
+                scal(nrhs, ComplexT(columnScale[k], 0), X.data() + k * outputs);
     }
     // A tiny retained singular value can still overflow the solution.
     solutionOk = allFinite(X.data(), X.size());
@@ -202,6 +225,7 @@ template <class RealT> LinearEquationSolverT<RealT>::~LinearEquationSolverT() = 
 
 template <int NV, int NU>
 BalancerCalculationT<NV, NU>::BalancerCalculationT() : SingularValueRelativeThreshold(0) {
+    scaleColumns = true;
     n = NV + 1;
     nrhs = NU;
     m = 0;

@@ -40,6 +40,13 @@ public:
     std::vector<ComplexT> X;
     RealT normB;
     RealT normResidual;
+    // Scale every column of A to unit norm before the decomposition, so that
+    // the rank cut-off does not depend on the units of the variables. S, U
+    // and VT then belong to the scaled matrix; X is always in the owner's
+    // variables. Set before do_svd; off after construction.
+    bool scaleColumns;
+    // The factor each column was multiplied with (1 without scaling).
+    std::vector<RealT> columnScale;
 };
 
 template <class RealT>
@@ -51,7 +58,10 @@ public:
 
 // Affine model u = U0 + sum_j v_j K_j between the NV complex vibration values and
 // the NU complex unbalance values of a balancing run. (The base class has a member
-// S, which would hide a template parameter of that name.)
+// S, which would hide a template parameter of that name.) The rows [1, v] join a
+// dimensionless column to vibrations in their unit, so the columns are scaled:
+// the rank then follows the vibrations' relative change, whatever their unit
+// and level.
 template <int NV, int NU> class BalancerCalculationT : public LinearEquationSolverT<double> {
 public:
     BalancerCalculationT();

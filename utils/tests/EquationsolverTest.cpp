@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -35,7 +36,9 @@ std::vector<C> readPairs(std::istringstream& line, std::size_t count) {
     return values;
 }
 
-std::string referencePath() { return std::string(PX_TEST_DATA_DIR) + "/solver/reference.txt"; }
+std::string referencePath() {
+    return std::string(PX_TEST_DATA_DIR) + "/solver/reference.txt";
+}
 
 std::vector<ReferenceSystem> loadReference() {
     std::ifstream in(referencePath());
@@ -385,10 +388,32 @@ TEST(BalancerCalculation, DegenerateRuns) {
         const C* x = calc.get_unbalance();
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(calc.rank, 1);
-        // Minimum norm: x = a^H u / |a|^2 with a = (1, v).
-        const double norm = 1 + std::norm(r.v);
-        EXPECT_LT(std::abs(x[0] - r.u / norm), 1e-14);
-        EXPECT_LT(std::abs(x[1] - std::conj(r.v) * r.u / norm), 1e-14);
+        // Minimum norm in the scaled columns: the row (1, v) becomes
+        // (1, v / |v|) / sqrt(2), of norm 1, so y = conj of it times u, and
+        // x = y / column norms = (u / 2, conj(v) u / (2 |v|^2)): each column
+        // carries half of u.
+        EXPECT_LT(std::abs(x[0] - r.u / 2.0), 1e-14);
+        EXPECT_LT(std::abs(x[1] - std::conj(r.v) * r.u / (2.0 * std::norm(r.v))), 1e-14);
+    }
+    {
+        SCOPED_TRACE("a plane that never vibrates");
+        // Its column of zeros is not scaled: its coefficients are 0 and the
+        // rest is the exact fit of plane A.
+        const C u0[2] = {C(1, 2), C(-1, 0.5)};
+        const C k[2] = {C(0.5, -1), C(2, 0.25)};
+        const C vs[3] = {1.0, C(0, 2), C(-1, 3)};
+        Balancer2 calc;
+        calc.SingularValueRelativeThreshold = 0.00001;
+        for (const C& va : vs) {
+            const C v[2] = {va, 0.0};
+            const C u[2] = {u0[0] + k[0] * va, u0[1] + k[1] * va};
+            calc.add_measurement(v, u);
+        }
+        const C* x = calc.get_unbalance();
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(calc.rank, 2);
+        expectNear(calc.X, {u0[0], u0[1], k[0], k[1], 0.0, 0.0}, 1e-13);
+        EXPECT_LT(calc.get_relative_defect_of_solution(), 1e-14);
     }
     {
         SCOPED_TRACE("no unbalance");
@@ -508,4 +533,87 @@ TEST(BalancerCalculation, TwoPlaneModelAndItsInverse) {
     ASSERT_EQ(calc.calculate_vibrations(back, want), 0);
     EXPECT_LT(std::abs(back[0] - v[0]), 1e-13);
     EXPECT_LT(std::abs(back[1] - v[1]), 1e-13);
+}
+
+namespace {
+
+// A balancing model with its fit by numpy over column-scaled rows
+// (data/solver/make_balancer_reference.py).
+struct ReferenceModel {
+    std::string name;
+    int planes = 0;
+    double threshold = 0;
+    std::vector<std::vector<C>> runs; // the vibrations, then the unbalances
+    int rank = 0;
+    double ratio = 0, defect = 0;
+    std::vector<C> x;
+};
+
+std::vector<ReferenceModel> loadModels() {
+    std::ifstream in(std::string(PX_TEST_DATA_DIR) + "/solver/balancer_reference.txt");
+    std::vector<ReferenceModel> models;
+    ReferenceModel current;
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream line(text);
+        std::string key;
+        line >> key;
+        const auto p = static_cast<std::size_t>(current.planes);
+        if (key == "model")
+            line >> current.name >> current.planes >> current.threshold;
+        else if (key == "run")
+            current.runs.push_back(readPairs(line, 2 * p));
+        else if (key == "rank")
+            line >> current.rank;
+        else if (key == "ratio")
+            line >> current.ratio;
+        else if (key == "X")
+            current.x = readPairs(line, (p + 1) * p);
+        else if (key == "defect")
+            line >> current.defect;
+        else if (key == "end") {
+            models.push_back(current);
+            current = ReferenceModel();
+        }
+    }
+    return models;
+}
+
+template <int P> void expectModel(const ReferenceModel& ref) {
+    BalancerCalculationT<P, P> calc;
+    calc.SingularValueRelativeThreshold = ref.threshold;
+    for (const auto& run : ref.runs) {
+        ASSERT_EQ(run.size(), 2u * P);
+        calc.add_measurement(run.data(), run.data() + P);
+    }
+    const C* x = calc.get_unbalance();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(calc.rank, ref.rank);
+    // The rank test sees the scaled rows' singular values.
+    ASSERT_EQ(calc.S.size(), ref.runs.size());
+    EXPECT_NEAR(calc.S.back() / calc.S.front(), ref.ratio, 1e-6 * ref.ratio + 1e-15);
+    ASSERT_EQ(ref.x.size(), static_cast<std::size_t>((P + 1) * P));
+    double largest = 0;
+    for (const C& value : ref.x)
+        largest = std::max(largest, std::abs(value));
+    expectNear(calc.X, ref.x, 1e-9 * largest);
+    EXPECT_NEAR(calc.get_relative_defect_of_solution(), ref.defect, 1e-9 * ref.defect + 1e-12);
+}
+
+} // namespace
+
+// The rank test follows the test mass's relative effect on the vibration:
+// the same rotor in other units or at another level gives the same rank,
+// and a truncated fit is that of the scaled rows.
+TEST(BalancerCalculation, ColumnScaledFitMatchesTheReference) {
+    const auto models = loadModels();
+    ASSERT_EQ(models.size(), 8u) << "reference data missing or unreadable";
+    for (const auto& ref : models) {
+        SCOPED_TRACE(ref.name);
+        ASSERT_TRUE(ref.planes == 1 || ref.planes == 2);
+        if (ref.planes == 1)
+            expectModel<1>(ref);
+        else
+            expectModel<2>(ref);
+    }
 }

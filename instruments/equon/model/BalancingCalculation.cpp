@@ -53,6 +53,7 @@ void BalanceRunT::Calculate() {
     Frame_RunManager->PropagatePreviousUnbalance();
     if (MeasuredPlanes < Frame_RunManager->PlaneCount) {
         CalculationResult = 3;
+        RankDeficient = false;
         return;
     }
     if (Frame_RunManager->PlaneCount == 1)
@@ -69,33 +70,61 @@ void BalanceRunT::RefreshVibrationAimViews() {
         panel->RefreshPlanes();
 }
 
+namespace {
+// The values of one plane s (one-plane model) or of both planes.
+template <int P> const Complex* PlaneValues(const Complex (&values)[2], int s) {
+    return P == 1 ? &values[s] : values;
+}
+template <int P> Complex* PlaneValues(Complex (&values)[2], int s) {
+    return P == 1 ? &values[s] : values;
+}
+
+// The attempts of a calculation: one row more while the rank stays below
+// the P + 1 coefficients, with one plane until the rows run out, with two
+// while more runs are available, after which a deficit of one is accepted.
+// True when a solution was accepted; u then holds the unbalance of meanVib
+// and rows the rows of the last attempt.
+template <int P>
+bool SolveOverTheRuns(TFrame_RunManager& manager, BalancerCalculationT<P, P>& calc, int s,
+                      const Complex (&meanVib)[2], Complex (&u)[2],
+                      std::vector<EquationElementT>& rows) {
+    for (int n = P + 1;; ++n) {
+        calc.clear();
+        calc.SingularValueRelativeThreshold = threshold;
+        int available = 0;
+        manager.CollectEquations(n, available, rows);
+        if (static_cast<int>(rows.size()) < n)
+            return false;
+        for (const EquationElementT& row : rows)
+            calc.add_measurement(PlaneValues<P>(row.Vib, s), PlaneValues<P>(row.Unb, s));
+        if (calc.calculate_unbalance(PlaneValues<P>(meanVib, s), PlaneValues<P>(u, s)) < 0)
+            return false;
+        if (calc.rank >= P + 1)
+            return true;
+        if (P == 1 || n < available)
+            continue;
+        return calc.rank == P;
+    }
+}
+
+template <int P> bool IsRankDeficient(const BalancerCalculationT<P, P>& calc) {
+    return calc.rank < P + 1;
+}
+} // namespace
+
 void BalanceRunT::CalculateOnePlane() {
     const int s = PlaneMapping[0];
     if (s < 0 || s > 1)
         return;
-    int n = Frame_RunManager->PlaneCount;
+    CalculationResult = 3;
+    RankDeficient = false;
     std::vector<EquationElementT> rows;
-    Complex u;
-    for (;;) {
-        ++n;
-        CalculationResult = 3;
-        OnePlaneCalculation.clear();
-        OnePlaneCalculation.SingularValueRelativeThreshold = threshold;
-        int available = 0;
-        Frame_RunManager->CollectEquations(n, available, rows);
-        if (static_cast<int>(rows.size()) < n)
-            return;
-        for (const EquationElementT& row : rows)
-            OnePlaneCalculation.add_measurement(&row.Vib[s], &row.Unb[s]);
-        if (OnePlaneCalculation.calculate_unbalance(&MeanVib[s], &u) < 0)
-            return;
-        if (OnePlaneCalculation.rank >= 2)
-            break;
-    }
+    Complex u[2];
+    if (!SolveOverTheRuns(*Frame_RunManager, OnePlaneCalculation, s, MeanVib, u, rows))
+        return;
     CalculationResult = classOfDefect(OnePlaneCalculation.get_relative_defect_of_solution());
-    Complex byPlane[2];
-    byPlane[s] = u;
-    StoreUnbalance(byPlane);
+    RankDeficient = IsRankDeficient(OnePlaneCalculation);
+    StoreUnbalance(u);
     if (Group != 1)
         return;
     for (int position = Index - 1; position >= 0; --position) {
@@ -109,37 +138,21 @@ void BalanceRunT::CalculateOnePlane() {
         if (earlier->OnePlaneCalculation.calculate_unbalance(&earlier->MeanVib[s], &ue) < 0)
             continue;
         earlier->UCalc[s] = finiteOr0(ue);
+        earlier->RankDeficient = IsRankDeficient(earlier->OnePlaneCalculation);
         earlier->UpdateResult();
         earlier->RefreshVibrationAimViews();
     }
 }
 
 void BalanceRunT::CalculateTwoPlanes() {
-    int n = Frame_RunManager->PlaneCount;
+    CalculationResult = 3;
+    RankDeficient = false;
     std::vector<EquationElementT> rows;
     Complex u[2];
-    for (;;) {
-        ++n;
-        CalculationResult = 3;
-        TwoPlaneCalculation.clear();
-        TwoPlaneCalculation.SingularValueRelativeThreshold = threshold;
-        int available = 0;
-        Frame_RunManager->CollectEquations(n, available, rows);
-        if (static_cast<int>(rows.size()) < n)
-            return;
-        for (const EquationElementT& row : rows)
-            TwoPlaneCalculation.add_measurement(row.Vib, row.Unb);
-        if (TwoPlaneCalculation.calculate_unbalance(MeanVib, u) < 0)
-            return;
-        if (TwoPlaneCalculation.rank >= 3)
-            break;
-        if (n < available)
-            continue;
-        if (TwoPlaneCalculation.rank == 2)
-            break;
+    if (!SolveOverTheRuns(*Frame_RunManager, TwoPlaneCalculation, 0, MeanVib, u, rows))
         return;
-    }
     CalculationResult = classOfDefect(TwoPlaneCalculation.get_relative_defect_of_solution());
+    RankDeficient = IsRankDeficient(TwoPlaneCalculation);
     StoreUnbalance(u);
     if (Group != 1)
         return;
@@ -156,8 +169,40 @@ void BalanceRunT::CalculateTwoPlanes() {
             continue;
         earlier->UCalc[0] = finiteOr0(ue[0]);
         earlier->UCalc[1] = finiteOr0(ue[1]);
+        earlier->RankDeficient = IsRankDeficient(earlier->TwoPlaneCalculation);
         earlier->UpdateResult();
         earlier->RefreshVibrationAimViews();
+    }
+}
+
+void BalanceRunT::CheckReadResult() {
+    if (Frame_RunManager == nullptr || !(Group == 2 || Index == MeasuredPlanes) ||
+        MeasuredPlanes < Frame_RunManager->PlaneCount || CalculationResult == 3)
+        return;
+    // On copies: the run keeps the results read.
+    std::vector<EquationElementT> rows;
+    Complex u[2];
+    bool deficient = false;
+    if (Frame_RunManager->PlaneCount == 1) {
+        const int s = PlaneMapping[0];
+        BalancerCalculationT<1, 1> calc;
+        deficient = s >= 0 && s <= 1 &&
+                    SolveOverTheRuns(*Frame_RunManager, calc, s, MeanVib, u, rows) &&
+                    IsRankDeficient(calc);
+    } else {
+        BalancerCalculationT<2, 2> calc;
+        deficient =
+            SolveOverTheRuns(*Frame_RunManager, calc, 0, MeanVib, u, rows) && IsRankDeficient(calc);
+    }
+    RankDeficient = deficient;
+    if (Group != 1)
+        return;
+    for (int position = Index - 1; position >= 0; --position) {
+        auto* earlier = dynamic_cast<BalanceRunT*>(Frame_RunManager->GetRun(position));
+        if (earlier == nullptr || earlier->RankDeficient == deficient)
+            continue;
+        earlier->RankDeficient = deficient;
+        earlier->RefreshResultPanels();
     }
 }
 
@@ -305,4 +350,8 @@ UnicodeString BalanceRunT::WorstAssessmentText() const {
 
 bool BalanceRunT::IsCalculationValid() const {
     return !(ResultMainPanel() != nullptr && CalculationResult == 3);
+}
+
+bool BalanceRunT::IsCalculationUncertain() const {
+    return RankDeficient && IsCalculationValid();
 }

@@ -189,6 +189,17 @@ public:
     // is done and the run has a result panel; null otherwise.
     std::unique_ptr<TBitmap> GetResultChart(int plane) const;
     bool IsCalculationValid() const;
+    // A valid result whose calculation kept fewer independent rows than
+    // coefficients: the planes' effects cannot be told apart and the
+    // proposal is uncertain. The quality class does not tell this: a job's
+    // usual rows make a square system, which fits with class 0 whatever
+    // the noise.
+    bool IsCalculationUncertain() const;
+    // A result read from a run file comes without its decomposition: the
+    // rank is tested again on the rows it was calculated from (the runs
+    // read before the run, and the run itself), for the run and the
+    // earlier runs it solved again.
+    void CheckReadResult();
 
     std::vector<Complex> VibVectors[2];
     MeanSigmaValueT<Complex> VibVector[2];
@@ -202,6 +213,8 @@ public:
     BalancerCalculationT<2, 2> TwoPlaneCalculation;
     Complex MeasuresSum[2];
     int CalculationResult = 3;
+    // The calculation that gave UCalc its value had a rank below full.
+    bool RankDeficient = false;
     UnicodeString ShortCaption;
     Complex UCalc[2];
     Complex UPre[2];

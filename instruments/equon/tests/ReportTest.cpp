@@ -28,7 +28,9 @@
 #include "TFrame_Rotor.h"
 #include "TFrame_Speed.h"
 #include "TFrame_Tolerance.h"
+#include "TFrame_Unit.h"
 #include "TreeList.h"
+#include "TwoPlaneRotorJob.h"
 #include "Vr.h"
 
 #include <gtest/gtest.h>
@@ -684,8 +686,6 @@ TEST(EquonReport, SensorsAndSourcesOfThePlanesInputs) {
         EXPECT_EQ(PrintedVariableText(window.ReportTree1, c.index), c.text) << c.index;
 }
 
-} // namespace reporttest
-
 // The measuring speed is the speed view's reference: a new job, which makes
 // the view forget it, no longer prints the last job's speed.
 TEST(EquonReport, TheMeasuringSpeedIsTheSpeedViewsReference) {
@@ -702,3 +702,83 @@ TEST(EquonReport, TheMeasuringSpeedIsTheSpeedViewsReference) {
     ASSERT_EQ(window.Frame_Speed->RefSpeed, 0.0);
     EXPECT_EQ(w.Text(47), perMinute(0.0));
 }
+
+// A two-plane job of the model tests' reference: planes that act alike leave
+// the last test run uncertain (rank 2), planes apart do not. An uncertain
+// result prints its values marked and no verdict on them; the two-plane
+// example report says so on the page.
+TEST(EquonReport, AnUncertainResultIsNeverPrintedAsAPlainOne) {
+    const struct {
+        const char* job;
+        bool uncertain;
+    } cases[] = {{"two_planes_alike", true}, {"two_planes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        ReportWindow w;
+        TForm_Equon& window = w.window;
+        const TFrame_Unit& units = window.Frame_Unit;
+        equontest::TwoPlaneRotorJobT job;
+        job.Run(window, c.job);
+        ASSERT_FALSE(HasFatalFailure());
+        const BalanceRunT* before = job.initial;
+        const BalanceRunT* after = job.testB;
+        ASSERT_EQ(window.Frame_RunManager->FindCurrentBalanceRun(), after);
+        ASSERT_TRUE(after->IsCalculationValid());
+        ASSERT_EQ(after->IsCalculationUncertain(), c.uncertain);
+        ASSERT_EQ(before->IsCalculationUncertain(), c.uncertain);
+
+        const std::string mark = c.uncertain ? " (unsicher)" : "";
+        const std::string noVerdict = "Ebenen nicht unterscheidbar";
+        const auto vector = [&](const BalanceRunT* run, int kind, int plane) {
+            const Complex v = run->UAim[kind][plane];
+            const int rows[] = {9, 2, 0, 6, 7, 8};
+            return Utf8(DoubleToAmp(units.ToDisplayUnit(rows[kind], std::abs(v))) + " " +
+                        units.GetUnitName(rows[kind])) +
+                   " / " + Degrees(v) + " °" + mark;
+        };
+        const auto verdict = [&](bool good, const UnicodeString& assessment) {
+            if (c.uncertain)
+                return noVerdict;
+            return assessment.IsEmpty() ? std::string(good ? "gut" : "schlecht") : Utf8(assessment);
+        };
+        for (int plane = 0; plane < 2; ++plane) {
+            SCOPED_TRACE(plane);
+            EXPECT_EQ(w.Text(28 + plane), vector(before, 1, plane));
+            EXPECT_EQ(w.Text(30 + plane), vector(after, 1, plane));
+            EXPECT_EQ(w.Text(32 + plane), verdict(before->IsPlaneInTolerance(plane), ""));
+            EXPECT_EQ(w.Text(35 + plane), verdict(after->IsPlaneInTolerance(plane), ""));
+            EXPECT_EQ(w.Text(75 + plane), verdict(false, before->AssessmentText(plane)));
+            EXPECT_EQ(w.Text(78 + plane), verdict(false, after->AssessmentText(plane)));
+            const double b = std::abs(before->UAim[1][plane]);
+            const double a = std::abs(after->UAim[1][plane]);
+            EXPECT_EQ(w.Text(38 + plane), Fixed1((1.0 - a / b) * 100.0) + " %" + mark);
+        }
+        EXPECT_EQ(w.Text(34), verdict(before->AllPlanesInTolerance(), ""));
+        EXPECT_EQ(w.Text(37), verdict(after->AllPlanesInTolerance(), ""));
+        EXPECT_EQ(w.Text(77), verdict(false, before->WorstAssessmentText()));
+        EXPECT_EQ(w.Text(80), verdict(false, after->WorstAssessmentText()));
+        for (int i = 51; i <= 74; ++i) {
+            const int d = i - 51;
+            EXPECT_EQ(w.Text(i), vector(d % 4 < 2 ? before : after, d / 4, d % 2)) << i;
+        }
+
+        TComboBox* box = window.ComboBox_Reports;
+        box->SetItemIndex(box->Items()->IndexOf("Beispielbericht 2 Ebenen"));
+        ASSERT_NE(window.ReportPrinter, nullptr);
+        PdfSpool spool(window.ReportPrinter);
+        window.Button_PrintClick(nullptr);
+        const UnicodeString file = window.ReportPrinter->LastJobFile();
+        ASSERT_FALSE(file.IsEmpty());
+        const std::string pdf =
+            CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
+        // Both planes' verdicts before and after, whole on the page.
+        std::size_t verdicts = 0;
+        for (std::size_t at = pdf.find(noVerdict); at != std::string::npos;
+             at = pdf.find(noVerdict, at + 1))
+            ++verdicts;
+        EXPECT_EQ(verdicts, c.uncertain ? 4u : 0u) << pdf;
+        EXPECT_EQ(pdf.find("(unsicher)") != std::string::npos, c.uncertain) << pdf;
+    }
+}
+
+} // namespace reporttest

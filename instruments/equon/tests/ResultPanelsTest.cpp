@@ -22,6 +22,7 @@
 #include "TFrame_Unit.h"
 #include "TempDir.h"
 #include "TreeList.h"
+#include "TwoPlaneRotorJob.h"
 #include "Workflow.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,30 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace result_panels {
 
 using Complex = std::complex<double>;
 constexpr double Pi = 3.14159265358979323846;
+
+// The result stage's panels become the result kinds, as the run makes them,
+// and the run is calculated again.
+void InstallResultPanels(TForm_Equon& window, BalanceRunT* run,
+                         TFrame_SidePanelBalanceResult*& side,
+                         TFrame_MainPanelBalanceResult*& main) {
+    RunStageT* stage = run->GetStage(2);
+    ASSERT_NE(stage, nullptr);
+    side = new TFrame_SidePanelBalanceResult(nullptr, &window);
+    stage->SidePanel.reset(side);
+    stage->AttachSidePanel();
+    side->CaptionChanged();
+    main = new TFrame_MainPanelBalanceResult(nullptr, &window);
+    stage->MainPanel.reset(main);
+    main->SetStage(stage);
+    run->Recalculate();
+}
 
 // A one-plane job whose test run is calculated: initial vibration 2, test
 // mass 10i kg·m giving 2 + 2i, so the total unbalance is 10 + 10i.
@@ -62,19 +81,8 @@ struct JobT {
         equontest::MeasurePlanes(window, run, vib, 10, f);
     }
 
-    // The result stage's panels become the result kinds, as the run makes
-    // them, and the run is calculated again.
     void InstallResultPanels(BalanceRunT* run) {
-        RunStageT* stage = run->GetStage(2);
-        ASSERT_NE(stage, nullptr);
-        side = new TFrame_SidePanelBalanceResult(nullptr, &window);
-        stage->SidePanel.reset(side);
-        stage->AttachSidePanel();
-        side->CaptionChanged();
-        main = new TFrame_MainPanelBalanceResult(nullptr, &window);
-        stage->MainPanel.reset(main);
-        main->SetStage(stage);
-        run->Recalculate();
+        result_panels::InstallResultPanels(window, run, side, main);
     }
 
     // Measures the test run with its vibration, then shows its result.
@@ -635,5 +643,142 @@ TEST(ResultPanels, AFailedCalculationStaysAnErrorAfterUnitAndAngleChanges) {
         EXPECT_FALSE(view.ToleranceSeries->Active());
         EXPECT_EQ(view.ResultSeries->YValue(1), 0.0);
         EXPECT_EQ(view.Chart->LeftAxis()->Maximum(), 1.0);
+    }
+}
+
+namespace result_panels {
+
+// The jobs of the reference whose planes act alike (the last test run's rows
+// keep a rank of 2, fitted with class 2) and act apart (rank 3, class 0).
+struct PlanesCaseT {
+    const char* job;
+    bool uncertain;
+    int resultClass;
+};
+constexpr PlanesCaseT PlanesCases[] = {{"two_planes_alike", true, 2}, {"two_planes", false, 0}};
+
+// A window of two planes aiming at the unbalance, with a tolerance far
+// above any result of the jobs: a plain result is within it.
+void SetUpTwoPlaneWindow(TForm_Equon& window) {
+    window.MainParams.SwitchPanels = false;
+    equontest::UseUnbalanceAim(window);
+    window.Frame_RunManager->PlaneCount = 2;
+    for (auto& channel : window.Channels) {
+        channel->Frame_Tolerance->Tolerance.Value = 1.0;
+        channel->ToleranceChanged();
+    }
+}
+
+// The verdict of an uncertain result, or of one within tolerance.
+void ExpectVerdict(const TFrame_SidePanelBalanceResult& side, bool uncertain) {
+    EXPECT_EQ(side.Panel_Result->Caption(),
+              BalancerTr(uncertain ? "Ergebnis unsicher" : "Toleranzgrenze eingehalten"));
+    EXPECT_EQ(side.Panel_Result->Color(), uncertain ? clYellow : clLime);
+    EXPECT_EQ(side.Label_Uncertain->Visible(), uncertain);
+    // A further run is recommended, but the user may still finish.
+    EXPECT_TRUE(side.Button_Continue->Visible());
+    EXPECT_TRUE(side.Button_Finish->Visible());
+    EXPECT_EQ(side.Button_Continue->Font().Style.Contains(fsBold), uncertain);
+}
+
+// Both plane views show the result, an uncertain one under a red title.
+void ExpectViews(const TFrame_MainPanelBalanceResult& main, bool uncertain) {
+    for (int plane = 0; plane < 2; ++plane) {
+        SCOPED_TRACE(plane);
+        const TFrame_Result& view = *main.ViewOfPlane(plane);
+        EXPECT_NE(view.Panel_Mag->Caption(), BalancerTr("Fehler"));
+        EXPECT_EQ(view.Chart->Title.Visible, uncertain);
+        EXPECT_EQ(view.Chart->Title.Text,
+                  uncertain ? BalancerTr("Ebenen nicht unterscheidbar, Ergebnis unsicher")
+                            : UnicodeString());
+    }
+}
+
+} // namespace result_panels
+
+// The class cannot tell an uncertain result: the rows of planes that act
+// alike fit with class 2, and a square system with class 0 whatever its
+// noise. The panels show the rank instead: never a plain verdict, even
+// within tolerance, and the report's picture of the chart carries the title.
+TEST(ResultPanels, AResultOfPlanesThatCannotBeToldApartIsShownAsUncertain) {
+    for (const auto& c : result_panels::PlanesCases) {
+        SCOPED_TRACE(c.job);
+        TForm_Equon window;
+        result_panels::SetUpTwoPlaneWindow(window);
+        equontest::TwoPlaneRotorJobT job;
+        job.Run(window, c.job);
+        ASSERT_FALSE(HasFatalFailure());
+        TFrame_SidePanelBalanceResult* side = nullptr;
+        TFrame_MainPanelBalanceResult* main = nullptr;
+        result_panels::InstallResultPanels(window, job.testB, side, main);
+        ASSERT_FALSE(HasFatalFailure());
+
+        ASSERT_TRUE(job.testB->IsCalculationValid());
+        EXPECT_EQ(job.testB->CalculationResult, c.resultClass);
+        EXPECT_EQ(job.testB->IsCalculationUncertain(), c.uncertain);
+        // The earlier runs are solved again from the same rows.
+        EXPECT_EQ(job.initial->IsCalculationUncertain(), c.uncertain);
+        EXPECT_EQ(job.testA->IsCalculationUncertain(), c.uncertain);
+        ASSERT_TRUE(job.testB->AllPlanesInTolerance());
+        result_panels::ExpectVerdict(*side, c.uncertain);
+        EXPECT_TRUE(side->Button_Continue->Checked() == c.uncertain);
+        result_panels::ExpectViews(*main, c.uncertain);
+
+        // Units and the angle convention show the result again, mark and all.
+        window.Frame_RunManager->UpdateUnits();
+        window.Frame_RunManager->NotifyAngleConventionChanged(1);
+        result_panels::ExpectViews(*main, c.uncertain);
+
+        // The title in red above the chart: in the picture's top rows.
+        main->SetBounds(0, 0, 620, 430);
+        std::unique_ptr<TBitmap> chart = job.testB->GetResultChart(1);
+        ASSERT_NE(chart, nullptr);
+        const int red = CountPixelsOfColour(*chart, clRed, TRect{0, 0, chart->Width(), 20});
+        EXPECT_EQ(red > 20, c.uncertain) << red;
+        EXPECT_EQ(red == 0, !c.uncertain) << red;
+    }
+}
+
+// Written into a run file and read into a fresh window, the result keeps its
+// mark, on the last test run and on the earlier runs it solved again.
+TEST(ResultPanels, AnUncertainResultStaysUncertainInARunFile) {
+    for (const auto& c : result_panels::PlanesCases) {
+        SCOPED_TRACE(c.job);
+        TForm_Equon window;
+        result_panels::SetUpTwoPlaneWindow(window);
+        equontest::TwoPlaneRotorJobT job;
+        job.Run(window, c.job);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(job.testB->IsCalculationUncertain(), c.uncertain);
+        TStringList lines;
+        lines.Add("[General]");
+        lines.Add("Version=1.9");
+        window.Frame_RunManager->SaveRuns(&lines);
+
+        TForm_Equon fresh;
+        result_panels::SetUpTwoPlaneWindow(fresh);
+        TMemIniFile ini("");
+        ini.SetStrings(&lines);
+        fresh.Frame_RunManager->LoadRuns(&ini);
+        TFrame_RunManager& manager = *fresh.Frame_RunManager;
+        ASSERT_EQ(manager.Runs.size(), 3u);
+        ASSERT_EQ(manager.PlaneCount, 2);
+        BalanceRunT& last = *manager.Runs[2];
+        EXPECT_EQ(last.CalculationResult, c.resultClass);
+        for (const auto& run : manager.Runs)
+            EXPECT_EQ(run->IsCalculationUncertain(), c.uncertain) << run->Index;
+        // The results read are kept as they were written.
+        for (int p = 0; p < 2; ++p)
+            EXPECT_LE(std::abs(last.UCalc[p] - job.testB->UCalc[p]),
+                      1e-12 * std::abs(job.testB->UCalc[p]))
+                << p;
+        RunStageT* stage = last.GetStage(2);
+        ASSERT_NE(stage, nullptr);
+        auto* side = dynamic_cast<TFrame_SidePanelBalanceResult*>(stage->SidePanel.get());
+        auto* main = dynamic_cast<TFrame_MainPanelBalanceResult*>(stage->MainPanel.get());
+        ASSERT_NE(side, nullptr);
+        ASSERT_NE(main, nullptr);
+        result_panels::ExpectVerdict(*side, c.uncertain);
+        result_panels::ExpectViews(*main, c.uncertain);
     }
 }

@@ -42,6 +42,8 @@ struct CalcRef {
     int available = 0;
     int resultClass = 3;
     double defect = 0.0;
+    // Of the last attempt's rows: below planes + 1 the result is uncertain.
+    int rank = 0;
     std::vector<int> rows;
     // (run, plane) and (run, aim, plane) after the calculation.
     std::map<std::pair<int, int>, Complex> ucalc;
@@ -104,7 +106,7 @@ std::vector<JobRef> ReadJobs() {
                 in >> pos;
                 CalcRef& c = j.calcs[pos];
                 c.solved = true;
-                in >> c.n >> c.available >> c.resultClass >> c.defect;
+                in >> c.n >> c.available >> c.resultClass >> c.defect >> c.rank;
             } else if (tag == "nocalc") {
                 in >> pos;
                 j.calcs[pos].solved = false;
@@ -241,6 +243,15 @@ TEST(RotorOracle, NoisyJobsMatchTheIndependentLeastSquares) {
                                       ? run->OnePlaneCalculation.get_relative_defect_of_solution()
                                       : run->TwoPlaneCalculation.get_relative_defect_of_solution();
             EXPECT_NEAR(defect, calc.defect, 1e-12 + 1e-9 * calc.defect);
+            EXPECT_EQ(ref.planes == 1 ? run->OnePlaneCalculation.rank
+                                      : run->TwoPlaneCalculation.rank,
+                      calc.rank);
+            // Planes that cannot be told apart make every run solved from
+            // these rows uncertain, whatever the class.
+            const bool uncertain = calc.rank < ref.planes + 1;
+            for (const auto& [key, value] : calc.ucalc)
+                EXPECT_EQ(job.manager.Runs.at(key.first)->IsCalculationUncertain(), uncertain)
+                    << "run " << key.first;
 
             // The rows of the last attempt, run by run.
             int available = 0;
@@ -311,9 +322,12 @@ TEST(RotorOracle, NoiseFreeJobsFindTheRotorWhicheverRowsAreChosen) {
             for (int p = 0; p < 2; ++p)
                 upre[p] += spec.rev[p] ? Complex() : spec.uadd[p];
 
+            // Rows that cannot tell the planes apart cannot find the rotor.
             const auto found = ref.calcs.find(static_cast<int>(pos));
-            if (found == ref.calcs.end() || !found->second.solved)
+            if (found == ref.calcs.end() || !found->second.solved ||
+                found->second.rank < ref.planes + 1)
                 continue;
+            EXPECT_FALSE(run->IsCalculationUncertain());
             EXPECT_EQ(run->CalculationResult, 0);
             for (int p = 0; p < ref.planes; ++p)
                 ExpectClose(run->UCalc[p], state[p], 1e-9, "UCalc");

@@ -108,6 +108,30 @@ TEST(RunBalancing, EqualVectorsLeaveTheSystemRankDeficientAndUnsolved) {
     EXPECT_FALSE(test->IsCalculationValid());
 }
 
+// A test mass that changes a vibration of 300 by 1: the job is calculated
+// whatever the unit and level of the vibration (the rank follows the
+// relative effect, 1/300), and the result is exact: K = 5i / 1 per unit of
+// the level, so the test run's total unbalance is K times its vibration.
+TEST(RunBalancing, TheVerdictOnATestMassDoesNotDependOnTheVibrationsUnit) {
+    for (const double level : {1.0, 1000.0, 0.01}) {
+        SCOPED_TRACE(level);
+        Job job;
+        auto* initial = job.Add<InitialBalanceRunT>();
+        const Complex v0[2] = {Complex(300.0 * level, 0), Complex()};
+        job.Measure(initial, v0);
+        auto* test = job.Add<TestBalanceRunT>(1, true);
+        test->UAdd[0] = Complex(0, 5);
+        test->Stages[0]->SetDone();
+        const Complex v1[2] = {Complex(301.0 * level, 0), Complex()};
+        job.Measure(test, v1);
+        ASSERT_TRUE(test->IsCalculationValid());
+        EXPECT_EQ(test->CalculationResult, 0);
+        EXPECT_EQ(test->OnePlaneCalculation.rank, 2);
+        EXPECT_FALSE(test->IsCalculationUncertain());
+        EXPECT_NEAR(std::abs(test->UCalc[0] - Complex(0, 5.0 * 301.0)), 0.0, 1e-9);
+    }
+}
+
 // A rotor of one plane without noise: v = h (U0 + added). Every run's
 // calculated unbalance is the rotor's true total unbalance.
 TEST(RunBalancing, SimulatedOnePlaneRotorGivesTheTrueUnbalanceInEveryRun) {

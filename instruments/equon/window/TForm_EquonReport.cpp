@@ -465,6 +465,12 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
                                                 : nullptr;
     };
     const auto gut = [](bool good) { return BalancerTr(good ? "gut" : "schlecht"); };
+    // A result whose planes cannot be told apart is never printed as a
+    // plain one: its values are marked, and no verdict is given on it.
+    const auto marked = [](const BalanceRunT& run, const UnicodeString& text) {
+        return run.IsCalculationUncertain() ? text + " (" + BalancerTr("unsicher") + ")" : text;
+    };
+    const auto uncertain = [] { return BalancerTr("Ebenen nicht unterscheidbar"); };
     const int aim = MainParams.BalanceAim;
     const bool available = IsAimResultAvailable();
     BalanceRunT* before = nullptr;
@@ -528,7 +534,7 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         const BalanceRunT* run = index < 30 ? before : after;
         if (!available || !aimValid || run == nullptr || !run->IsPlaneMeasured(plane))
             return kNone;
-        return vectorText(*run, plane, aim);
+        return marked(*run, vectorText(*run, plane, aim));
     }
     case 32:
     case 33:
@@ -537,6 +543,8 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         const BalanceRunT* run = index < 34 ? before : after;
         if (!available || run == nullptr || !run->IsPlaneMeasured(plane))
             return kNone;
+        if (run->IsCalculationUncertain())
+            return uncertain();
         return gut(run->IsPlaneInTolerance(plane));
     }
     case 34:
@@ -544,6 +552,8 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         const BalanceRunT* run = index == 34 ? before : after;
         if (!available || run == nullptr)
             return kNone;
+        if (run->IsCalculationUncertain())
+            return uncertain();
         return gut(run->AllPlanesInTolerance());
     }
     case 38:
@@ -555,7 +565,8 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         if (b == 0.0)
             return kNone;
         const double a = std::abs(after->UAim[aim][plane]);
-        return FloatToStrF((1.0 - a / b) * 100.0, ffFixed, 4, 1) + " %";
+        const UnicodeString reduction = FloatToStrF((1.0 - a / b) * 100.0, ffFixed, 4, 1) + " %";
+        return marked(before->IsCalculationUncertain() ? *before : *after, reduction);
     }
     case 47:
         return DoubleToAmp(
@@ -572,6 +583,8 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         const BalanceRunT* run = index < 77 ? before : after;
         if (!available || run == nullptr || !run->IsPlaneMeasured(plane))
             return kNone;
+        if (run->IsCalculationUncertain())
+            return uncertain();
         return run->AssessmentText(plane);
     }
     case 77:
@@ -579,6 +592,8 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         const BalanceRunT* run = index == 77 ? before : after;
         if (!available || run == nullptr)
             return kNone;
+        if (run->IsCalculationUncertain())
+            return uncertain();
         return run->WorstAssessmentText();
     }
     case 81:
@@ -594,7 +609,7 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         const BalanceRunT* run = d % 4 < 2 ? before : after;
         if (!available || run == nullptr)
             return kNone;
-        return vectorText(*run, d % 2, d / 4);
+        return marked(*run, vectorText(*run, d % 2, d / 4));
     }
     return kNone;
 }

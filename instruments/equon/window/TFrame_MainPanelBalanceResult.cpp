@@ -93,6 +93,10 @@ TFrame_Result::TFrame_Result(TComponent* AOwner)
 
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 46, 296, 309);
     SetUpPolarChart(Chart);
+    // The title names an uncertain result, on screen and in the reports'
+    // pictures of the chart.
+    Chart->Title.Font.Size = 8;
+    Chart->Title.Font.Color = clRed;
     AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
@@ -181,6 +185,10 @@ void TFrame_Result::ShowPlaneResult() {
     if (ResultSeries->ClockWiseLabels)
         chartAngle = -chartAngle;
 
+    const bool uncertain = Run && Run->IsCalculationUncertain();
+    Chart->Title.Text =
+        uncertain ? BalancerTr("Ebenen nicht unterscheidbar, Ergebnis unsicher") : UnicodeString();
+    Chart->Title.Visible = uncertain;
     ShowTolerance();
     int k = 1;
     TChartSeries_AddPolarPoint(ResultSeries, k, chartAngle, magnitude);
@@ -213,6 +221,7 @@ void TFrame_Result::ShowPlaneFailed() {
     Label_Sign->SetCaption(RowSymbol(Frame_Unit, row) + "=");
     Panel_Mag->SetCaption(BalancerTr("Fehler"));
     Panel_Ang->SetCaption("");
+    Chart->Title.Visible = false;
     Chart->LeftAxis()->SetMinMax(0, 1);
     int k = 1;
     TChartSeries_AddPolarPoint(ResultSeries, k, 0.0, 0.0);
@@ -276,6 +285,11 @@ TFrame_SidePanelBalanceResult::TFrame_SidePanelBalanceResult(TComponent* AOwner,
     Label_Revert = PlaceFixedLabel(this, Panel_Base, "Label_Revert", 8, 70, 280, 32,
                                    "Ergebnis enthält Rücknahme der letzten Masseänderung");
     Label_Revert->WordWrap = true;
+    Label_Uncertain = PlaceFixedLabel(
+        this, Panel_Base, "Label_Uncertain", 8, 156, 280, 48,
+        "Die Ebenen lassen sich nicht unterscheiden: der Ausgleichsvorschlag ist unsicher.");
+    Label_Uncertain->WordWrap = true;
+    Label_Uncertain->SetVisible(false);
     Button_Continue = PlaceControl<TRadioButton>(this, Panel_Base, "Button_Continue", 8, 108, 200,
                                                  20, "Auswuchten fortsetzen");
     Button_Finish = PlaceControl<TRadioButton>(this, Panel_Base, "Button_Finish", 8, 132, 200, 20,
@@ -320,6 +334,9 @@ void TFrame_SidePanelBalanceResult::SetConfiguration(ConfigIOT* config,
     if (config == nullptr)
         return;
     TFrame_SidePanel::SetConfiguration(config, prefix);
+    // A result read keeps its mark of an uncertain calculation.
+    if (Run)
+        Run->CheckReadResult();
     // A run file is read before its stages take their stored state, so the
     // verdict comes first and the choice read overrides its recommendation.
     ShowResult();
@@ -345,6 +362,7 @@ void TFrame_SidePanelBalanceResult::ShowResult() {
         Button_Continue->SetVisible(false);
         Button_Finish->SetVisible(false);
         Label_Revert->SetVisible(false);
+        Label_Uncertain->SetVisible(false);
         SetEditButtonEnabled(false);
         return;
     }
@@ -362,7 +380,17 @@ void TFrame_SidePanelBalanceResult::ShowResult() {
     const bool open = Item == nullptr || Item->State != ProcedureItemStateT::Done;
     TRadioButton* recommended = nullptr;
     TRadioButton* other = nullptr;
-    if (Run->AllPlanesInTolerance()) {
+    const bool uncertain = Run->IsCalculationUncertain();
+    Label_Uncertain->SetVisible(uncertain);
+    if (uncertain) {
+        // No verdict on the tolerance: the result itself is in doubt, and a
+        // further run has to tell the planes apart.
+        Panel_Result->SetColor(clYellow);
+        Panel_Result->Font().Color = clBlack;
+        Panel_Result->SetCaption(BalancerTr("Ergebnis unsicher"));
+        recommended = Button_Continue;
+        other = Button_Finish;
+    } else if (Run->AllPlanesInTolerance()) {
         Panel_Result->SetColor(clLime);
         Panel_Result->Font().Color = clBlack;
         Panel_Result->SetCaption(BalancerTr("Toleranzgrenze eingehalten"));

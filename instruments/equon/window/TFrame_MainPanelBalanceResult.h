@@ -36,6 +36,7 @@ public:
     void SetRun(BalanceRunT* run);
     void InitChart();
     void ShowTolerance();
+    // The run's result; an uncertain one says so above the chart.
     void ShowPlaneResult();
     void ShowPlaneFailed();
     void SetAngleGrid();
@@ -90,13 +91,15 @@ public:
     // The base's keys, then the choice (the current one as default); the
     // other button takes the opposite, then the verdict is shown again.
     void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix) override;
-    // The verdict of the bound run: failed, within or beyond tolerance, and
-    // the recommended choice while the stage is open.
+    // The verdict of the bound run: failed, uncertain, within or beyond
+    // tolerance, and the recommended choice while the stage is open.
     void ShowResult();
 
     TPanel* Panel_Header = nullptr;
     TPanel* Panel_Result = nullptr;
     TLabel* Label_Revert = nullptr;
+    // Shown with an uncertain result: why it is uncertain.
+    TLabel* Label_Uncertain = nullptr;
     TRadioButton* Button_Continue = nullptr;
     TRadioButton* Button_Finish = nullptr;
 

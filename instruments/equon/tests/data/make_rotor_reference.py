@@ -13,9 +13,12 @@ largest squared mean magnitude (stable), runs whose means lie within the
 summed spreads in every plane thinned out (spread = sqrt(larger covariance
 eigenvalue / N), eigvalsh), then the unbalance must change between two
 consecutive rows in every plane, else the last used run gives way, and the
-whole run list is tried once at the end. The rows are solved by numpy lstsq
-with rcond 1e-5; a rank deficit asks for one row more (one plane) or, with
-two planes, is accepted as a deficit of one when no run is left.
+whole run list is tried once at the end. The rows, each column scaled to unit
+norm, are solved by numpy lstsq with rcond 1e-5; a rank deficit asks for one
+row more (one plane) or, with two planes, is accepted as a deficit of one when
+no run is left. The rank of the last attempt is written with the result: below
+planes + 1, the planes cannot be told apart and the result is uncertain, for
+the run and for the earlier runs it solves again.
 
 Run with /usr/bin/python3 (Debian's numpy). Writes rotor_reference.txt next
 to this script:
@@ -23,7 +26,7 @@ to this script:
   rotor NAME H (row by row) U0                       (complex as re im)
   run NAME pos kind index uadd0 uadd1 rev0 rev1      (complex as re im)
   vib NAME pos plane re im re im ...                  (one value a revolution)
-  calc NAME pos n available class defect             (after run pos is measured)
+  calc NAME pos n available class defect rank        (after run pos is measured)
   rows NAME pos p1 p2 ...                             (list positions of the rows)
   ucalc NAME pos run plane re im                      (UCalc of run after run pos)
   aim NAME pos run aim plane re im                    (UAim rows 1 to 5)
@@ -105,10 +108,14 @@ def collect(job, listed, n):
 def solve(rows, planes, rcond):
     a = np.array([[1.0 + 0j] + [r["mean"][q] for q in range(planes)] for r in rows])
     b = np.array([[r["unb"][q] for q in range(planes)] for r in rows])
-    s = np.linalg.svd(a, compute_uv=False)
+    # Each column scaled to unit norm, so that the rank does not depend on
+    # the vibrations' unit and level beside the constant column.
+    scale = np.linalg.norm(a, axis=0)
+    scale[scale == 0] = 1.0
+    s = np.linalg.svd(a / scale, compute_uv=False)
     cut = rcond if rcond is not None else np.finfo(float).eps * max(a.shape)
     rank = int(np.sum(s > cut * s[0]))
-    x = np.linalg.lstsq(a, b, rcond=rcond)[0]
+    x = np.linalg.lstsq(a / scale, b, rcond=cut)[0] / scale[:, None]
     nb = np.linalg.norm(b)
     nr = np.linalg.norm(a @ x - b)
     defect = nr / nb if nb != 0 else (np.finfo(float).max if nr != 0 else 0.0)
@@ -221,7 +228,7 @@ def calculate(job, run, out):
     cls = quality_class(defect)
     for edge in (0.01, 0.1, 1.0):
         assert abs(defect - edge) > 1e-6, (name, pos, defect)
-    out.append(f"calc {name} {pos} {n} {available} {cls} {defect!r}")
+    out.append(f"calc {name} {pos} {n} {available} {cls} {defect!r} {rank}")
     out.append(f"rows {name} {pos} " + " ".join(str(r["pos"]) for r in rows))
     solved = [(run, x)]
     if run["kind"] == "T":
@@ -247,6 +254,9 @@ def jobs():
     h2 = [1.8 - 1.2j, 0.4 + 0.3j, -0.3 + 0.5j, 1.5 + 1.1j]
     # Both planes act alike on both bearings: H has rank 1.
     h_one = [1.8 - 1.2j, 0.9 - 0.6j, 1.2 + 0.4j, 0.6 + 0.2j]
+    # Nearly alike: plane B's influence is plane A's times 0.5, up to a
+    # part in a million on the second bearing.
+    h_alike = [1.8 - 1.2j, 0.9 - 0.6j, 1.2 + 0.4j, (0.6 + 0.2j) * (1 + 1e-6j)]
     return [
         # One plane: the test mass is taken back, two check runs; the second
         # check run's choice starts from the smallest vibrations.
@@ -273,10 +283,11 @@ def jobs():
                     ("C", 0, [-0.0019 - 0.0009j, -0.0019 - 0.0014j], (False, False)),
                     ("C", 1, [0.0001 + 0.0001j, -0.0001 + 0.00005j], (False, False))]),
         # Two planes, both check runs correct along the initial unbalance: the
-        # three smallest vibrations lie on one line (rank 2), so the second
-        # check run is solved from four noisy rows.
+        # three smallest vibrations lie on one line up to noise of about a
+        # millionth of them (rank 2), so the second check run is solved from
+        # four noisy rows. (Noise of a thousandth would tell three apart.)
         dict(name="two_planes_collinear_checks", planes=2, H=h2,
-             U0=[0.002 + 0.001j, -0.001 + 0.0015j], noise=1e-6,
+             U0=[0.002 + 0.001j, -0.001 + 0.0015j], noise=1e-8,
              specs=[("I", 0, [], (False, False)),
                     ("T", 1, [0.004j, 0j], (True, False)),
                     ("T", 2, [0j, 0.003 + 0j], (False, True)),
@@ -289,6 +300,15 @@ def jobs():
              specs=[("I", 0, [], (False, False)),
                     ("T", 1, [0.004j, 0j], (True, False)),
                     ("T", 2, [0j, 0.003 + 0j], (False, True))]),
+        # Two planes that nearly act alike: the last test run keeps a rank of
+        # 2, and so does the check run after the proposed correction, whose
+        # four rows still lie on one line.
+        dict(name="two_planes_alike", planes=2, H=h_alike,
+             U0=[0.002 + 0.001j, -0.001 + 0.0015j], noise=4e-12,
+             specs=[("I", 0, [], (False, False)),
+                    ("T", 1, [0.004j, 0j], (True, False)),
+                    ("T", 2, [0j, 0.003 + 0j], (False, True)),
+                    ("C", 0, [-0.0019 - 0.0009j, 0.0009 - 0.0014j], (False, False))]),
     ]
 
 
