@@ -7,12 +7,14 @@
 
 #include "CsvFormat.h"
 #include "MultiText.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,10 +23,15 @@ constexpr int MaxLine = 99;
 constexpr int BlockCapacity = 1152;
 constexpr float MaxRate = 96000.0f;
 
+// A regular file opened for reading; a FIFO (whose open would wait for a
+// writer), a folder or a device is no event file.
 struct InputFileT {
     std::FILE* f = nullptr;
-    explicit InputFileT(const UnicodeString& path)
-        : f(std::fopen(NativePath(path).c_str(), "rb")) {}
+    explicit InputFileT(const UnicodeString& path) {
+        const int fd = OpenRegularFile(NativePath(path));
+        if (fd >= 0 && !(f = fdopen(fd, "rb")))
+            close(fd);
+    }
     ~InputFileT() {
         if (f)
             std::fclose(f);

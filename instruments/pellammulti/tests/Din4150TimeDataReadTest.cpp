@@ -3,6 +3,8 @@
 // bad files. The files are written here by the test's own formatting, so
 // the envelope is checked against min/max computed from the lines.
 #include "Din4150Rig.h"
+#include "FifoDeadline.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <dirent.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -572,6 +575,23 @@ TEST(Din4150TimeDataStorage, ALoadedStoreTakesEachEventsTimeSinceTheStartFromIts
                         events[i].expectedSeconds > 99900 ? events[i].expectedSeconds + 0.5
                                                           : events[i].storedSeconds + a,
                         1e-3);
+    }
+}
+
+TEST(Din4150TimeDataBadFiles, AFifoOrADeviceIsRefusedAtOnce) {
+    ReadFixture f;
+    for (const NonRegularFileT& n : NonRegularFiles(f.dir, "Event_1.dat")) {
+        SCOPED_TRACE(n.what);
+        const UnicodeString path(n.path.c_str());
+        double seconds = -1;
+        EXPECT_EQ(
+            AnswerWithin(n.path,
+                         [&] { return TForm_Pellam4150::ReadTimeDataFile(path, 1.0, &seconds); }),
+            4);
+        EXPECT_EQ(seconds, -1);
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return f.form->LoadTimeData(path, 0, 1e6f, true); }),
+                  4);
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return f.form->LoadEventSpectrum(path); }), 4);
     }
 }
 

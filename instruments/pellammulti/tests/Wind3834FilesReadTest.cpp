@@ -2,7 +2,9 @@
 // data (min/max per block, each pair at its block's first time) for a first
 // load and for the chart's scroll and zoom requests, the spectrum file, and
 // files that are not what they should be.
+#include "FifoDeadline.h"
 #include "Gettext.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 #include "WindDataFiles.h"
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -513,6 +516,19 @@ TEST_F(Wind3834FilesRead, BadSpectrumFilesGiveFewOrNoLinesWithoutHarm) {
     WindSpectrumT s;
     EXPECT_EQ(4, ReadWindSpectrumFile(s, UnicodeString(Path("missing_fft.dat")),
                                       TFormatSettings::English()));
+}
+
+TEST_F(Wind3834FilesRead, AFifoOrADeviceIsRefusedAtOnce) {
+    const TFormatSettings fs = TFormatSettings::English();
+    for (const NonRegularFileT& n : NonRegularFiles(dir, "Event_1.dat")) {
+        SCOPED_TRACE(n.what);
+        const UnicodeString path(n.path);
+        WindTimeDataT d;
+        WindSpectrumT s;
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return ReadWindTimeData(d, path, 0, 5, true, fs); }),
+                  4);
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return ReadWindSpectrumFile(s, path, fs); }), 4);
+    }
 }
 
 } // namespace wind_files_read

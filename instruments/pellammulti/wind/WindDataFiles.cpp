@@ -5,6 +5,7 @@
 #include "WindDataFiles.h"
 
 #include "MultiText.h"
+#include "RegularFile.h"
 #include "StorageExport.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,15 +56,14 @@ UnicodeString TimeHeads(int velocityFlag, int mmFlag) {
     return out;
 }
 
-// A regular file opened for reading; a folder or device is no data file.
+// A regular file opened for reading; a FIFO (whose open would wait for a
+// writer), a folder or a device is no data file.
 struct InputFileT {
     std::FILE* f = nullptr;
-    explicit InputFileT(const UnicodeString& path) : f(std::fopen(NativePath(path).c_str(), "rb")) {
-        struct stat st;
-        if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-            std::fclose(f);
-            f = nullptr;
-        }
+    explicit InputFileT(const UnicodeString& path) {
+        const int fd = OpenRegularFile(NativePath(path));
+        if (fd >= 0 && !(f = fdopen(fd, "rb")))
+            close(fd);
     }
     ~InputFileT() {
         if (f)
