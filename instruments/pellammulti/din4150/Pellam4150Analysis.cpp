@@ -8,6 +8,7 @@
 #include "Chart.h"
 #include "Clipboard.h"
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Filehelper.h"
 #include "Grids.h"
@@ -565,6 +566,8 @@ void TForm_Pellam4150::ShowSelectedEvent() {
 
     int row = StringGrid_Storage->Row() - 1;
     int code = -1;
+    // A time-data file cut inside a line, told once when it is shown.
+    UnicodeString tornFile;
     const int count = static_cast<int>(measurementStorage.size());
     if (!closing && row == 0 && count > 0) {
         const double ratio = measurementStorage[0]->ratio;
@@ -631,6 +634,8 @@ void TForm_Pellam4150::ShowSelectedEvent() {
                 to = std::max(to, r.timeOfMax[k] + 3.0);
             }
             code = LoadTimeData(path, from, to, true);
+            if (code == 0 && time_data_torn)
+                tornFile = path;
             if (code == 0) {
                 UnicodeString spectrum = r.fftDataFile;
                 if (spectrum.IsEmpty()) {
@@ -685,6 +690,12 @@ void TForm_Pellam4150::ShowSelectedEvent() {
     }
     for (TTabSheet* page : {TabSheet_Signal_1, TabSheet_Signal_2, TabSheet_Signal_3})
         page->Invalidate();
+    if (code == 0 && !tornFile.IsEmpty())
+        MessageBox(Handle(),
+                   MultiTr("Die Datei endet vorzeitig (ihre letzte Zeile ist unvollstaendig):") +
+                       "\n" + tornFile + "\n" +
+                       MultiTr("Angezeigt werden die Daten bis zur letzten vollstaendigen Zeile."),
+                   MultiTr("Warnung"), MB_OK | MB_ICONWARNING);
 }
 
 void TForm_Pellam4150::FillAnalysisValues(int axis) {

@@ -318,6 +318,9 @@ public:
     double time_data_start = 0;
     int time_data_header_size = 0;
     float time_data_end = 0;
+    // The file of the last fresh load ends inside a line (cut while it was
+    // written): its data end with the last whole line.
+    bool time_data_torn = false;
     float loaded_from = 0;
     float loaded_to = 0;
     UnicodeString shown_time_data_file;

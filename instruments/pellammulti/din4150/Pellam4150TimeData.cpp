@@ -3,16 +3,20 @@
 // held), the time-range requests of the time charts and the event spectrum.
 // Data lines are 52 bytes wide, so a time is found by its line position.
 // Numbers are read with "." or ","; the C library locale stays as it is.
+// A time-data file cut by a crash while it was written ends inside a line:
+// the readers take the whole lines before the cut and nothing after it.
 #include "Pellam4150Form.h"
 
 #include "CsvFormat.h"
 #include "MultiText.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,10 +25,15 @@ constexpr int MaxLine = 99;
 constexpr int BlockCapacity = 1152;
 constexpr float MaxRate = 96000.0f;
 
+// A regular file opened for reading; a FIFO (whose open would wait for a
+// writer), a folder or a device is no event file.
 struct InputFileT {
     std::FILE* f = nullptr;
-    explicit InputFileT(const UnicodeString& path)
-        : f(std::fopen(NativePath(path).c_str(), "rb")) {}
+    explicit InputFileT(const UnicodeString& path) {
+        const int fd = OpenRegularFile(NativePath(path));
+        if (fd >= 0 && !(f = fdopen(fd, "rb")))
+            close(fd);
+    }
     ~InputFileT() {
         if (f)
             std::fclose(f);
@@ -39,25 +48,49 @@ struct DateGuardT {
     ~DateGuardT() { formats.Restore(); }
 };
 
-enum class LineT { line, end, tooLong };
+// torn: the file ends before the line's line end.
+enum class LineT { line, end, tooLong, torn };
 
-// One line without its line end, at most MaxLine characters.
+// One line without its line end, at most MaxLine characters (a longer one
+// is read up to its end and reported).
 LineT ReadLine(std::FILE* f, std::string& line) {
     line.clear();
     bool any = false;
+    bool tooLong = false;
     for (int c; (c = std::getc(f)) != EOF;) {
         any = true;
-        if (c == '\n')
-            break;
-        line.push_back(static_cast<char>(c));
-        if (line.size() > MaxLine + 1)
-            return LineT::tooLong;
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return tooLong || line.size() > MaxLine ? LineT::tooLong : LineT::line;
+        }
+        if (line.size() <= MaxLine)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
     }
     if (!any)
         return LineT::end;
-    if (!line.empty() && line.back() == '\r')
+    if (!tooLong && !line.empty() && line.back() == '\r')
         line.pop_back();
-    return line.size() > MaxLine ? LineT::tooLong : LineT::line;
+    return LineT::torn;
+}
+
+// The position just after the last line end before `limit`; 0 when there is
+// none. Called with the file size it gives where the whole lines end.
+long LineEndBefore(std::FILE* f, long limit) {
+    char chunk[4096];
+    for (long end = limit; end > 0;) {
+        const long begin = std::max(0L, end - static_cast<long>(sizeof chunk));
+        const std::size_t n = static_cast<std::size_t>(end - begin);
+        if (std::fseek(f, begin, SEEK_SET) != 0 || std::fread(chunk, 1, n, f) != n)
+            return 0;
+        for (std::size_t i = n; i-- > 0;)
+            if (chunk[i] == '\n')
+                return begin + static_cast<long>(i) + 1;
+        end = begin;
+    }
+    return 0;
 }
 
 // The position after a byte-order mark, if the file starts with one.
@@ -166,7 +199,7 @@ int TForm_Pellam4150::ReadTimeDataFile(const UnicodeString& path, TDateTime refe
     std::string line;
     for (;;) {
         const LineT r = ReadLine(in.f, line);
-        if (r == LineT::end)
+        if (r == LineT::end || r == LineT::torn)
             // Without a rate line the file is no time-data file.
             return rateSeen ? 0 : 5;
         if (r == LineT::tooLong)
@@ -221,12 +254,16 @@ int TForm_Pellam4150::AfterStorageLoaded() {
 }
 
 int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float to, bool fresh) {
+    if (fresh)
+        time_data_torn = false;
     InputFileT in(path);
     if (!in.f)
         return 4;
     DateGuardT guard;
     const long begin = DataBegin(in.f);
     const long size = FileSize(in.f);
+    // Where the whole lines end: what follows was cut while it was written.
+    const long whole = LineEndBefore(in.f, size);
     std::string line;
 
     enum { ExpectRateLine, ExpectHeader, Data } state = ExpectRateLine;
@@ -238,8 +275,12 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
         // Whatever was held belongs to another load: a fresh load that fails
         // leaves no envelope to show.
         envelope_count = 0;
-        if (size - LineWidth >= begin) {
-            std::fseek(in.f, size - LineWidth, SEEK_SET);
+        // The end time is that of the last whole line, never one of the
+        // file shown before.
+        time_data_torn = whole < size;
+        time_data_end = 0;
+        if (whole > begin) {
+            std::fseek(in.f, std::max(begin, LineEndBefore(in.f, whole - 1)), SEEK_SET);
             if (ReadLine(in.f, line) == LineT::line && IsDataLine(line))
                 time_data_end = FirstNumber(line);
         }
@@ -288,8 +329,8 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
         // A jump never leaves the file (nor overflows on odd header seconds).
         long pos =
             hs + (offset > 0 ? static_cast<long>(std::min(offset, static_cast<double>(size))) : 0);
-        if (pos > size - LineWidth)
-            pos = std::max(hs, size - LineWidth);
+        if (pos > whole - LineWidth)
+            pos = std::max(hs, whole - LineWidth);
         std::fseek(in.f, pos, SEEK_SET);
         LineT r = ReadLine(in.f, line);
         if (r == LineT::tooLong)
@@ -331,7 +372,7 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
     for (;;) {
         const long p = std::ftell(in.f);
         const LineT r = ReadLine(in.f, line);
-        if (r == LineT::end)
+        if (r == LineT::end || r == LineT::torn)
             break;
         if (r == LineT::tooLong) {
             result = 5;
@@ -539,7 +580,10 @@ int TForm_Pellam4150::LoadEventSpectrum(const UnicodeString& path) {
     int result = 0;
     std::string line;
     for (;;) {
-        const LineT r = ReadLine(in.f, line);
+        LineT r = ReadLine(in.f, line);
+        // A spectrum's last line is taken with or without its line end.
+        if (r == LineT::torn)
+            r = line.size() > MaxLine ? LineT::tooLong : LineT::line;
         if (r == LineT::end)
             break;
         if (r == LineT::tooLong) {

@@ -2,7 +2,12 @@
 // ranges inside, across and beyond what is held, the event spectrum, and
 // bad files. The files are written here by the test's own formatting, so
 // the envelope is checked against min/max computed from the lines.
+#include "DialogCheck.h"
+#include "Dialogs.h"
 #include "Din4150Rig.h"
+#include "FifoDeadline.h"
+#include "Grids.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +15,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -573,6 +580,182 @@ TEST(Din4150TimeDataStorage, ALoadedStoreTakesEachEventsTimeSinceTheStartFromIts
                                                           : events[i].storedSeconds + a,
                         1e-3);
     }
+}
+
+TEST(Din4150TimeDataBadFiles, AFifoOrADeviceIsRefusedAtOnce) {
+    ReadFixture f;
+    for (const NonRegularFileT& n : NonRegularFiles(f.dir, "Event_1.dat")) {
+        SCOPED_TRACE(n.what);
+        const UnicodeString path(n.path.c_str());
+        double seconds = -1;
+        EXPECT_EQ(
+            AnswerWithin(n.path,
+                         [&] { return TForm_Pellam4150::ReadTimeDataFile(path, 1.0, &seconds); }),
+            4);
+        EXPECT_EQ(seconds, -1);
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return f.form->LoadTimeData(path, 0, 1e6f, true); }),
+                  4);
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return f.form->LoadEventSpectrum(path); }), 4);
+    }
+}
+
+// ------------------------------------------------------------ torn files
+
+// The data lines of a file cut at byte `cut` that keep their line end: the
+// data lines are the last 52-byte lines of the whole file of `size` bytes.
+int WholeLines(const TimeFileT& file, std::size_t size, std::size_t cut) {
+    const std::size_t data = size - 52 * static_cast<std::size_t>(file.lines);
+    return cut < data ? 0 : static_cast<int>((cut - data) / 52);
+}
+
+// The time of line i as the file prints it.
+float PrintedTime(const TimeFileT& file, int i) {
+    return std::strtof(Number("%+.7e", file.start + i / file.rate, false).c_str(), nullptr);
+}
+
+// A file cut by a crash while it was written, at every byte of its last two
+// lines: a fresh load gives the envelope of the whole lines before the cut
+// and the end time of the last of them, whatever event was shown before; a
+// scroll beyond the end adds no point of the cut line; with no whole data
+// line the file is refused with end time 0. The file stays as it was.
+TEST(Din4150TimeDataTorn, AFileCutAtEveryByteOfItsLastTwoLinesGivesTheDataUpToTheCut) {
+    for (const int lines : {2, 100}) {
+        ReadFixture f;
+        f.HoldSpectrum();
+        // Blocks of one line: each whole line is one pair of points.
+        TimeFileT file;
+        file.rate = 100;
+        file.lines = lines;
+        const std::string bytes = file.Bytes();
+        const UnicodeString path = f.dir.ufile("Event_2.dat");
+        f.form->shown_time_data_file = path;
+        for (std::size_t cut = bytes.size() - 2 * 52; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::Message()
+                         << lines << " lines cut at " << cut << " of " << bytes.size());
+            const std::string kept = bytes.substr(0, cut);
+            f.dir.write("Event_2.dat", kept);
+            // What the event shown before left.
+            f.form->time_data_end = 900.199f;
+            TimeFileT whole = file;
+            whole.lines = WholeLines(file, bytes.size(), cut);
+            if (whole.lines == 0) {
+                // Cut inside the first data line.
+                EXPECT_EQ(f.form->LoadTimeData(path, 0, 1e6f, true), 5);
+                EXPECT_EQ(f.form->time_data_end, 0.0f);
+                EXPECT_EQ(f.form->envelope_count, 0);
+            } else {
+                // The first line, then scrolled out beyond the end.
+                ASSERT_EQ(f.form->LoadTimeData(path, 0, 100.005f, true), 0);
+                EXPECT_EQ(f.form->time_data_torn, whole.Bytes().size() != cut);
+                EXPECT_EQ(f.form->time_data_end, PrintedTime(file, whole.lines - 1));
+                EXPECT_EQ(f.form->envelope_count, 2);
+                // The lines up to the end time as it is kept (single
+                // precision): the last whole line or the one before it.
+                const int taken = static_cast<int>(std::floor(
+                                      (f.form->time_data_end - file.start) * file.rate + 1e-9)) +
+                                  1;
+                ASSERT_GE(taken, whole.lines - 1);
+                EXPECT_EQ(f.form->RequestTimeRange(0, 1000.0 / 86400), 0);
+                EXPECT_EQ(f.form->envelope_count, 2 * taken);
+                f.ExpectEnvelopeOf(whole);
+                // All of it at once.
+                f.form->time_data_end = 900.199f;
+                ASSERT_EQ(f.form->LoadTimeData(path, 0, 1e6f, true), 0);
+                EXPECT_EQ(f.form->time_data_end, PrintedTime(file, whole.lines - 1));
+                EXPECT_EQ(f.form->envelope_count, 2 * taken);
+                f.ExpectEnvelopeOf(whole);
+            }
+            EXPECT_EQ(f.dir.read("Event_2.dat"), kept);
+        }
+    }
+}
+
+// A crash right at an event's start cuts the start header: its cut seconds
+// are no time since the measurement start.
+TEST(Din4150TimeDataTorn, AStartHeaderCutAtAnyByteIsNotTaken) {
+    ReadFixture f;
+    TimeFileT file;
+    file.lines = 0;
+    const std::string bytes = file.Bytes();
+    const std::size_t begin = bytes.find("Start-Zeitpunkt");
+    const std::size_t end = bytes.find('\n', begin) + 1;
+    ASSERT_NE(begin, std::string::npos);
+    const UnicodeString path = f.dir.ufile("Event_1.dat");
+    const TDateTime stamp = EncodeDate(2026, 12, 19) + EncodeTime(10, 15, 30, 0);
+    for (std::size_t cut = begin; cut <= end; ++cut) {
+        SCOPED_TRACE(bytes.substr(begin, cut - begin));
+        f.dir.write("Event_1.dat", bytes.substr(0, cut));
+        double seconds = -1;
+        EXPECT_EQ(TForm_Pellam4150::ReadTimeDataFile(path, stamp, &seconds), 0);
+        EXPECT_EQ(seconds, cut == end ? 100.0 : -1.0);
+        EXPECT_EQ(f.form->LoadTimeData(path, 0, 1e6f, true), 5);
+        EXPECT_EQ(f.form->time_data_end, 0.0f);
+    }
+}
+
+// The event view shows a cut file up to its last whole line, its time chart
+// ending there, not at the end of the event shown before; it says once, by
+// name, that the file ended early: not again on scrolling, nor when the same
+// event is chosen again.
+TEST(Din4150TimeDataTorn, TheEventViewTellsOnceThatTheShownFileEndedEarly) {
+    ReadFixture f;
+    TForm_Pellam4150* w = f.form;
+    MeasurementModeT* mode = w->FindModeNode(MeasurementModeT(71).GetShortName());
+    ASSERT_NE(mode, nullptr);
+    ResultT overall;
+    overall.mode = mode;
+    overall.duration = 1000;
+    ASSERT_EQ(w->AddToStorage(overall), 0);
+    TimeFileT late; // 900 s .. 901.999 s
+    late.start = 900;
+    TimeFileT cut; // 100 s .. 119.999 s, cut inside its last line
+    cut.lines = 20000;
+    std::string bytes = cut.Bytes();
+    bytes.resize(bytes.size() - 20);
+    const UnicodeString paths[2] = {f.Write("Event_1.dat", late), f.dir.ufile("Event_2.dat")};
+    f.dir.write("Event_2.dat", bytes);
+    const double starts[2] = {late.start, cut.start};
+    for (int k = 0; k < 2; ++k) {
+        const std::string n = std::to_string(k + 1);
+        f.dir.write("Event_" + n + "_fft.dat",
+                    "Abtastrate = 1000.000000 Werte pro Sekunde\r\n\r\n\r\n"
+                    "+1.0000000e+00\t+1.0000e+00\t+2.0000e+00\t+3.0000e+00\r\n"
+                    "+2.0000000e+00\t+1.0000e+00\t+2.0000e+00\t+3.0000e+00\r\n");
+        ResultT r;
+        r.mode = mode;
+        r.eventNumber = k + 1;
+        r.duration = 1;
+        r.timeDataFile = paths[k];
+        for (double& t : r.timeOfMax)
+            t = starts[k] + 1.0;
+        ASSERT_EQ(w->AddToStorage(r), 0);
+    }
+    DialogService().Reset();
+    w->StringGrid_Storage->SetRow(2);
+    w->ShowSelectedEvent();
+    ASSERT_EQ(w->shown_time_data_file, paths[0]);
+    EXPECT_FLOAT_EQ(w->time_data_end, 901.999f);
+    EXPECT_EQ(MessagesShown(), 0);
+
+    w->StringGrid_Storage->SetRow(3);
+    w->ShowSelectedEvent();
+    ASSERT_EQ(w->shown_time_data_file, paths[1]);
+    // Lines 0 .. 19998 are whole.
+    const float end = PrintedTime(cut, 19998);
+    EXPECT_EQ(w->time_data_end, end);
+    EXPECT_NEAR(w->time_chart_constraints.max * 86400, end, 1e-3);
+    EXPECT_TRUE(w->analysis_axes[0].time_chart->Visible());
+    ASSERT_EQ(MessagesShown(), 1);
+    const TDialogQuestion& told = DialogService().Asked().back();
+    EXPECT_EQ(told.Caption.ToUtf8(), "Warnung");
+    EXPECT_GT(told.Text.Pos(paths[1]), 0) << told.Text;
+    EXPECT_GT(told.Text.Pos("endet vorzeitig"), 0) << told.Text;
+
+    EXPECT_EQ(w->RequestTimeRange(90.0 / 86400, 200.0 / 86400), 0);
+    EXPECT_LE(w->envelope_times[w->envelope_count - 1], static_cast<double>(end));
+    w->ShowSelectedEvent();
+    EXPECT_EQ(MessagesShown(), 1);
+    EXPECT_EQ(f.dir.read("Event_2.dat"), bytes);
 }
 
 } // namespace din4150_time_data_read

@@ -10,6 +10,8 @@
 #include "Clipboard.h"
 #include "ComCtrls.h"
 #include "DateUtils.h"
+#include "DialogCheck.h"
+#include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Formathelper.h"
 #include "Grids.h"
@@ -324,6 +326,44 @@ TEST(Wind3834AnalysePage, ATimeFileWithoutSpectrumShowsTheTwentySecondRule) {
     page.Select(1);
     EXPECT_TRUE(page.w.AxisChannels[0]->Chart_Time->Visible());
     EXPECT_EQ(page.w.ShownTimeDataFile.ToUtf8(), time);
+}
+
+// A band file cut inside its last line by a crash: the page shows the whole
+// lines before the cut, its time axis reaching to the last of them, and says
+// once, by name, that the file ended early: not again on zooming out over
+// the end, nor when the same result is chosen again.
+TEST(Wind3834AnalysePage, ACutTimeFileIsShownUpToItsLastWholeLineAndToldOnce) {
+    wind_analyse::StoredPage page;
+    const std::string time = page.dir.file("Event_1.dat");
+    const double f[3] = {0.5, 1.0, 2.0};
+    const double amp[3] = {0.2, 0.4, 0.8};
+    // 300 lines, 0 s .. 2.99 s; the last one cut after 32 of its 52 bytes.
+    wind_analyse::WriteTimeFile(time, 100, 3, wind_analyse::StoredPage::Start(), f, amp);
+    std::string bytes = ReadFileBytes(time);
+    bytes.resize(bytes.size() - 20);
+    WriteFileBytes(time, bytes);
+    page.Store(103, time, "");
+    DialogService().Reset();
+    page.Select(1);
+    EXPECT_TRUE(page.w.AxisChannels[0]->Chart_Time->Visible());
+    EXPECT_FALSE(page.w.AxisChannels[0]->Label_NoData->Visible());
+    EXPECT_FLOAT_EQ(page.w.TimeDataEndTime, 2.98f);
+    EXPECT_FLOAT_EQ(page.w.WindState.timeLimits[1], 2.98f);
+    // Blocks of one sample: two points for each line before the last one.
+    ASSERT_EQ(page.w.WindState.storedTimes.size(), 2u * 298);
+    EXPECT_FLOAT_EQ(page.w.WindState.storedTimes.back(), 2.97f);
+    ASSERT_EQ(MessagesShown(), 1);
+    const TDialogQuestion& told = DialogService().Asked().back();
+    EXPECT_EQ(told.Caption.ToUtf8(), "Warnung");
+    EXPECT_NE(told.Text.ToUtf8().find(time), std::string::npos) << told.Text;
+    EXPECT_NE(told.Text.ToUtf8().find("endet vorzeitig"), std::string::npos) << told.Text;
+
+    // The time chart asks for 0 s to 20 s.
+    EXPECT_EQ(page.w.ReadTimeDataRange(0, 20.0 / 86400, 14), 0);
+    EXPECT_EQ(page.w.WindState.storedTimes.size(), 2u * 298);
+    page.Select(1);
+    EXPECT_EQ(MessagesShown(), 1);
+    EXPECT_EQ(ReadFileBytes(time), bytes);
 }
 
 TEST(Wind3834AnalysePage, AStoredSpectrumIsReadOnceAndItsPeaksListed) {

@@ -2,7 +2,9 @@
 // data (min/max per block, each pair at its block's first time) for a first
 // load and for the chart's scroll and zoom requests, the spectrum file, and
 // files that are not what they should be.
+#include "FifoDeadline.h"
 #include "Gettext.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 #include "WindDataFiles.h"
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -513,6 +516,69 @@ TEST_F(Wind3834FilesRead, BadSpectrumFilesGiveFewOrNoLinesWithoutHarm) {
     WindSpectrumT s;
     EXPECT_EQ(4, ReadWindSpectrumFile(s, UnicodeString(Path("missing_fft.dat")),
                                       TFormatSettings::English()));
+}
+
+TEST_F(Wind3834FilesRead, AFifoOrADeviceIsRefusedAtOnce) {
+    const TFormatSettings fs = TFormatSettings::English();
+    for (const NonRegularFileT& n : NonRegularFiles(dir, "Event_1.dat")) {
+        SCOPED_TRACE(n.what);
+        const UnicodeString path(n.path);
+        WindTimeDataT d;
+        WindSpectrumT s;
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return ReadWindTimeData(d, path, 0, 5, true, fs); }),
+                  4);
+        EXPECT_EQ(AnswerWithin(n.path, [&] { return ReadWindSpectrumFile(s, path, fs); }), 4);
+    }
+}
+
+// A band file cut by a crash while it was written, at every byte of its last
+// two lines: a first load gives the points of the whole lines before the cut
+// and the end time of the last of them, whatever was loaded before; a scroll
+// beyond the end adds no point of the cut line; without two whole data lines
+// (the first is at 0 s) the file has no end time and is refused. The file
+// stays as it was.
+TEST_F(Wind3834FilesRead, AFileCutAtEveryByteOfItsLastTwoLinesGivesThePointsUpToTheCut) {
+    const TFormatSettings fs = TFormatSettings::English();
+    // Blocks of one sample: each whole line but the last gives two points.
+    for (const int lines : {2, 100}) {
+        const BandT band = MakeBand(400, lines / 400.0);
+        ASSERT_EQ(band.times.size(), static_cast<std::size_t>(lines));
+        const std::string path = Path("Event_" + std::to_string(lines) + ".dat");
+        WriteBand(path, band);
+        const std::string bytes = ReadFileBytes(path);
+        const std::size_t data = bytes.size() - 52 * static_cast<std::size_t>(lines);
+        for (std::size_t cut = bytes.size() - 2 * 52; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::Message()
+                         << lines << " lines cut at " << cut << " of " << bytes.size());
+            const std::string kept = bytes.substr(0, cut);
+            WriteFileBytes(path, kept);
+            const int whole = static_cast<int>((cut - data) / 52);
+            // What the file loaded before left.
+            WindTimeDataT d;
+            d.endTime = 900;
+            if (whole < 2) {
+                EXPECT_EQ(5, ReadWindTimeData(d, UnicodeString(path), 0, 5, true, fs));
+                EXPECT_EQ(0, d.endTime);
+                EXPECT_EQ(0, d.pointCount);
+            } else {
+                // The first sample, then scrolled out beyond the end.
+                ASSERT_EQ(0, ReadWindTimeData(d, UnicodeString(path), 0, 0.001f, true, fs));
+                EXPECT_EQ(cut != data + 52 * static_cast<std::size_t>(whole), d.torn);
+                EXPECT_FLOAT_EQ(band.Time(whole - 1), d.endTime);
+                ExpectSamePoints(ExpectedPoints(band, 1, 0, 1), Held(d));
+                EXPECT_EQ(0, ReadWindTimeRange(d, UnicodeString(path), 0, Days(30), fs));
+                ExpectSamePoints(ExpectedPoints(band, 1, 0, whole - 1), Held(d));
+                EXPECT_FLOAT_EQ(d.endTime, d.loadedTo);
+                // All of it at once.
+                WindTimeDataT all;
+                all.endTime = 900;
+                ASSERT_EQ(0, ReadWindTimeData(all, UnicodeString(path), 0, 5, true, fs));
+                EXPECT_FLOAT_EQ(band.Time(whole - 1), all.endTime);
+                ExpectSamePoints(ExpectedPoints(band, 1, 0, whole - 1), Held(all));
+            }
+            EXPECT_EQ(kept, ReadFileBytes(path));
+        }
+    }
 }
 
 } // namespace wind_files_read

@@ -4,6 +4,11 @@
 // releasing chains, and the measurement saved or discarded at switch-off.
 #include "Wind3834Rig.h"
 
+#include "ExtCtrls.h"
+#include "Formathelper.h"
+#include "Graphics.h"
+#include "StdCtrls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +140,56 @@ TEST(Wind3834RunEngine, TheAnalysePageFollowsTheRunningBandOnlyWhileShown) {
     for (Pellam3834Channel* channel : run.w.AxisChannels) {
         EXPECT_GE(channel->PeakBins[0], 0);
         EXPECT_NEAR(channel->PeakFrequencies[0], 100.0, 1.0);
+    }
+    run.rig.SwitchOff();
+}
+
+// The total panel of a combined run shows one band: its total, its unit and
+// its zone colour change together when another band is chosen, not one at
+// once and the others at the next display refresh. Sines of 20, 10 and 5
+// m/s² at 100 Hz: the acceleration band holds a / sqrt 2 per axis, the
+// velocity band a / sqrt 2 / (2 pi 100 Hz) in mm/s; each against its own
+// band's zone limits.
+TEST(Wind3834RunEngine, TheTotalPanelsZoneColourFollowsTheBandItShows) {
+    EngineRun run(170, 150, {});
+    ASSERT_TRUE(run.chosen);
+    run.ShortDelay();
+    const double amplitude[3] = {20.0, 10.0, 5.0};
+    run.Sines(100.0, amplitude);
+    // The zone limits the cases assume.
+    ASSERT_EQ(run.w.GetBandLimitValue(14, 2), 10);
+    ASSERT_EQ(run.w.GetBandLimitValue(14, 3), 16);
+    ASSERT_EQ(run.w.GetBandLimitValue(16, 2), 6);
+    ASSERT_EQ(run.w.GetBandLimitValue(16, 3), 10);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 3);
+    ASSERT_TRUE(run.w.SwitchedOn);
+    const double rms = 20.0 / std::sqrt(2.0);
+    struct Case {
+        int item, band;
+        double total;
+        const char* unit;
+        TColor colour;
+    };
+    const Case cases[] = {
+        // 7.1 and 3.5 below 10, 14.1 not above 16: acceptable.
+        {0, 14, rms, "m/s\xC2\xB2", clYellow},
+        // 22.5 above 10: bad.
+        {1, 16, rms / (2 * std::numbers::pi * 100) * 1000, "mm/s", clRed},
+        {0, 14, rms, "m/s\xC2\xB2", clYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.band);
+        run.w.ComboBox_Measurement->SetItemIndex(c.item);
+        run.w.ComboBox_Measurement->OnClick(run.w.ComboBox_Measurement);
+        ASSERT_EQ(run.w.currentMode->place, c.band);
+        const double total = run.w.bandTotals[c.band - 14];
+        EXPECT_NEAR(total, c.total, 0.02 * c.total);
+        UnicodeString text;
+        DoubleToEngineering(total, text);
+        EXPECT_EQ(run.w.Label_Value->Caption(), text);
+        EXPECT_EQ(run.w.Label_Unit->Caption().ToUtf8(), c.unit);
+        EXPECT_EQ(run.w.Panel_TotalValue->Color(), c.colour);
     }
     run.rig.SwitchOff();
 }

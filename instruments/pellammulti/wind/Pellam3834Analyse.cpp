@@ -9,6 +9,7 @@
 #include "Chart.h"
 #include "Clipboard.h"
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Formathelper.h"
 #include "Graphics.h"
@@ -18,6 +19,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VrExtra.h"
+#include "WindDataFiles.h"
 
 #include <cmath>
 #include <memory>
@@ -171,6 +173,8 @@ void TForm_Pellam3834::ShowStoredMeasurement() {
     const ResultT* result = SelectedStoredResult();
     bool noSelection = result == nullptr;
     bool loaded = false;
+    // A time-data file cut inside a line, told once when it is shown.
+    UnicodeString tornFile;
     if (result) {
         const MeasurementModeT* mode = result->mode;
         const int band = mode ? mode->place : 0;
@@ -254,6 +258,8 @@ void TForm_Pellam3834::ShowStoredMeasurement() {
                     WindState.storedTimes.clear();
                     ShownTimeDataFile = timeName;
                     answer = ReadTimeDataFile(timeName, 0.0f, 5.0f, true, band);
+                    if (answer == 0 && TimeDataPoints && TimeDataPoints->torn)
+                        tornFile = timeName;
                 }
             }
             if (answer == 0 && loaded)
@@ -291,6 +297,12 @@ void TForm_Pellam3834::ShowStoredMeasurement() {
         if (Label_Info_FileName)
             Label_Info_FileName->SetCaption(UnicodeString());
     }
+    if (answer == 0 && !tornFile.IsEmpty())
+        MessageBox(Handle(),
+                   MultiTr("Die Datei endet vorzeitig (ihre letzte Zeile ist unvollstaendig):") +
+                       "\n" + tornFile + "\n" +
+                       MultiTr("Angezeigt werden die Daten bis zur letzten vollstaendigen Zeile."),
+                   MultiTr("Warnung"), MB_OK | MB_ICONWARNING);
 }
 
 void TForm_Pellam3834::ShowLoadedAxes(int band) {

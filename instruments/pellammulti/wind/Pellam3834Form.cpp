@@ -637,6 +637,11 @@ void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
         channel->UpdateSensorInfo();
     }
     UpdateUnitLabel();
+    // The total, its unit and its zone colour change to the chosen band
+    // together, not only at the next display refresh.
+    ComputeTotalValue();
+    ShowTotalValue(Label_Value);
+    ShowRating();
 }
 
 // ------------------------------------------------------ band axis memory

@@ -1,10 +1,13 @@
 // Writers and readers of the wind-turbine band data files. The writers
 // build on the shared signal text file opener and line writer; the readers
 // take any bytes: every line is read into a bounded buffer, every number is
-// checked, and nothing is ever written.
+// checked, and nothing is ever written. A time-data file cut by a crash
+// while it was written ends inside a line: its whole lines are read, the
+// cut one is not.
 #include "WindDataFiles.h"
 
 #include "MultiText.h"
+#include "RegularFile.h"
 #include "StorageExport.h"
 
 #include <algorithm>
@@ -13,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,15 +58,14 @@ UnicodeString TimeHeads(int velocityFlag, int mmFlag) {
     return out;
 }
 
-// A regular file opened for reading; a folder or device is no data file.
+// A regular file opened for reading; a FIFO (whose open would wait for a
+// writer), a folder or a device is no data file.
 struct InputFileT {
     std::FILE* f = nullptr;
-    explicit InputFileT(const UnicodeString& path) : f(std::fopen(NativePath(path).c_str(), "rb")) {
-        struct stat st;
-        if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-            std::fclose(f);
-            f = nullptr;
-        }
+    explicit InputFileT(const UnicodeString& path) {
+        const int fd = OpenRegularFile(NativePath(path));
+        if (fd >= 0 && !(f = fdopen(fd, "rb")))
+            close(fd);
     }
     ~InputFileT() {
         if (f)
@@ -74,7 +75,8 @@ struct InputFileT {
     InputFileT& operator=(const InputFileT&) = delete;
 };
 
-enum class LineT { line, end, tooLong };
+// torn: the file ends before the line's line end.
+enum class LineT { line, end, tooLong, torn };
 
 // One line without its line end; a line longer than limit is read to its
 // end and reported as too long.
@@ -82,10 +84,13 @@ LineT ReadLine(std::FILE* f, std::string& line, std::size_t limit) {
     line.clear();
     bool any = false;
     bool tooLong = false;
+    bool ended = false;
     for (int c; (c = getc_unlocked(f)) != EOF;) {
         any = true;
-        if (c == '\n')
+        if (c == '\n') {
+            ended = true;
             break;
+        }
         if (line.size() <= limit)
             line.push_back(static_cast<char>(c));
         else
@@ -95,7 +100,26 @@ LineT ReadLine(std::FILE* f, std::string& line, std::size_t limit) {
         return LineT::end;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return tooLong || line.size() > limit ? LineT::tooLong : LineT::line;
+    if (tooLong || line.size() > limit)
+        return LineT::tooLong;
+    return ended ? LineT::line : LineT::torn;
+}
+
+// The position just after the last line end before `limit`; 0 when there is
+// none. Called with the file size it gives where the whole lines end.
+long LineEndBefore(std::FILE* f, long limit) {
+    char chunk[4096];
+    for (long end = limit; end > 0;) {
+        const long begin = std::max(0L, end - static_cast<long>(sizeof chunk));
+        const std::size_t n = static_cast<std::size_t>(end - begin);
+        if (std::fseek(f, begin, SEEK_SET) != 0 || std::fread(chunk, 1, n, f) != n)
+            return 0;
+        for (std::size_t i = n; i-- > 0;)
+            if (chunk[i] == '\n')
+                return begin + static_cast<long>(i) + 1;
+        end = begin;
+    }
+    return 0;
 }
 
 long FileSize(std::FILE* f) {
@@ -253,23 +277,31 @@ LineT ReadLineAt(std::FILE* f, long pos, std::string& line) {
 }
 
 int FirstLoad(WindTimeDataT& d, std::FILE* f, float from, float to, const TFormatSettings& fs) {
+    // Nothing of the file read before stays, its end time least of all.
+    d.times.reset();
+    for (auto& v : d.values)
+        v.reset();
+    d.pointCount = 0;
+    d.sampleRate = 0;
+    d.blockLength = 1;
+    d.startTime = 0;
+    d.firstTime = 0;
+    d.dataStart = 0;
+    d.endTime = 0;
+    d.loadedFrom = d.loadedTo = 0;
     const long size = FileSize(f);
+    const long whole = LineEndBefore(f, size);
+    d.torn = whole < size;
+    // The end time is that of the last whole line.
     std::string line;
     float end = 0;
-    if (size >= WindDataLineBytes && ReadLineAt(f, size - WindDataLineBytes, line) == LineT::line)
+    if (whole > 0 && ReadLineAt(f, LineEndBefore(f, whole - 1), line) == LineT::line)
         FirstNumber(line, end);
     if (end == 0)
         return 5;
     SkipByteOrderMark(f);
 
     d.endTime = end;
-    d.dataStart = 0;
-    d.firstTime = 0;
-    d.loadedFrom = d.loadedTo = 0;
-    d.sampleRate = 0;
-    d.blockLength = 1;
-    d.startTime = 0;
-    d.pointCount = 0;
     const int capacity = std::max(0, d.capacity);
     d.times.reset(new float[capacity]);
     for (auto& v : d.values)
@@ -287,7 +319,7 @@ int FirstLoad(WindTimeDataT& d, std::FILE* f, float from, float to, const TForma
     for (;;) {
         const long here = std::ftell(f);
         const LineT r = ReadLine(f, line, TimeLineLimit);
-        if (r == LineT::end)
+        if (r == LineT::end || r == LineT::torn)
             break;
         if (r == LineT::tooLong)
             continue;
@@ -381,7 +413,7 @@ int RangeLoad(WindTimeDataT& d, std::FILE* f, float from, float to) {
     const int sideCapacity = std::max(0, d.sideCapacity);
     const long sideBlocks = std::max(0, sideCapacity / 2 - 2);
     const long size = FileSize(f);
-    const long lastLine = std::max(d.dataStart, size - WindDataLineBytes);
+    const long lastLine = std::max(d.dataStart, LineEndBefore(f, size) - WindDataLineBytes);
     const auto lineOf = [&](float t) {
         const double k = std::floor(static_cast<double>(t - d.firstTime) * d.sampleRate + 0.5);
         return k > 0 ? static_cast<long>(std::min(k, static_cast<double>(size))) : 0L;
@@ -434,7 +466,7 @@ int RangeLoad(WindTimeDataT& d, std::FILE* f, float from, float to) {
     const std::size_t total = static_cast<std::size_t>(std::max(0, d.capacity));
     for (;;) {
         const LineT r = ReadLine(f, line, TimeLineLimit);
-        if (r == LineT::end)
+        if (r == LineT::end || r == LineT::torn)
             break;
         if (r == LineT::tooLong || !IsDataLine(line))
             continue;
@@ -677,6 +709,7 @@ int ReadWindSpectrumFile(WindSpectrumT& s, const UnicodeString& path, const TFor
     float last = 0;
     std::string line;
     for (;;) {
+        // A spectrum's last line is taken with or without its line end.
         const LineT r = ReadLine(in.f, line, SpectrumLineLimit);
         if (r == LineT::end)
             break;

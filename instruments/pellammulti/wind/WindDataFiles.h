@@ -98,13 +98,18 @@ struct WindTimeDataT {
     float endTime = 0;
     float loadedFrom = 0;
     float loadedTo = 0;
+    // The file of the first load ends inside a line (cut while it was
+    // written): its data end with the last whole line.
+    bool torn = false;
 };
 
 // A first load (firstLoad) forgets what data held, reads the header and the
 // display points of from to to (seconds); otherwise the points of from to to
-// that data lacks are joined before or after the loaded ones. 0 done (also a
-// range outside the file); 4 the file cannot be opened; 5 no end time, a
-// rate line, start line or rate that is not accepted, or no display point.
+// that data lacks are joined before or after the loaded ones. Only whole
+// lines are read; the end time is that of the last one. 0 done (also a
+// range outside the file); 4 the file cannot be opened (or is no regular
+// file); 5 no end time, a rate line, start line or rate that is not
+// accepted, or no display point.
 int ReadWindTimeData(WindTimeDataT& data, const UnicodeString& path, float from, float to,
                      bool firstLoad, const TFormatSettings& fs = UserFormatSettings());
 // A request of the time chart, from and to in days: loads what the range
