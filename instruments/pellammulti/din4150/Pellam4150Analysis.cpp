@@ -3,6 +3,7 @@
 // table of the deciding values; the ranges and navigation of its charts; and
 // the periodic CSV file sent to the e-mail outputs.
 #include "Pellam4150Form.h"
+#include "TimeFileLines.h"
 
 #include "Buttons.h"
 #include "Chart.h"
@@ -691,11 +692,7 @@ void TForm_Pellam4150::ShowSelectedEvent() {
     for (TTabSheet* page : {TabSheet_Signal_1, TabSheet_Signal_2, TabSheet_Signal_3})
         page->Invalidate();
     if (code == 0 && !tornFile.IsEmpty())
-        MessageBox(Handle(),
-                   MultiTr("Die Datei endet vorzeitig (ihre letzte Zeile ist unvollstaendig):") +
-                       "\n" + tornFile + "\n" +
-                       MultiTr("Angezeigt werden die Daten bis zur letzten vollstaendigen Zeile."),
-                   MultiTr("Warnung"), MB_OK | MB_ICONWARNING);
+        ShowTimeFileEndedEarly(Handle(), tornFile);
 }
 
 void TForm_Pellam4150::FillAnalysisValues(int axis) {

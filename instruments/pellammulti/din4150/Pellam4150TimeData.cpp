@@ -6,6 +6,7 @@
 // A time-data file cut by a crash while it was written ends inside a line:
 // the readers take the whole lines before the cut and nothing after it.
 #include "Pellam4150Form.h"
+#include "TimeFileLines.h"
 
 #include "CsvFormat.h"
 #include "MultiText.h"
@@ -74,23 +75,6 @@ LineT ReadLine(std::FILE* f, std::string& line) {
     if (!tooLong && !line.empty() && line.back() == '\r')
         line.pop_back();
     return LineT::torn;
-}
-
-// The position just after the last line end before `limit`; 0 when there is
-// none. Called with the file size it gives where the whole lines end.
-long LineEndBefore(std::FILE* f, long limit) {
-    char chunk[4096];
-    for (long end = limit; end > 0;) {
-        const long begin = std::max(0L, end - static_cast<long>(sizeof chunk));
-        const std::size_t n = static_cast<std::size_t>(end - begin);
-        if (std::fseek(f, begin, SEEK_SET) != 0 || std::fread(chunk, 1, n, f) != n)
-            return 0;
-        for (std::size_t i = n; i-- > 0;)
-            if (chunk[i] == '\n')
-                return begin + static_cast<long>(i) + 1;
-        end = begin;
-    }
-    return 0;
 }
 
 // The position after a byte-order mark, if the file starts with one.

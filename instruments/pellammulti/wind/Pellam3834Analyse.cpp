@@ -4,6 +4,7 @@
 // between clock time and elapsed time, the picture of an axis' charts and
 // the erasing of a measurement's files.
 #include "Pellam3834Form.h"
+#include "TimeFileLines.h"
 
 #include "Buttons.h"
 #include "Chart.h"
@@ -298,11 +299,7 @@ void TForm_Pellam3834::ShowStoredMeasurement() {
             Label_Info_FileName->SetCaption(UnicodeString());
     }
     if (answer == 0 && !tornFile.IsEmpty())
-        MessageBox(Handle(),
-                   MultiTr("Die Datei endet vorzeitig (ihre letzte Zeile ist unvollstaendig):") +
-                       "\n" + tornFile + "\n" +
-                       MultiTr("Angezeigt werden die Daten bis zur letzten vollstaendigen Zeile."),
-                   MultiTr("Warnung"), MB_OK | MB_ICONWARNING);
+        ShowTimeFileEndedEarly(Handle(), tornFile);
 }
 
 void TForm_Pellam3834::ShowLoadedAxes(int band) {

@@ -5,6 +5,7 @@
 // while it was written ends inside a line: its whole lines are read, the
 // cut one is not.
 #include "WindDataFiles.h"
+#include "TimeFileLines.h"
 
 #include "MultiText.h"
 #include "RegularFile.h"
@@ -103,23 +104,6 @@ LineT ReadLine(std::FILE* f, std::string& line, std::size_t limit) {
     if (tooLong || line.size() > limit)
         return LineT::tooLong;
     return ended ? LineT::line : LineT::torn;
-}
-
-// The position just after the last line end before `limit`; 0 when there is
-// none. Called with the file size it gives where the whole lines end.
-long LineEndBefore(std::FILE* f, long limit) {
-    char chunk[4096];
-    for (long end = limit; end > 0;) {
-        const long begin = std::max(0L, end - static_cast<long>(sizeof chunk));
-        const std::size_t n = static_cast<std::size_t>(end - begin);
-        if (std::fseek(f, begin, SEEK_SET) != 0 || std::fread(chunk, 1, n, f) != n)
-            return 0;
-        for (std::size_t i = n; i-- > 0;)
-            if (chunk[i] == '\n')
-                return begin + static_cast<long>(i) + 1;
-        end = begin;
-    }
-    return 0;
 }
 
 long FileSize(std::FILE* f) {
