@@ -21,7 +21,28 @@ std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delim
     return fields;
 }
 
+thread_local RefusedCountsT* currentRefusedCounts = nullptr;
+
 } // namespace
+
+RefusedCountsT::RefusedCountsT() : outer_(currentRefusedCounts) {
+    currentRefusedCounts = this;
+}
+
+RefusedCountsT::~RefusedCountsT() {
+    currentRefusedCounts = outer_;
+}
+
+std::vector<UnicodeString> RefusedCountsT::Take() {
+    std::vector<UnicodeString> notes;
+    notes.swap(notes_);
+    return notes;
+}
+
+void RefusedCountsT::Note(const UnicodeString& line) {
+    if (currentRefusedCounts)
+        currentRefusedCounts->notes_.push_back(line);
+}
 
 int CheckedCount(int count, int followingLines, int maximum) {
     if (count < 0 || count > followingLines || count > maximum)
@@ -79,7 +100,10 @@ int ConfigIOT::LineCount() const {
 
 int ConfigIOT::ReadCount(const UnicodeString& key, int maximum) {
     // The count's own line is not one of the entries.
-    return CheckedCount(Read(key, 0), std::max(0, LineCount() - 1), maximum);
+    const int count = CheckedCount(Read(key, 0), std::max(0, LineCount() - 1), maximum);
+    if (count < 0)
+        RefusedCountsT::Note(key + "=" + Value(key));
+    return count;
 }
 
 double ConfigIOT::ToValue(const UnicodeString& text, double def) {

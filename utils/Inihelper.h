@@ -80,3 +80,25 @@ private:
     TFormatSettings formatSettings_;
     std::unique_ptr<TStringList> lines_;
 };
+
+// While one lives, every count that ConfigIOT::ReadCount refuses on this
+// thread is noted as its "key=value" line, so that whoever reads a whole file
+// through readers it does not see (plug-ins, reporters) can name what was not
+// taken. Of nested ones the innermost takes the notes.
+class RefusedCountsT {
+public:
+    RefusedCountsT();
+    ~RefusedCountsT();
+    RefusedCountsT(const RefusedCountsT&) = delete;
+    RefusedCountsT& operator=(const RefusedCountsT&) = delete;
+
+    // The notes since the last call, in the order they came.
+    std::vector<UnicodeString> Take();
+
+private:
+    friend class ConfigIOT;
+    static void Note(const UnicodeString& line);
+
+    RefusedCountsT* outer_ = nullptr;
+    std::vector<UnicodeString> notes_;
+};

@@ -43,6 +43,32 @@ int FirstUnreadSensorFileLine(const UnicodeString& path) {
     return 0;
 }
 
+int UnendedLastSensorFileLine(const UnicodeString& path, UnicodeString& section) {
+    section = UnicodeString();
+    std::u16string text;
+    TextEncoding found;
+    DecodeText(LoadFileBytes(path), text, found, TextEncoding::Ansi);
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\t')) {
+        --end;
+    }
+    if (end == 0 || text[end - 1] == u'\n' || text[end - 1] == u'\r') {
+        return 0;
+    }
+    TStringList lines;
+    lines.SetText(UnicodeString(text.substr(0, end)));
+    // The section header of the line (or the line itself), as the ini
+    // reader takes it.
+    for (int i = lines.Count() - 1; i >= 0; --i) {
+        const UnicodeString line = lines[i].Trim();
+        if (!line.IsEmpty() && line[1] == u'[' && line[line.Length()] == u']') {
+            section = line.SubString(2, line.Length() - 2).Trim();
+            break;
+        }
+    }
+    return lines.Count();
+}
+
 UnicodeString SensorFileHeaderDefect(const TMemIniFile& ini) {
     if (!ini.SectionExists("General")) {
         return "has no [General] section";

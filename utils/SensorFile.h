@@ -22,6 +22,13 @@ CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& sect
 // 0 when every line is read. Throws EFOpenError when the file cannot be read.
 int FirstUnreadSensorFileLine(const UnicodeString& path);
 
+// The number (from 1) of the file's last line when it holds text that no line
+// break ends, as a file cut inside that line leaves it, and in section the
+// name of the section it stands in (empty before the first); 0 when the file
+// ends with a line break or blanks. Every writer ends each line. Throws
+// EFOpenError when the file cannot be read.
+int UnendedLastSensorFileLine(const UnicodeString& path, UnicodeString& section);
+
 // Why the read file is no sensor database of any layout, empty when it is
 // one: every layout has a [General] section with a GroupCount, and a
 // MajorVersion, where present, is a whole number from 0.

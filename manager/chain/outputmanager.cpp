@@ -624,14 +624,21 @@ int TForm_OutManager::SaveOutputs(TMemIniFile* ini) {
     return 0;
 }
 
-int TForm_OutManager::LoadOutputs(TMemIniFile* ini) {
+int TForm_OutManager::LoadOutputs(TMemIniFile* ini, std::vector<UnicodeString>* skipped) {
     if (!ini)
         return kBadArgument;
     DestroyAllOutputs();
 
+    RefusedCountsT refusedCounts;
+    const auto nameRefusedCounts = [&](const UnicodeString& section) {
+        for (const UnicodeString& line : refusedCounts.Take())
+            if (skipped)
+                skipped->push_back("[" + section + "] " + line);
+    };
     TStringList lines;
     ini->ReadSectionValues("Outputs", &lines);
     const int result = SetConfigFn ? SetConfigFn(&lines) : 0;
+    nameRefusedCounts("Outputs");
     if (result < 0)
         LogError(Tr("Die E-Mail-Einstellungen des Arbeitsplatzes konnten nicht übernommen "
                     "werden, Fehler ") +
@@ -659,6 +666,7 @@ int TForm_OutManager::LoadOutputs(TMemIniFile* ini) {
             continue;
         ini->ReadSectionValues(section, &lines);
         CreateOutput(kind, &lines);
+        nameRefusedCounts(section);
     }
     RefreshTree();
     return 0;

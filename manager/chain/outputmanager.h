@@ -110,7 +110,9 @@ public:
 
     // Workspace sections "General"/"Outputs", "Output_<i>" and "Outputs".
     int SaveOutputs(TMemIniFile* ini);
-    int LoadOutputs(TMemIniFile* ini);
+    // skipped, when given, takes the counts that the reporters refused to
+    // take from their sections, each as "[section] key=value".
+    int LoadOutputs(TMemIniFile* ini, std::vector<UnicodeString>* skipped = nullptr);
     // The WM_USER+1 requests: code in wParam, argument in lParam.
     LRESULT HandleRequest(WPARAM code, LPARAM argument);
     int CheckValidityOfKind(int kind);

@@ -77,25 +77,51 @@ int FileCount(const TMemIniFile& ini, const UnicodeString& section, const Unicod
     return count;
 }
 
-// Reads one sensor record into a new sensor at the end of the group; false
-// (nothing appended) when the sensor class refuses the record.
-bool ReadSensor(SensorGroup& group, TMemIniFile& ini, const UnicodeString& section, int version,
-                QuantityDBT* catalogue) {
+// The first key that the writer (Sensor::GetConfig) puts into a record like
+// the one read and that the record lacks; empty when it holds them all.
+UnicodeString MissingRecordKey(const TMemIniFile& ini, const UnicodeString& section,
+                               const Sensor& sensor) {
+    TStringList written;
+    sensor.GetConfig(&written, false);
+    for (int i = 0; i < written.Count(); ++i) {
+        const UnicodeString key = written.Names(i);
+        if (!ini.ValueExists(section, key)) {
+            return key;
+        }
+    }
+    return UnicodeString();
+}
+
+enum class RecordRead { Read, Refused, Incomplete };
+
+// Reads one sensor record into a new sensor at the end of the group. Nothing
+// is appended when the sensor class refuses the record, nor for a record of
+// the current layout that lacks a key the writer puts into every such record
+// (missingKey names it): its values would be partly defaults.
+RecordRead ReadSensor(SensorGroup& group, TMemIniFile& ini, const UnicodeString& section,
+                      int version, QuantityDBT* catalogue, UnicodeString& missingKey) {
     Sensor& sensor = group.Sensors.emplace_back();
     sensor.SetQuantityDB(catalogue);
     ConfigIOT record(&ini, section);
     if (sensor.SetConfig(&record, version) != 0) {
         group.Sensors.pop_back();
-        return false;
+        return RecordRead::Refused;
+    }
+    const int recordVersion = record.Read("MajorVersion", version);
+    if (version == NewestLayout && recordVersion == NewestLayout) {
+        missingKey = MissingRecordKey(ini, section, sensor);
+        if (!missingKey.IsEmpty()) {
+            group.Sensors.pop_back();
+            return RecordRead::Incomplete;
+        }
     }
     // Records older than the quantity IDs carry their own quantities; they
     // keep them only under the own-quantity ID, or the next save drops them.
-    const int recordVersion = record.Read("MajorVersion", version);
     if (recordVersion != 1 && recordVersion != 2 && record.Read("QuantityCount", 0) > 0) {
         sensor.SetQuantityID(UserQuantityID, true);
     }
     ++group.Count;
-    return true;
+    return RecordRead::Read;
 }
 
 // Every sensor of the database to the instruments (command 110).
@@ -169,10 +195,13 @@ int TForm_SManager::LoadSensorDatabase() {
     const bool exists = FileExists(path);
     std::unique_ptr<TMemIniFile> ini;
     int unreadLine = 0;
+    int unendedLine = 0;
+    UnicodeString unendedSection;
     try {
         ini = std::make_unique<TMemIniFile>(path, TextEncoding::Ansi);
         if (exists) {
             unreadLine = FirstUnreadSensorFileLine(path);
+            unendedLine = UnendedLastSensorFileLine(path, unendedSection);
         }
     } catch (const Exception& e) {
         LogMaster(LogError, "Sensor database: " + e.Message);
@@ -211,6 +240,13 @@ int TForm_SManager::LoadSensorDatabase() {
         LogMaster(LogWarn, "Sensor database: line " + IntToStr(unreadLine) + " of \"" + path +
                                "\" is neither a section, a key nor a comment");
     }
+    // The writer ends every line: a last line without its end was cut, and
+    // so may be its value; the record it stands in is not read.
+    if (unendedLine > 0) {
+        corrupt = true;
+        LogMaster(LogWarn, "Sensor database: the last line " + IntToStr(unendedLine) + " of \"" +
+                               path + "\" has no line end, the file is cut");
+    }
     // The writer puts every section it counts into a file of the current
     // layout: one missing means the file was cut.
     bool cut = false;
@@ -222,6 +258,7 @@ int TForm_SManager::LoadSensorDatabase() {
                                    "] it counts, the file is cut");
         }
     };
+    bool incomplete = false;
     const int groupCount = std::min(
         FileCount(*ini, "General", "GroupCount", "no groups are read", corrupt), MaxGroups);
 
@@ -254,8 +291,23 @@ int TForm_SManager::LoadSensorDatabase() {
         const int count =
             FileCount(*ini, section, "Count", "the group is read without sensors", corrupt);
         for (int k = 0; k < count; ++k) {
-            checkCut(SensorRecordSection(g, k));
-            ReadSensor(group, *ini, SensorRecordSection(g, k), version, Quantities.get());
+            const UnicodeString record = SensorRecordSection(g, k);
+            checkCut(record);
+            if ((!ini->SectionExists(record) && version == NewestLayout) ||
+                (unendedLine > 0 && SameText(record, unendedSection))) {
+                continue; // no sensor; named above
+            }
+            UnicodeString missingKey;
+            if (ReadSensor(group, *ini, record, version, Quantities.get(), missingKey) ==
+                    RecordRead::Incomplete &&
+                !incomplete) {
+                incomplete = true;
+                corrupt = true;
+                LogMaster(LogWarn, "Sensor database: [" + record + "] of \"" + path +
+                                       "\" lacks the key " + missingKey +
+                                       " that every record is written with; the sensor is not "
+                                       "read");
+            }
         }
     }
     ini.reset();

@@ -101,9 +101,11 @@ public:
     // database in memory stays as it was), -103 for a file that cannot be
     // read or is no sensor database (no [General] GroupCount, no layout
     // version; memory as it was), and for one with a count out of range,
-    // lines that do not parse or, in the current layout, a counted section
-    // missing (what was read of it stays in memory). Each refuses every
-    // later save into the file and its backup.
+    // lines that do not parse, a last line without its line end or, in the
+    // current layout, a counted section missing or a record without a key
+    // the writer puts into every record (what was read of it stays in
+    // memory, such a record not). Each refuses every later save into the
+    // file and its backup.
     int LoadSensorDatabase();
     // Writes "Sensors.ini" (keeping "Sensors.Backup.ini"), then hands the
     // sensor list to the instruments; 0, negative when the file could not

@@ -4,6 +4,7 @@
 #include "MasterText.h"
 
 #include "Classes.h"
+#include "Devicenames.h"
 #include "Dialogs.h"
 #include "Gettext.h"
 #include "Graphics.h"
@@ -32,33 +33,24 @@ UnicodeString EntryKey(int i, const char* field) {
     return "Instrument" + IntToStr(i) + "_" + field;
 }
 
-// The numbers k (1 <= k <= limit) of the sections "<prefix>k" that the file
-// holds, ascending. A missing section reads as all defaults, so walking
-// these instead of 1..limit gives the same result without trusting a count
-// from the file.
-std::vector<int> NumberedSections(TMemIniFile* ini, const UnicodeString& prefix, int limit) {
-    std::vector<int> numbers;
-    if (limit <= 0)
-        return numbers;
-    TStringList sections;
-    ini->ReadSections(&sections);
-    for (int s = 0; s < sections.Count(); ++s) {
-        const UnicodeString name = sections[s];
-        if (name.Length() <= prefix.Length() ||
-            !SameText(name.SubString(1, prefix.Length()), prefix))
+// Why the stored inputs of an instrument cannot be those it measured on:
+// none stored, or the first one the channel manager does not have is no
+// channel name (a file cut inside it). Empty when they can: a missing front
+// end is named by the creation.
+UnicodeString StoredInputDefect(const TStringList& settings, InsManagerHostT& host) {
+    if (settings.Values("Input 0").IsEmpty())
+        return Tr("ohne gespeicherten Eingang (Input 0), nicht wiederhergestellt");
+    for (int n = 0; !settings.Values("Input " + IntToStr(n)).IsEmpty(); ++n) {
+        const UnicodeString text = settings.Values("Input " + IntToStr(n));
+        if (host.FindInputByChannelID(text))
             continue;
-        const UnicodeString digits = name.SubString(prefix.Length() + 1, name.Length());
-        bool plain = true;
-        for (int c = 1; c <= digits.Length(); ++c)
-            plain = plain && digits[c] >= u'0' && digits[c] <= u'9';
-        int k = 0;
-        // Only the text that writing k gives names slot k.
-        if (plain && TryStrToInt(digits, k) && k >= 1 && k <= limit && IntToStr(k) == digits)
-            numbers.push_back(k);
+        UnicodeString devType, serial, inputType, channel;
+        if (SplitChannelDescription(text, devType, serial, inputType, channel) != 0)
+            return "Input " + IntToStr(n) + "=" + text +
+                   Tr(" ist kein vollständiger Kanalname, nicht wiederhergestellt");
+        break;
     }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    return UnicodeString();
 }
 
 TWindowState ToWindowState(int state) {
@@ -236,13 +228,20 @@ int TForm_InsManager::LoadInstruments(TMemIniFile* ini, const std::vector<Unicod
     OpenErrors.Clear();
     if (!ini)
         return -100;
+    OpenErrors.SetFileName(ini->FileName());
     for (const UnicodeString& what : skipped)
         OpenErrors.AddSkipped(what);
+    // Counts the instruments refuse while they read their sections.
+    RefusedCountsT refusedCounts;
+    const auto nameRefusedCounts = [&](int k) {
+        for (const UnicodeString& line : refusedCounts.Take())
+            OpenErrors.AddSkipped("[" + InstrumentSection(k) + "] " + line);
+    };
 
     const int n = ini->ReadInteger("General", "OpenInstruments", 0);
     const int readOnly = ini->ReadInteger("General", "SettingsReadOnly", 0);
     std::map<int, TComInstrument*> slots;
-    const std::vector<int> stored = NumberedSections(ini, "Instrument ", n);
+    const std::vector<int> stored = NumberedSections(*ini, "Instrument ", n);
     // A file cut short lost the sections of its last instruments.
     if (const auto missing = MissingNumbers(stored, n); !missing.empty())
         OpenErrors.AddSkipped(Tr("gespeicherte Instrumente ohne ihren Abschnitt [Instrument n]: ") +
@@ -254,12 +253,20 @@ int TForm_InsManager::LoadInstruments(TMemIniFile* ini, const std::vector<Unicod
             continue;
         TStringList settings;
         ini->ReadSectionValues(section, &settings);
+        if (const InstrumentDataT* type = FindType(static_cast<std::uint32_t>(number))) {
+            const UnicodeString defect = StoredInputDefect(settings, *host_);
+            if (!defect.IsEmpty()) {
+                OpenErrors.AddSkipped("[" + section + "] " + type->Name + ": " + defect);
+                continue;
+            }
+        }
         // The workspace's lock wins over what each instrument stored.
         settings.SetValue("SettingsReadOnly", IntToStr(readOnly));
         TComInstrument* created = nullptr;
         if (CreateInstrument(static_cast<std::uint32_t>(number), &settings, created, false) == 0 &&
             created)
             slots[k] = created;
+        nameRefusedCounts(k);
     }
 
     // Settings that refer to other instruments need all of them to exist.
@@ -276,6 +283,7 @@ int TForm_InsManager::LoadInstruments(TMemIniFile* ini, const std::vector<Unicod
         unsigned pass = 2;
         ConfigPassArgT arg{&reader, &pass};
         slot->second->VirtF(101, &arg);
+        nameRefusedCounts(slot->first);
         ++slot;
     }
     // An instrument closed by another's second pass takes no view entry.
@@ -285,7 +293,7 @@ int TForm_InsManager::LoadInstruments(TMemIniFile* ini, const std::vector<Unicod
     Views.clear();
     host_->ClearViewNames();
     const int v = ini->ReadInteger("General", "Views", 0);
-    const std::vector<int> views = NumberedSections(ini, "View ", v);
+    const std::vector<int> views = NumberedSections(*ini, "View ", v);
     if (const auto missing = MissingNumbers(views, v); !missing.empty())
         OpenErrors.AddSkipped(Tr("Ansichten ohne ihren Abschnitt [View n]: ") +
                               NumberRangesText(missing));

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class OutStreamerT;
@@ -422,6 +423,11 @@ private:
     void ComboBox_ViewsChange(TObject* Sender);
     void Button_DeleteViewClick(TObject* Sender);
     bool CarryOverLocks(const UnicodeString& fileName);
+    // The stored instruments whose plug-in is not loaded: named in skipped
+    // and kept as read, so that saves do not drop them.
+    void KeepInstrumentsWithoutPlugin(TMemIniFile* ini, std::vector<UnicodeString>& skipped);
+    // Appends the kept sections after the live instruments' ones.
+    void WriteKeptInstruments(TMemIniFile* ini) const;
     void ShowManagerFromWorkspace(TMemIniFile* ini, const char* key, TSpeedButton* button,
                                   void (TForm_Korvel_RT::*click)(TObject*));
     void MainWindowMoved();
@@ -465,6 +471,8 @@ private:
     SettingsFileState settingsFile_ = SettingsFileState::Usable;
     TStringList templateMessages_;
     TStringList descriptionLines_;
+    // Keys and values of each kept instrument section, in file order.
+    std::vector<std::vector<std::pair<UnicodeString, UnicodeString>>> keptInstruments_;
     TControl* askingControl_ = nullptr;
     int lastRatePosition_ = -1;
     int lastFilterPosition_ = -1;

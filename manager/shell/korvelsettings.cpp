@@ -243,10 +243,20 @@ void TForm_Korvel_RT::ReadSettings() {
 }
 
 void TForm_Korvel_RT::WriteSettings() {
+    // A failed write is told at once: what this run changed is lost with it.
+    const auto reportNotSaved = [](const UnicodeString& path, const UnicodeString& lost,
+                                   const Exception& e) {
+        LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
+        MessageBox(0,
+                   Tr("Die Programmeinstellungen lassen sich nicht speichern:") + "\n" + path +
+                       "\n\n" + lost,
+                   "Info", MB_OK | MB_ICONWARNING);
+    };
     // A refused file was reported when it was read; it stays as it is.
     if (settingsFile_ != SettingsFileState::Refused) {
+        const UnicodeString path = configDir_ + "Pexaro.ini";
         try {
-            TMemIniFile ini(configDir_ + "Pexaro.ini", TextEncoding::Utf8);
+            TMemIniFile ini(path, TextEncoding::Utf8);
             if (settingsFile_ == SettingsFileState::Anew) {
                 // What the damaged file held is in its backup.
                 ini.Clear();
@@ -271,7 +281,10 @@ void TForm_Korvel_RT::WriteSettings() {
                 WriteReplaySettings(ini);
             ini.UpdateFile();
         } catch (const Exception& e) {
-            LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
+            reportNotSaved(path,
+                           Tr("Nicht gespeichert sind Sprache, Verzeichnisse, zuletzt geöffneter "
+                              "Arbeitsplatz und Optionen dieser Sitzung."),
+                           e);
         }
     }
 
@@ -281,16 +294,24 @@ void TForm_Korvel_RT::WriteSettings() {
     const auto& first = Form_DAQManager->GetDevices().begin()->second;
     if (!first.device)
         return;
+    const UnicodeString path = GetEditionConfigDir(1) + "/Pexaro.ini";
     try {
-        TMemIniFile ini(GetEditionConfigDir(1) + "/Pexaro.ini", TextEncoding::Utf8);
+        TMemIniFile ini(path, TextEncoding::Utf8);
         int version = 0;
-        if (SettingsVersion(ini, version) == SettingsVersionT::Newer)
-            throw Exception("\"" + ini.FileName() + "\" of a newer version is not overwritten");
+        if (SettingsVersion(ini, version) == SettingsVersionT::Newer) {
+            // Kept on purpose, as the training build keeps it.
+            LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + "\"" +
+                             path + "\" of a newer version is not overwritten");
+            return;
+        }
         unsigned brand = first.device->GetCompany();
         ini.WriteString("General", "Company", brand < 4 ? CompanyCodes[brand] : "");
         ini.UpdateFile();
     } catch (const Exception& e) {
-        LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
+        reportNotSaved(path,
+                       Tr("Nicht gespeichert ist die Marke der Messtechnik für das "
+                          "Trainingsprogramm."),
+                       e);
     }
 }
 

@@ -60,35 +60,64 @@ TButton* MakeButton(TWinControl* parent, TComponent* owner, const char* name, in
     return button;
 }
 
-// The lines (1-based ranges) of an ini file that its reader passes over
-// without taking anything: not blank, no comment, no section header, and
-// without "=" or before the first section. Empty when it cannot be read.
-std::vector<std::pair<int, int>> UnreadableIniLines(const UnicodeString& fileName) {
-    std::vector<std::pair<int, int>> ranges;
-    TStringList lines;
+// What the ini reader makes of a file's lines beyond what it takes.
+struct IniLineDefectsT {
+    // The lines (1-based ranges) it passes over without taking anything: not
+    // blank, no comment, no section header, and without "=" or before the
+    // first section.
+    std::vector<std::pair<int, int>> unreadable;
+    // The last line when it is a key line that no line end follows, as a file
+    // cut inside it leaves it: its number (0 when there is none), its text
+    // and its section.
+    int cutLine = 0;
+    UnicodeString cutText;
+    UnicodeString cutSection;
+};
+
+// Nothing is found in a file that cannot be read.
+IniLineDefectsT ScanIniLines(const UnicodeString& fileName) {
+    IniLineDefectsT defects;
+    UnicodeString text;
     try {
-        lines.SetText(LoadTextFile(fileName));
+        text = LoadTextFile(fileName);
     } catch (const Exception&) {
-        return ranges;
+        return defects;
     }
+    TStringList lines;
+    lines.SetText(text);
     bool inSection = false;
+    UnicodeString section;
+    bool lastIsKey = false;
     for (int i = 0; i < lines.Count(); ++i) {
         const UnicodeString line = lines.Strings(i).Trim();
+        lastIsKey = false;
         if (line.IsEmpty() || line[1] == u';')
             continue;
         if (line[1] == u'[' && line[line.Length()] == u']') {
             inSection = true;
+            section = line.SubString(2, line.Length() - 2).Trim();
             continue;
         }
-        if (inSection && line.Pos("=") > 0)
+        if (inSection && line.Pos("=") > 0) {
+            lastIsKey = true;
             continue;
+        }
         const int number = i + 1;
-        if (!ranges.empty() && ranges.back().second == number - 1)
-            ranges.back().second = number;
+        if (!defects.unreadable.empty() && defects.unreadable.back().second == number - 1)
+            defects.unreadable.back().second = number;
         else
-            ranges.emplace_back(number, number);
+            defects.unreadable.emplace_back(number, number);
     }
-    return ranges;
+    // Every writer ends its lines; blanks after the last end are no line.
+    int end = text.Length();
+    while (end > 0 && (text[end] == u' ' || text[end] == u'\t'))
+        --end;
+    if (lastIsKey && end > 0 && text[end] != u'\n' && text[end] != u'\r') {
+        defects.cutLine = lines.Count();
+        defects.cutText = lines.Strings(lines.Count() - 1).Trim();
+        defects.cutSection = section;
+    }
+    return defects;
 }
 
 } // namespace
@@ -163,8 +192,19 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     }
     // What the reader had to leave out, for the summary at the end.
     std::vector<UnicodeString> skipped;
-    if (const auto lines = UnreadableIniLines(fileName); !lines.empty())
-        skipped.push_back(Tr("unlesbare Zeilen ") + NumberRangesText(lines));
+    const IniLineDefectsT defects = ScanIniLines(fileName);
+    if (!defects.unreadable.empty())
+        skipped.push_back(Tr("unlesbare Zeilen ") + NumberRangesText(defects.unreadable));
+    if (defects.cutLine > 0) {
+        // The value may have lost its end with the file: it is not taken.
+        const int eq = defects.cutText.Pos("=");
+        const UnicodeString key = defects.cutText.SubString(1, eq - 1).Trim();
+        const UnicodeString value = defects.cutText.SubString(eq + 1, defects.cutText.Length());
+        if (ini->ReadString(defects.cutSection, key, UnicodeString()) == value.Trim())
+            ini->DeleteKey(defects.cutSection, key);
+        skipped.push_back(Tr("abgeschnittene letzte Zeile ") + IntToStr(defects.cutLine) + " [" +
+                          defects.cutSection + "] " + defects.cutText);
+    }
 
     UnicodeString path = fileName;
     if (IsTemplateFile(path)) {
@@ -195,6 +235,7 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     Label_Workspace->SetCaption(lastWorkspace_);
 
     // The present state goes first.
+    keptInstruments_.clear();
     if (Form_InsManager)
         Form_InsManager->DeleteAllInstruments();
     if (Form_DAQManager) {
@@ -304,17 +345,55 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
                        Form_DAQManager->SkippedWorkspaceLines.end());
     }
     if (Form_OutManager)
-        Form_OutManager->LoadOutputs(ini.get());
+        Form_OutManager->LoadOutputs(ini.get(), &skipped);
     // The instrument manager shows the summary with its own findings.
     if (Form_InsManager && instrumentsWanted) {
+        KeepInstrumentsWithoutPlugin(ini.get(), skipped);
         Form_InsManager->LoadInstruments(ini.get(), skipped);
     } else if (!skipped.empty()) {
         OpenErrorT log;
+        log.SetFileName(fileName);
         for (const UnicodeString& what : skipped)
             log.AddSkipped(what);
         Application->MessageBox(log.GetText(), "Info", MB_OK);
     }
     return 0;
+}
+
+void TForm_Korvel_RT::KeepInstrumentsWithoutPlugin(TMemIniFile* ini,
+                                                   std::vector<UnicodeString>& skipped) {
+    const int n = ini->ReadInteger("General", "OpenInstruments", 0);
+    for (const int k : NumberedSections(*ini, "Instrument ", n)) {
+        const UnicodeString section = "Instrument " + IntToStr(k);
+        const int number = ini->ReadInteger(section, "IDNr", -1);
+        if (number == -1 || Form_InsManager->FindType(static_cast<std::uint32_t>(number)))
+            continue;
+        TStringList lines;
+        ini->ReadSectionValues(section, &lines);
+        auto& keys = keptInstruments_.emplace_back();
+        for (int i = 0; i < lines.Count(); ++i)
+            keys.emplace_back(lines.Names(i), lines.ValueFromIndex(i));
+        const UnicodeString name =
+            Form_InsManager->GetSoftwareNameOfNumber(static_cast<std::uint32_t>(number));
+        skipped.push_back("[" + section + "] " +
+                          (name == IntToStr(number) ? UnicodeString() : name + " ") +
+                          "(IDNr=" + IntToStr(number) + ")" +
+                          Tr(": kein Plug-in geladen, der Abschnitt bleibt beim Speichern "
+                             "erhalten"));
+    }
+}
+
+void TForm_Korvel_RT::WriteKeptInstruments(TMemIniFile* ini) const {
+    if (keptInstruments_.empty())
+        return;
+    // After the live instruments, whose numbers the views refer to.
+    int n = ini->ReadInteger("General", "OpenInstruments", 0);
+    for (const auto& keys : keptInstruments_) {
+        const UnicodeString section = "Instrument " + IntToStr(++n);
+        for (const auto& [key, value] : keys)
+            ini->WriteString(section, key, value);
+    }
+    ini->WriteInteger("General", "OpenInstruments", n);
 }
 
 // ---- save ----
@@ -363,6 +442,7 @@ int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
         SaveReplaySection(&ini, fileName);
     if (Form_InsManager)
         Form_InsManager->SaveInstruments(&ini);
+    WriteKeptInstruments(&ini);
     if (Form_OutManager)
         Form_OutManager->SaveOutputs(&ini);
     if (Form_InsManager)

@@ -1,7 +1,9 @@
 #include "openerror.h"
 #include "MasterText.h"
 
+#include "Classes.h"
 #include "Gettext.h"
+#include "IniFiles.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -33,6 +35,10 @@ UnicodeString OpenErrorT::GetText() const {
         return UnicodeString();
     UnicodeString text =
         Tr("Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt werden. ");
+    const bool skipped = std::any_of(entries_.begin(), entries_.end(),
+                                     [](const OpenErrorEntryT& entry) { return entry.Kind == 3; });
+    if (skipped && !fileName_.IsEmpty())
+        text += "\r\n" + Tr("Datei: ") + fileName_;
     for (const OpenErrorEntryT& entry : entries_)
         if (entry.Kind == 1 || entry.Kind == 3)
             text += "\r\n" + entry.Note;
@@ -60,6 +66,30 @@ UnicodeString OpenErrorT::GetText() const {
     text += Tr("Tipp: Statt Arbeitsplätzen können Vorlagen verwendet werden. Diese arbeiten "
                "unabhängig von Seriennummern.");
     return text;
+}
+
+std::vector<int> NumberedSections(const TMemIniFile& ini, const UnicodeString& prefix, int limit) {
+    std::vector<int> numbers;
+    if (limit <= 0)
+        return numbers;
+    TStringList sections;
+    ini.ReadSections(&sections);
+    for (int s = 0; s < sections.Count(); ++s) {
+        const UnicodeString name = sections[s];
+        if (name.Length() <= prefix.Length() ||
+            !SameText(name.SubString(1, prefix.Length()), prefix))
+            continue;
+        const UnicodeString digits = name.SubString(prefix.Length() + 1, name.Length());
+        bool plain = true;
+        for (int c = 1; c <= digits.Length(); ++c)
+            plain = plain && digits[c] >= u'0' && digits[c] <= u'9';
+        int k = 0;
+        if (plain && TryStrToInt(digits, k) && k >= 1 && k <= limit && IntToStr(k) == digits)
+            numbers.push_back(k);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 UnicodeString NumberRangesText(const std::vector<std::pair<int, int>>& ranges) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class TMemIniFile;
+
 struct OpenErrorEntryT {
     // 1: the file could not be read at all; 2: a front end named by the
     // workspace is not connected; 3: part of the file was skipped.
@@ -33,7 +35,13 @@ private:
 
 class OpenErrorT {
 public:
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        entries_.clear();
+        fileName_ = UnicodeString();
+    }
+    // The file the restore reads; the summary names it above what was
+    // skipped of it.
+    void SetFileName(const UnicodeString& fileName) { fileName_ = fileName; }
     // Appends an entry of kind 2 unless one names the same device text.
     void AddMissingDevice(const UnicodeString& deviceText, const UnicodeString& instrumentName);
     // An entry of kind 1 naming the file that could not be read.
@@ -44,12 +52,19 @@ public:
     const std::list<OpenErrorEntryT>& Entries() const { return entries_; }
     // The summary for the user in the language set now; empty for an empty
     // log. Unread files and skipped parts follow the first sentence, one line
-    // each, before the front ends.
+    // each (skipped parts after the file's name), before the front ends.
     UnicodeString GetText() const;
 
 private:
     std::list<OpenErrorEntryT> entries_;
+    UnicodeString fileName_;
 };
+
+// The numbers k (1 <= k <= limit) of the sections "<prefix>k" that the file
+// holds, ascending; only the text that writing k gives names slot k. A
+// missing section reads as all defaults, so walking these instead of
+// 1..limit gives the same result without trusting a count from the file.
+std::vector<int> NumberedSections(const TMemIniFile& ini, const UnicodeString& prefix, int limit);
 
 // Numbers as ranges for a user: "3, 5-9, 12"; after eight ranges ", ...".
 UnicodeString NumberRangesText(const std::vector<std::pair<int, int>>& ranges);

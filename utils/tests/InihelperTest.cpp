@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,14 +88,35 @@ TEST_F(ConfigIOTTest, CountsAreBoundedByTheLinesThatFollowAndTheMaximum) {
         {"N=", 5, 0},   {"N=2147483647", 5, -1}, {"N=-2147483648", 5, -1},
         {"N=x", 5, 0},
     };
+    // Each refused count is noted as its line, the others not.
+    RefusedCountsT refused;
     for (const auto& c : cases) {
         auto r = Reader({c.count, "E_0=a", "E_1=b", "E_2=c"});
         EXPECT_EQ(r->ReadCount("N", c.maximum), c.expected) << c.count << " max " << c.maximum;
+        EXPECT_EQ(refused.Take(), c.expected < 0 ? std::vector<UnicodeString>{c.count}
+                                                 : std::vector<UnicodeString>{})
+            << c.count << " max " << c.maximum;
     }
     // A missing count reads 0 even with no lines at all.
     EXPECT_EQ(Reader({})->ReadCount("N", 5), 0);
     EXPECT_EQ(CheckedCount(2147483647, 2147483647, 1000), -1);
     EXPECT_EQ(CheckedCount(1000, 2147483647, 1000), 1000);
+}
+
+TEST_F(ConfigIOTTest, RefusedCountsGoToTheInnermostLivingCollector) {
+    auto r = Reader({"A=9", "B=8", "C=7"});
+    EXPECT_EQ(r->ReadCount("A", 1), -1); // no collector: nothing to note it
+    RefusedCountsT outer;
+    EXPECT_EQ(r->ReadCount("A", 1), -1);
+    {
+        RefusedCountsT inner;
+        EXPECT_EQ(r->ReadCount("B", 1), -1);
+        EXPECT_EQ(r->ReadCount("C", 1), -1);
+        EXPECT_EQ(inner.Take(), (std::vector<UnicodeString>{"B=8", "C=7"}));
+        EXPECT_TRUE(inner.Take().empty());
+    }
+    EXPECT_EQ(r->ReadCount("B", 1), -1);
+    EXPECT_EQ(outer.Take(), (std::vector<UnicodeString>{"A=9", "B=8"}));
 }
 
 TEST_F(ConfigIOTTest, BoolAndUnsignedReadsGoThroughTheIntRead) {

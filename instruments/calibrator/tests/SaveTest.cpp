@@ -88,7 +88,7 @@ protected:
         config.write("Sensors.ini",
                      Crlf({"[General]", "MajorVersion=2", "GroupCount=1", "[G0]", "Name=Lager",
                            "Count=1", "[G0_S0]", "Type=KS80", "Serial=1001", "Sensitivity=10",
-                           "LastCalTime=40000", "QuantityID=1"}));
+                           "Offset=0", "LastCalTime=40000", "CalInterval=12", "QuantityID=1"}));
         SManagerHost = SManagerHostT{};
         SManagerHost.ConfigDir = [this] { return config.upath(); };
         SManagerHost.SendToAllInstruments = [this](int code, void* arg) {

@@ -4,6 +4,7 @@
 // reporters taken into use again with the settings.
 #include "OskelRigSupport.h"
 
+#include "Inihelper.h"
 #include "OskelChannel.h"
 #include "ReporterLog.h"
 #include "TempDir.h"
@@ -165,7 +166,8 @@ TEST(ScopeOutputTree, StoredFilesGoToReportersInUse) {
 }
 
 // Stored reporters are taken into use again only under a count the settings
-// can hold (2147483647 looped for ever).
+// can hold (2147483647 looped for ever); a count refused is noted for the
+// reader of the workspace to name.
 TEST(ScopeOutputTree, StoredReportersNeedACountTheSettingsHold) {
     const struct {
         const char* count;
@@ -177,7 +179,11 @@ TEST(ScopeOutputTree, StoredReportersNeedACountTheSettingsHold) {
         OskelRig rig;
         reporters.Offer(rig);
         const std::string name = reporters.mail.GetFullName().ToUtf8();
+        RefusedCountsT refused;
         rig.Apply({c.count, "Output_0=", "Output_1=" + name});
         EXPECT_EQ(reporters.mail.IsInUse(), c.used) << c.count;
+        EXPECT_EQ(refused.Take(),
+                  c.used ? std::vector<UnicodeString>{} : std::vector<UnicodeString>{c.count})
+            << c.count;
     }
 }

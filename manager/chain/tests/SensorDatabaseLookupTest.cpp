@@ -19,12 +19,17 @@ using SensorLookupTest = SensorDatabaseFixture;
 // Two groups each with a sensor "X 1" (only a hand-edited file has that) and
 // sensors of three quantities.
 const std::string HandEdited =
-    Crlf({"[General]", "MajorVersion=2", "GroupCount=3", "[G0]",     "Name=Erste",
-          "Count=2",   "[G0_S0]",        "Type=X",       "Serial=1", "QuantityID=1",
-          "[G0_S1]",   "Type=Beschl",    "QuantityID=1", "[G1]",     "Name=Zweite",
-          "Count=2",   "[G1_S0]",        "Type=X",       "Serial=1", "QuantityID=2",
-          "[G1_S1]",   "Type=Druck",     "QuantityID=5", "[G2]",     "Name=Halle",
-          "Count=0"});
+    Crlf({"[General]", "MajorVersion=2", "GroupCount=3", "[G0]", "Name=Erste", "Count=2"}) +
+    Crlf({"[G0_S0]", "Type=X", "Serial=1", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+          "CalInterval=12", "QuantityID=1"}) +
+    Crlf({"[G0_S1]", "Type=Beschl", "Serial=", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+          "CalInterval=12", "QuantityID=1"}) +
+    Crlf({"[G1]", "Name=Zweite", "Count=2"}) +
+    Crlf({"[G1_S0]", "Type=X", "Serial=1", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+          "CalInterval=12", "QuantityID=2"}) +
+    Crlf({"[G1_S1]", "Type=Druck", "Serial=", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+          "CalInterval=12", "QuantityID=5"}) +
+    Crlf({"[G2]", "Name=Halle", "Count=0"});
 
 double DbMultiplier(const Sensor* sensor, int slot) {
     const QuantityT* q = sensor->GetQuantity(slot);

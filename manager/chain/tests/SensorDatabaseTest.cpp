@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string_view>
 
@@ -100,7 +102,8 @@ TEST_F(SensorDatabaseTest, RecordsOfEveryLayoutVersion) {
          1},
         {"layout 2 with a catalogue quantity",
          Crlf({"[General]", "MajorVersion=2", "GroupCount=1", "[G0]", "Name=A", "Count=1",
-               "[G0_S0]", "Type=S0", "QuantityID=3"}),
+               "[G0_S0]", "Type=S0", "Serial=", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+               "CalInterval=12", "QuantityID=3"}),
          {"S0"},
          3},
         {"layout 0: own quantities of the old record are kept",
@@ -356,7 +359,8 @@ TEST_F(SensorDatabaseTest, DamagedCountsAreReportedAndNeitherFileNorBackupIsOver
         SCOPED_TRACE(c.what);
         const std::string damaged =
             Crlf({"[General]", "MajorVersion=2", c.general, "[G0]", "Name=Halle", "Count=1",
-                  "[G0_S0]", "Type=Alt", "Serial=1", "[G1]", "Name=Zwei", c.secondGroup});
+                  "[G0_S0]", "Type=Alt", "Serial=1", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+                  "CalInterval=12", "QuantityID=1", "[G1]", "Name=Zwei", c.secondGroup});
         WriteDb(damaged);
         dir.write("Sensors.Backup.ini", backup);
         DialogService().Reset();
@@ -425,6 +429,10 @@ TEST_F(SensorDatabaseTest, AFileThatIsNoDatabaseIsRefusedAndNeitherItNorTheBacku
          {"Halle", "Gruppe 1"}},
         {"cut in a value", cutBefore("Serial=1", 7), "[G0_S1]", cutAfterG0},
         {"cut at the end of a line", cutBefore("[G1]", 0), "[G1]", cutAfterG0},
+        {"cut before the last line's end", good.substr(0, good.rfind("QuantityID=1") + 12),
+         "last line 41 ", before},
+        {"cut after a whole line inside the last record",
+         cutBefore("Offset", 0, good.find("[G1_S0]")), "[G1_S0] of", before},
     };
     const std::string backup = Crlf({"[General]", "MajorVersion=2", "GroupCount=0"});
     for (const Case& c : cases) {
@@ -456,6 +464,91 @@ TEST_F(SensorDatabaseTest, AFileThatIsNoDatabaseIsRefusedAndNeitherItNorTheBacku
     EXPECT_EQ(f.SaveSensorDatabase(), 0);
     EXPECT_EQ(Db(), good);
     EXPECT_EQ(dir.read("Sensors.Backup.ini"), good);
+}
+
+TEST_F(SensorDatabaseTest, ACutRecordIsNotMeasuredWithAndTheFileIsRefused) {
+    // The shipped database: eight records written whole, the last one of
+    // DemoAcc 1008.
+    std::ifstream in(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/Sensors.Template.ini",
+                     std::ios::binary);
+    const std::string shipped{std::istreambuf_iterator<char>(in), {}};
+    const size_t last = shipped.rfind("Sensitivity=10.197");
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_EQ(shipped.substr(shipped.size() - 14), "QuantityID=1\r\n");
+
+    // The same sensor with its own quantity, in front of another one; a unit
+    // line of it is gone.
+    TForm_SManager& f = Open();
+    Sensor* own = f.AddSensorToGroup("Eigene", "Druck", "7");
+    ASSERT_NE(own, nullptr);
+    QuantityT q;
+    q.FullName = "Druck";
+    q.Units = {"bar", "Pa"};
+    q.Multipliers = {1e-5, 1.0};
+    ASSERT_EQ(own->SetQuantityID(UserQuantityID, false), 0);
+    ASSERT_EQ(own->SetQuantity(0, q), 0);
+    ASSERT_NE(f.AddSensorToGroup("Eigene", "Acc", "8"), nullptr);
+    std::string withoutUnit = Db();
+    const size_t unit = withoutUnit.find("Multiplier 1 2=1\r\n");
+    ASSERT_NE(unit, std::string::npos);
+    withoutUnit.erase(unit, 18);
+
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* logged;
+        std::vector<UnicodeString> sensors; // read, in file order
+    };
+    std::vector<UnicodeString> first7;
+    for (int serial = 1001; serial <= 1007; ++serial)
+        first7.push_back("DemoAcc " + IntToStr(serial));
+    const Case cases[] = {
+        {"cut inside the last value: 10 of 10.197", shipped.substr(0, last + 14), "last line 77 ",
+         first7},
+        {"cut after the line", shipped.substr(0, last + 20), "[G0_S7] of", first7},
+        {"the last line's end is gone", shipped.substr(0, shipped.size() - 2), "last line 81 ",
+         first7},
+        {"a unit of an own quantity is gone",
+         withoutUnit,
+         "lacks the key Multiplier 1 2",
+         {"Acc 8"}},
+    };
+    const std::string backup = Crlf({"[General]", "MajorVersion=2", "GroupCount=0"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteDb(c.file);
+        dir.write("Sensors.Backup.ini", backup);
+        DialogService().Reset();
+        ClearLog();
+
+        EXPECT_EQ(f.LoadSensorDatabase(), -103);
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        EXPECT_GT(DialogService().Asked()[0].Text.Pos("Sensors.ini"), 0);
+        EXPECT_TRUE(LoggedAt(1, c.logged));
+        std::vector<UnicodeString> read;
+        for (const SensorGroup& g : f.Groups)
+            for (const Sensor& sensor : g.Sensors)
+                read.push_back(sensor.GetDescription());
+        EXPECT_EQ(read, c.sensors);
+        // The records read whole keep their values.
+        if (Sensor* s = f.FindSensor("DemoAcc 1007")) {
+            EXPECT_DOUBLE_EQ(s->GetSensitivity(), 10.197);
+            EXPECT_DOUBLE_EQ(s->GetLastCalTime(), 46000.0);
+            EXPECT_DOUBLE_EQ(s->GetCalInterval(), 365.0);
+        }
+
+        // Neither file is written over.
+        ASSERT_NE(f.AddSensorToGroup("Neu", "Acc", "9"), nullptr);
+        EXPECT_EQ(f.SaveSensorDatabase(), -105);
+        EXPECT_EQ(Db(), c.file);
+        EXPECT_EQ(dir.read("Sensors.Backup.ini"), backup);
+    }
+
+    // The shipped file itself is read whole.
+    WriteDb(shipped);
+    EXPECT_EQ(f.LoadSensorDatabase(), 0);
+    ASSERT_NE(f.FindSensor("DemoAcc 1008"), nullptr);
+    EXPECT_DOUBLE_EQ(f.FindSensor("DemoAcc 1008")->GetSensitivity(), 10.197);
 }
 
 TEST_F(SensorDatabaseTest, FailedWriteLeavesTheOldFileWhole) {

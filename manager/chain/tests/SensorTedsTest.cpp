@@ -111,12 +111,16 @@ TEST_F(SensorTedsTest, FirstPlugInCreatesTheSensorInTheGroupTEDS) {
 }
 
 TEST_F(SensorTedsTest, HandMadeSensorOfTheSameNameMovesIntoTEDS) {
-    WriteDb(Crlf({"[General]",    "MajorVersion=2",  "GroupCount=2",  "[G0]",
-                  "Name=Halle",   "Count=3",         "[G0_S0]",       "Type=A",
-                  "QuantityID=1", "[G0_S1]",         "Type=352C4",    "Serial=1234-Y",
-                  "QuantityID=2", "Sensitivity=0.5", "CalInterval=6", "[G0_S2]",
-                  "Type=C",       "QuantityID=1",    "[G1]",          "Name=TEDS",
-                  "Count=1",      "[G1_S0]",         "Type=T",        "QuantityID=1"}));
+    WriteDb(Crlf({"[General]", "MajorVersion=2", "GroupCount=2", "[G0]", "Name=Halle", "Count=3"}) +
+            Crlf({"[G0_S0]", "Type=A", "Serial=", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+                  "CalInterval=12", "QuantityID=1"}) +
+            Crlf({"[G0_S1]", "Type=352C4", "Serial=1234-Y", "Sensitivity=0.5", "Offset=0",
+                  "LastCalTime=0", "CalInterval=6", "QuantityID=2"}) +
+            Crlf({"[G0_S2]", "Type=C", "Serial=", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+                  "CalInterval=12", "QuantityID=1"}) +
+            Crlf({"[G1]", "Name=TEDS", "Count=1"}) +
+            Crlf({"[G1_S0]", "Type=T", "Serial=", "Sensitivity=1", "Offset=0", "LastCalTime=0",
+                  "CalInterval=12", "QuantityID=1"}));
     TForm_SManager& f = Open();
     Sensor* handMade = f.FindSensor("352C4 1234-Y");
     ASSERT_NE(handMade, nullptr);
@@ -177,8 +181,8 @@ TEST_F(SensorTedsTest, ValuesChangeOnlyBeyondTheirTolerance) {
 
 TEST_F(SensorTedsTest, ATEDSWithoutCalibrationDataKeepsTheSensorsOwn) {
     WriteDb(Crlf({"[General]", "MajorVersion=2", "GroupCount=1", "[G0]", "Name=Halle", "Count=1",
-                  "[G0_S0]", "Type=352C4", "Serial=1234-Y", "QuantityID=1", "LastCalTime=40000",
-                  "CalInterval=24"}));
+                  "[G0_S0]", "Type=352C4", "Serial=1234-Y", "Sensitivity=1", "Offset=0",
+                  "LastCalTime=40000", "CalInterval=24", "QuantityID=1"}));
     TForm_SManager& f = Open();
     Accelerometer noCal;
     noCal.date = 0xFFFF;
@@ -252,7 +256,8 @@ TEST_F(SensorTedsTest, NoSensorWhenTheTEDSCannotBeUsed) {
 TEST_F(SensorTedsTest, WithAHundredGroupsAndNoneNamedTEDSNothingChanges) {
     std::string hundred =
         Crlf({"[General]", "MajorVersion=2", "GroupCount=100", "[G0]", "Name=Halle", "Count=1",
-              "[G0_S0]", "Type=352C4", "Serial=1234-Y", "QuantityID=2"});
+              "[G0_S0]", "Type=352C4", "Serial=1234-Y", "Sensitivity=1", "Offset=0",
+              "LastCalTime=0", "CalInterval=12", "QuantityID=2"});
     for (int g = 1; g < 100; ++g)
         hundred += "[G" + std::to_string(g) + "]\r\n";
     WriteDb(hundred);
@@ -277,7 +282,8 @@ TEST_F(SensorTedsTest, WithAHundredGroupsAndNoneNamedTEDSNothingChanges) {
 
 TEST_F(SensorTedsTest, ARefusedValueGivesNoSensorAndIsLogged) {
     WriteDb(Crlf({"[General]", "MajorVersion=2", "GroupCount=1", "[G0]", "Name=Halle", "Count=1",
-                  "[G0_S0]", "Type=Known", "QuantityID=2", "Sensitivity=0.5"}));
+                  "[G0_S0]", "Type=Known", "Serial=", "Sensitivity=0.5", "Offset=0",
+                  "LastCalTime=0", "CalInterval=12", "QuantityID=2"}));
     TForm_SManager& f = Open();
     const std::string file = Db();
 

@@ -5,6 +5,11 @@
 #include "Dirhelper.h"
 #include "TextFile.h"
 
+#include <optional>
+
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace korvel_test {
 namespace {
 
@@ -137,6 +142,70 @@ TEST_F(KorvelTest, DamagedSettingsThatCannotBeKeptAsideStayAsTheyAre) {
     EXPECT_EQ(tmp.read("prog/base/1.9.0/ConfigRT/Pexaro.ini"), damaged);
     for (const auto& entry : fs::directory_iterator(ConfigDir()))
         EXPECT_EQ(entry.path().filename().string().find("Pexaro.Backup"), std::string::npos);
+}
+
+TEST_F(KorvelTest, AFailedExitSaveOfTheSettingsNamesTheFileAndWhatIsLost) {
+    const std::string trainer = Base() + "/1.9.0/ConfigTrainer/Pexaro.ini";
+    const std::string own = ConfigDir() + "/Pexaro.ini";
+    // Another user's link in place of a file: it stays, so does its target.
+    const auto theirLink = [this](const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        tmp.write("victim.ini", "victim");
+        fs::remove(path);
+        fs::create_symlink(tmp.file("victim.ini"), path);
+        return ::lchown(path.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::string file; // the one not written; empty: every save works
+        bool fullFolder;  // no room for any file
+        bool frontEnd;    // the training build's brand is written too
+        const char* lost;
+    };
+    const Case cases[] = {
+        {"everything can be written", "", false, true, ""},
+        {"the configuration folder is full", own, true, false,
+         "Nicht gespeichert sind Sprache, Verzeichnisse, zuletzt geöffneter Arbeitsplatz und "
+         "Optionen dieser Sitzung."},
+        {"another user's link in place of the settings", own, false, false,
+         "Nicht gespeichert sind Sprache"},
+        {"another user's link in place of the training build's settings", trainer, false, true,
+         "Nicht gespeichert ist die Marke der Messtechnik für das Trainingsprogramm."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        if (c.frontEnd)
+            AddFrontEnd(2);
+        if (!c.fullFolder && !c.file.empty() && !theirLink(c.file))
+            GTEST_SKIP() << "only the superuser can give a link to another user";
+        DialogService().Reset();
+        {
+            std::optional<ScopedFileSizeLimitT> limit;
+            if (c.fullFolder) {
+                limit.emplace(0);
+                ASSERT_TRUE(limit->ok());
+            }
+            Close();
+        }
+        if (c.file.empty()) {
+            EXPECT_TRUE(DialogService().Asked().empty());
+            continue;
+        }
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        const std::string text = DialogService().Asked()[0].Text.ToUtf8();
+        EXPECT_EQ(
+            text.rfind("Die Programmeinstellungen lassen sich nicht speichern:\n" + c.file + "\n\n",
+                       0),
+            0u)
+            << text;
+        EXPECT_NE(text.find(c.lost), std::string::npos) << text;
+        if (!c.fullFolder) {
+            EXPECT_TRUE(fs::is_symlink(c.file));
+            EXPECT_EQ(tmp.read("victim.ini"), "victim");
+        }
+        fs::remove(c.file);
+    }
 }
 
 TEST_F(KorvelTest, BaseDirectoryWithControlCharactersIsRefused) {

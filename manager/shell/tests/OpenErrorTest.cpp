@@ -48,6 +48,41 @@ TEST(OpenErrorTest, TheSummaryNamesEveryMissingFrontEndOnceInOrder) {
     }
 }
 
+TEST(OpenErrorTest, TheFileIsNamedAboveWhatWasSkippedOfIt) {
+    const std::string device =
+        "\r\n\r\n" + Need + "Bitte schließen Sie folgendes USB-Gerät an: Q7 Nr.1. \r\n" + Tip;
+    struct Case {
+        const char* name;
+        const char* file;
+        bool skipped;
+        bool missingDevice;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a part skipped", "/w/Halle.pws", true, false,
+         Intro + "\r\nDatei: /w/Halle.pws\r\nÜbersprungen: Teil"},
+        {"a part skipped and a front end missing", "/w/Halle.pws", true, true,
+         Intro + "\r\nDatei: /w/Halle.pws\r\nÜbersprungen: Teil" + device},
+        {"only a front end missing: the summary as always", "/w/Halle.pws", false, true,
+         Intro + device},
+        {"no file given", "", true, false, Intro + "\r\nÜbersprungen: Teil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenErrorT log;
+        log.SetFileName(c.file);
+        if (c.skipped)
+            log.AddSkipped("Teil");
+        if (c.missingDevice)
+            log.AddMissingDevice("Q7 Nr.1", "A");
+        EXPECT_EQ(log.GetText().ToUtf8(), c.text);
+        // A new restore starts without the file of the last one.
+        log.Clear();
+        log.AddSkipped("Teil");
+        EXPECT_EQ(log.GetText().ToUtf8(), Intro + "\r\nÜbersprungen: Teil");
+    }
+}
+
 TEST(OpenErrorTest, EntriesKeepTheFirstInstrumentAndGoOnlyWithClear) {
     OpenErrorT log;
     log.AddMissingDevice("Q7 Nr.1", "Erstes");

@@ -253,8 +253,9 @@ TEST_F(TemplateTest, AChannelCountBeyondItsLinesSkipsTheChannelsAndIsNamed) {
             ASSERT_EQ(DialogService().Asked().size(), 1u) << c.count;
             EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
                       "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt "
-                      "werden. \r\nÜbersprungen: [UsedChannels] Count=" +
-                          std::string(c.count));
+                      "werden. \r\nDatei: " +
+                          tmp.file("c.px_wst") +
+                          "\r\nÜbersprungen: [UsedChannels] Count=" + c.count);
         } else {
             EXPECT_TRUE(DialogService().Asked().empty()) << c.count;
         }

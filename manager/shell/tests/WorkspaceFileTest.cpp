@@ -164,7 +164,8 @@ TEST_F(WorkspaceFileTest, AWorkspaceReadInPartNamesWhatWasSkipped) {
     EXPECT_EQ(DialogService().Asked()[0].Caption, "Info");
     EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
               "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt werden. "
-              "\r\nÜbersprungen: unlesbare Zeilen " +
+              "\r\nDatei: " +
+                  tmp.file("cut.pws") + "\r\nÜbersprungen: unlesbare Zeilen " +
                   std::to_string(lastLine) +
                   "\r\nÜbersprungen: gespeicherte Instrumente ohne ihren Abschnitt "
                   "[Instrument n]: 2");
@@ -180,9 +181,11 @@ TEST_F(WorkspaceFileTest, AWorkspaceReadInPartNamesWhatWasSkipped) {
     ASSERT_EQ(DialogService().Asked().size(), 1u);
     EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
               "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt werden. "
-              "\r\nÜbersprungen: unlesbare Zeilen 4-5"
-              "\r\nÜbersprungen: [ChannelHPConfig] K1 - Q7 #1234=viel"
-              "\r\nÜbersprungen: Ansichten ohne ihren Abschnitt [View n]: 1, 3");
+              "\r\nDatei: " +
+                  tmp.file("hand.pws") +
+                  "\r\nÜbersprungen: unlesbare Zeilen 4-5"
+                  "\r\nÜbersprungen: [ChannelHPConfig] K1 - Q7 #1234=viel"
+                  "\r\nÜbersprungen: Ansichten ohne ihren Abschnitt [View n]: 1, 3");
 }
 
 TEST_F(WorkspaceFileTest, ADescriptionCountBeyondItsLinesIsSkippedAndNamed) {
@@ -212,12 +215,173 @@ TEST_F(WorkspaceFileTest, ADescriptionCountBeyondItsLinesIsSkippedAndNamed) {
             ASSERT_EQ(DialogService().Asked().size(), 1u) << c.count;
             EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
                       "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt "
-                      "werden. \r\nÜbersprungen: [Description] LineCount=" +
-                          std::string(c.count));
+                      "werden. \r\nDatei: " +
+                          tmp.file("d.pws") +
+                          "\r\nÜbersprungen: [Description] LineCount=" + c.count);
         } else {
             EXPECT_TRUE(DialogService().Asked().empty()) << c.count;
         }
     }
+}
+
+// The summary of a restore that skipped part of the file, as the user reads
+// it: the first sentence, the file, then one line per skipped part.
+std::string SkippedText(const std::string& file, const std::vector<std::string>& skipped) {
+    std::string text = "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt "
+                       "werden. \r\nDatei: " +
+                       file;
+    for (const std::string& line : skipped)
+        text += "\r\nÜbersprungen: " + line;
+    return text;
+}
+
+// The lines of a section as a save writes them, up to its empty line.
+std::string SectionText(const std::string& file, const std::string& section) {
+    const auto at = file.find("\r\n[" + section + "]\r\n");
+    if (at == std::string::npos)
+        return "";
+    const auto end = file.find("\r\n\r\n", at + 2);
+    return file.substr(at + 2, end == std::string::npos ? std::string::npos : end - at);
+}
+
+TEST_F(WorkspaceFileTest, AnInstrumentWithoutItsPlugInIsNamedAndKeptByEverySave) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234, 2);
+    ASSERT_NE(CreateOn(inputs[0]), nullptr);
+    ASSERT_EQ(window->SaveWorkspace(File("live.pws")), 0);
+    const std::string live = Read("live.pws");
+    const std::string liveSection = SectionText(live, "Instrument 1");
+    ASSERT_FALSE(liveSection.empty());
+
+    // A stored scope, whose plug-in this program does not have, in front of
+    // the live instrument; its values as another program version wrote them.
+    const std::string body = "IDNr=301\r\nVersion=2.1\r\nInput 0=K2 - Q7 #1234\r\n"
+                             "Titel=Lüfter = links\r\nLeer=\r\nNumRI=0\r\n";
+    std::string mixed = live;
+    const auto general = mixed.find("OpenInstruments=1\r\n");
+    ASSERT_NE(general, std::string::npos);
+    mixed.replace(general, 19, "OpenInstruments=2\r\n");
+    const auto first = mixed.find("[Instrument 1]\r\n");
+    mixed.replace(first, 16, "[Instrument 1]\r\n" + body + "\r\n[Instrument 2]\r\n");
+    tmp.write("mixed.pws", mixed);
+
+    DialogService().Reset();
+    ASSERT_EQ(window->LoadWorkspace(File("mixed.pws")), 0);
+    EXPECT_EQ(InstrumentInputs(), std::vector<std::string>{"K1 - Q7 #1234"});
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+              SkippedText(tmp.file("mixed.pws"),
+                          {"[Instrument 1] Oskel® SE (IDNr=301): kein Plug-in geladen, der "
+                           "Abschnitt bleibt beim Speichern erhalten"}));
+
+    // The live instrument comes first, the kept section follows as it was.
+    ASSERT_EQ(window->SaveWorkspace(File("saved.pws")), 0);
+    const std::string saved = Read("saved.pws");
+    EXPECT_NE(saved.find("\r\nOpenInstruments=2\r\n"), std::string::npos);
+    EXPECT_EQ(SectionText(saved, "Instrument 1"), liveSection);
+    EXPECT_EQ(SectionText(saved, "Instrument 2"), "[Instrument 2]\r\n" + body);
+    // And again through another load and save: nothing drifts.
+    ASSERT_EQ(window->LoadWorkspace(File("saved.pws")), 0);
+    ASSERT_EQ(window->SaveWorkspace(File("again.pws")), 0);
+    EXPECT_EQ(Read("again.pws"), saved);
+
+    // A workspace without such an instrument keeps none of them.
+    DialogService().Reset();
+    ASSERT_EQ(window->LoadWorkspace(File("live.pws")), 0);
+    EXPECT_TRUE(DialogService().Asked().empty());
+    ASSERT_EQ(window->SaveWorkspace(File("live2.pws")), 0);
+    EXPECT_EQ(Read("live2.pws"), live);
+}
+
+TEST_F(WorkspaceFileTest, StoredInputsThatNameNoChannelAreSkippedAndNamed) {
+    StartWithPlugin();
+    AddDevice("a", 1234, 2);
+    const std::string name = Utf8(Form_InsManager->FindType(TestPluginTypes[0])->Name);
+    const struct {
+        const char* what;
+        const char* inputs;
+        std::string skipped; // empty: the front end is asked for
+    } cases[] = {
+        {"no input stored, as a calibrator without one saves it", "Input 0=\r\n",
+         name + ": ohne gespeicherten Eingang (Input 0), nicht wiederhergestellt"},
+        {"no input key at all", "",
+         name + ": ohne gespeicherten Eingang (Input 0), nicht "
+                "wiederhergestellt"},
+        {"a first input cut inside its name", "Input 0=K1 - Q\r\n",
+         name + ": Input 0=K1 - Q ist kein vollständiger Kanalname, nicht wiederhergestellt"},
+        {"a further input cut inside its name", "Input 0=K1 - Q7 #1234\r\nInput 1=K\r\n",
+         name + ": Input 1=K ist kein vollständiger Kanalname, nicht wiederhergestellt"},
+        {"a front end that is not connected", "Input 0=K1 - Q7 #9999\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.write("in.pws", std::string("[General]\r\nMajorVersion=1\r\nOpenInstruments=1\r\n"
+                                        "[Instrument 1]\r\nIDNr=450\r\n") +
+                                c.inputs);
+        DialogService().Reset();
+        ASSERT_EQ(window->LoadWorkspace(File("in.pws")), 0);
+        EXPECT_TRUE(InstrumentInputs().empty());
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        const std::string text = Utf8(DialogService().Asked()[0].Text);
+        if (c.skipped.empty()) {
+            EXPECT_NE(text.find("folgendes USB-Gerät an: Q7 Nr.9999. "), std::string::npos);
+        } else {
+            EXPECT_EQ(text, SkippedText(tmp.file("in.pws"), {"[Instrument 1] " + c.skipped}));
+        }
+    }
+}
+
+TEST_F(WorkspaceFileTest, AWorkspaceCutInsideAnInputNameNamesTheCutAndAsksForNoDevice) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234, 2);
+    ASSERT_NE(CreateOn(inputs[0]), nullptr);
+    ASSERT_NE(CreateOn(inputs[1]), nullptr);
+    ASSERT_EQ(window->SaveWorkspace(File("whole.pws")), 0);
+    const std::string whole = Read("whole.pws");
+    const auto input = whole.find("Input 0=K2 - Q7 #1234", whole.find("[Instrument 2]"));
+    ASSERT_NE(input, std::string::npos);
+    const std::string name = Utf8(Form_InsManager->FindType(TestPluginTypes[0])->Name);
+
+    // Cut where a serial number still follows, and where none does.
+    for (const size_t keep :
+         {std::string("Input 0=K2 - Q7 #12").size(), std::string("Input 0=K2 - Q").size()}) {
+        const std::string cut = whole.substr(0, input + keep);
+        SCOPED_TRACE(cut.substr(input));
+        const int lastLine = static_cast<int>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+        tmp.write("cut.pws", cut);
+        DialogService().Reset();
+        ASSERT_EQ(window->LoadWorkspace(File("cut.pws")), 0);
+        EXPECT_EQ(InstrumentInputs(), std::vector<std::string>{"K1 - Q7 #1234"});
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+                  SkippedText(tmp.file("cut.pws"),
+                              {"abgeschnittene letzte Zeile " + std::to_string(lastLine) +
+                                   " [Instrument 2] " + cut.substr(input),
+                               "[Instrument 2] " + name +
+                                   ": ohne gespeicherten Eingang (Input 0), nicht "
+                                   "wiederhergestellt"}));
+    }
+}
+
+TEST_F(WorkspaceFileTest, CountsBeyondTheirMaximumInInstrumentsAndReportersAreNamed) {
+    StartWithPlugin();
+    AddDevice("a", 1234, 2);
+    // A main instrument's remote instruments and an e-mail reporter's
+    // addressees and body lines: each count far beyond its lines.
+    tmp.write("counts.pws", "[General]\r\nMajorVersion=1\r\nOpenInstruments=1\r\nOutputs=1\r\n"
+                            "[Instrument 1]\r\nIDNr=450\r\nInput 0=K1 - Q7 #1234\r\n"
+                            "NumRI=5000\r\n"
+                            "[Output_0]\r\nType=1\r\nNumTo=5000\r\nTo_0=a@example.org\r\n"
+                            "NumCc=1\r\nCc_0=b@example.org\r\nNumBodyLines=20000\r\n");
+    DialogService().Reset();
+    ASSERT_EQ(window->LoadWorkspace(File("counts.pws")), 0);
+    EXPECT_EQ(InstrumentInputs(), std::vector<std::string>{"K1 - Q7 #1234"});
+    EXPECT_EQ(Form_OutManager->Outputs().size(), 1u);
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+              SkippedText(tmp.file("counts.pws"),
+                          {"[Output_0] NumTo=5000", "[Output_0] NumBodyLines=20000",
+                           "[Instrument 1] NumRI=5000"}));
 }
 
 TEST_F(WorkspaceFileTest, SensorsAreConnectedBeforeTheInstrumentsAreCreated) {

@@ -148,6 +148,17 @@ TEST_F(TrainerDesktopTest, ShowsItsWindowsLiveAndEndsWithStatusZeroWhenTheMainWi
     for (const std::string& c : captions)
         ASSERT_TRUE(windows.count(c)) << c << " not among " << ListedWindows(windows) << "\n"
                                       << Output();
+    // Only the meter plug-in is beside the program: the summary that names
+    // the workspace's other instruments shows as a window of its own, and
+    // the program goes on once it is closed.
+    windows = WaitForWindows({"Info"}, program, std::chrono::seconds(30));
+    ASSERT_TRUE(windows.count("Info")) << ListedWindows(windows) << "\n" << Output();
+    const std::uint64_t summary = windows["Info"];
+    ASSERT_TRUE(CloseXWindow(summary));
+    const auto answered = SteadyClock::now() + std::chrono::seconds(10);
+    while (NamedWindows().count("Info") && SteadyClock::now() < answered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(NamedWindows().count("Info")) << ListedWindows(NamedWindows());
     EXPECT_NE(
         Output().find("KorvelTrainer: windows show on the desktop (" + server->Display() + ")"),
         std::string::npos)

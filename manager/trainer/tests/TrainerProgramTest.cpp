@@ -5,6 +5,7 @@
 // timer to timer.
 #include "trainerprogram.h"
 
+#include "DemoWorkspace.h"
 #include "Dialogs.h"
 #include "ProgramAnswer.h"
 #include "ProgramRunFixture.h"
@@ -50,7 +51,31 @@ TEST_F(TrainerProgramTest, RunsTheDemoWorkspaceHeadlessAndLeavesPicturesOfItsWin
         EXPECT_NE(meter.value, "0");
         EXPECT_NE(meter.value.find_first_of("123456789"), std::string::npos) << meter.value;
     }
-    EXPECT_TRUE(DialogService().Asked().empty());
+    // Only the meter plug-in is beside the program: the workspace's other
+    // instruments are named in one summary, each with its section, which
+    // the next save keeps.
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    const std::string summary = DialogService().Asked()[0].Text.ToUtf8();
+    EXPECT_EQ(summary.rfind("Der gespeicherte Arbeitsplatz kann nicht vollständig "
+                            "wiederhergestellt werden. \r\nDatei: " +
+                                Config() + "/TrainerDemo.pws\r\n",
+                            0),
+              0u)
+        << summary;
+    const DemoWorkspaceT demo = ReadDemoWorkspace();
+    for (const std::string& section : demo.instruments) {
+        // The types the meter plug-in offers.
+        const std::string number = demo.sections.at(section).at("IDNr");
+        const bool meter = number == "110" || number == "111" || number == "120";
+        EXPECT_EQ(summary.find("[" + section + "] ") != std::string::npos, !meter) << section;
+        if (!meter) {
+            EXPECT_NE(summary.find("(IDNr=" + number +
+                                   "): kein Plug-in geladen, der Abschnitt "
+                                   "bleibt beim Speichern erhalten"),
+                      std::string::npos)
+                << section;
+        }
+    }
 
     // The shut-down wrote the settings back and kept the sensors.
     const std::string settings = tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini");
