@@ -162,7 +162,10 @@ TEST_F(TrainerProgramTest,
     // workspace whose plug-in is there, those after the damaged ones too.
     EXPECT_EQ(instruments, loadable);
     EXPECT_GT(loadable, 4);
-    EXPECT_TRUE(DialogService().Asked().empty());
+    // No box said a drawing error (other questions, about the instruments
+    // without their plug-in here, may be asked).
+    for (const auto& question : DialogService().Asked())
+        EXPECT_EQ(question.Text.Pos("Bitmap"), 0) << question.Text.ToUtf8();
     // Headless, the screen is the stand-in's 1920 x 1080 with a 40-pixel
     // taskbar.
     EXPECT_EQ(screenWidth, 1920);
