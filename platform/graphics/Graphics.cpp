@@ -722,10 +722,25 @@ void TBitmap::Rebind() {
     c.Release();
     if (width_ <= 0 || height_ <= 0)
         return;
-    c.surface =
+    cairo_surface_t* surface =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data_.data()),
                                             CAIRO_FORMAT_RGB24, width_, height_, width_ * 4);
-    c.cr = cairo_create(c.surface);
+    // Cairo holds no image with a side above 32767 pixels. Such a bitmap
+    // keeps its pixels without a surface, so drawing on it does nothing; a
+    // context in error would allocate on every call that hands back an
+    // object (the source pattern) and never free it.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return;
+    }
+    c.surface = surface;
+    c.cr = cr;
     c.width = width_;
     c.height = height_;
 }

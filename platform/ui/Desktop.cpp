@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -218,6 +219,8 @@ public:
         Uint32 id = 0;
         bool dirty = true;
         int draws = 0;
+        // The last drawing failed (said once until it draws again).
+        bool failed = false;
         // What the window was last known to be.
         int left = 0, top = 0, width = 0, height = 0;
         UnicodeString title;
@@ -467,8 +470,19 @@ private:
             w.height = std::max(form->Height(), 1);
             SDL_SetWindowSize(w.window, w.width, w.height);
         }
+        // A window that cannot be drawn (a bitmap too large for its size)
+        // keeps its last picture; the other windows and the program go on.
         TBitmap bitmap;
-        form->PaintTo(bitmap);
+        try {
+            form->PaintTo(bitmap);
+        } catch (const std::exception& e) {
+            if (!w.failed)
+                std::fprintf(stderr, "Desktop: Fenster \"%s\" nicht gezeichnet: %s\n",
+                             form->Caption().ToUtf8().c_str(), e.what());
+            w.failed = true;
+            return;
+        }
+        w.failed = false;
         SDL_Surface* surface = SDL_GetWindowSurface(w.window);
         if (!surface || bitmap.Width() <= 0 || bitmap.Height() <= 0)
             return;

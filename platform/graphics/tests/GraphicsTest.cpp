@@ -298,6 +298,58 @@ TEST(BitmapTest, ResizeKeepsPixelsAndDrawCopies) {
     EXPECT_EQ(copy.Pixel(6, 6), clBlue);
 }
 
+TEST(BitmapTest, SizesBeyondWhatCanBeDrawnKeepPixelsOrAreRefused) {
+    // A side above Cairo's 32767 pixels: the pixels are there, white, and
+    // can be set one by one; drawing on it and from it does nothing and
+    // leaves nothing behind for the leak check at exit.
+    TBitmap small(4, 4);
+    small.Canvas().Brush.Color = clBlue;
+    small.Canvas().FillRect(TRect{0, 0, 4, 4});
+    for (const auto& [width, height] : {std::pair{40000, 3}, std::pair{3, 40000}}) {
+        SCOPED_TRACE(width);
+        TBitmap wide(width, height);
+        EXPECT_EQ(wide.Width(), width);
+        EXPECT_EQ(wide.Height(), height);
+        EXPECT_FALSE(wide.Canvas().HasSurface());
+        EXPECT_EQ(wide.Data().size(), static_cast<size_t>(width) * height);
+        TCanvas& canvas = wide.Canvas();
+        canvas.Draw(0, 0, small);
+        canvas.StretchDraw(TRect{0, 0, 3, 3}, small);
+        canvas.Brush.Color = clRed;
+        canvas.FillRect(TRect{0, 0, 3, 3});
+        canvas.FrameRect(TRect{0, 0, 3, 3});
+        canvas.TextOut(0, 0, "Kanal");
+        canvas.PushView(TRect{1, 1, 3, 3});
+        canvas.Rectangle(0, 0, 2, 2);
+        canvas.PopView();
+        EXPECT_TRUE(std::all_of(wide.Data().begin(), wide.Data().end(),
+                                [](std::uint32_t v) { return v == 0xFFFFFF; }));
+        wide.SetPixel(width - 1, height - 1, clRed);
+        EXPECT_EQ(wide.Pixel(width - 1, height - 1), clRed);
+        small.Canvas().Draw(0, 0, wide);
+        EXPECT_EQ(small.Pixel(1, 1), clBlue);
+        // Back to a size Cairo holds: drawing works again, pixels kept.
+        wide.SetSize(3, 3);
+        EXPECT_TRUE(wide.Canvas().HasSurface());
+        wide.Canvas().Brush.Color = clLime;
+        wide.Canvas().FillRect(TRect{0, 0, 1, 1});
+        EXPECT_EQ(wide.Pixel(0, 0), clLime);
+        EXPECT_EQ(wide.Pixel(2, 2), clWhite);
+    }
+
+    // Above 2^28 pixels: refused, the bitmap as it was.
+    TBitmap b(5, 6);
+    b.SetPixel(4, 5, clRed);
+    for (const auto& [width, height] :
+         {std::pair{100000, 100000}, std::pair{16385, 16385}, std::pair{2147483647, 2}}) {
+        SCOPED_TRACE(width);
+        EXPECT_THROW(b.SetSize(width, height), EInvalidGraphic);
+        EXPECT_EQ(b.Width(), 5);
+        EXPECT_EQ(b.Height(), 6);
+        EXPECT_EQ(b.Pixel(4, 5), clRed);
+    }
+}
+
 TEST(BitmapTest, BmpRoundTripWithPaddedRows) {
     TempDir dir;
     TBitmap b(5, 3); // 15 bytes a row, padded to 16
