@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "ProgramAnswer.h"
+#include "ProgramRefusal.h"
 #include "ReplayDemoRunFixture.h"
 #include "daqmanager.h"
 #include "timelinereplay.h"
@@ -94,6 +95,10 @@ TEST_F(ReplayProgramTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
     program_answer_test::ExpectHelpAndVersion(RunKorvelReplay, Prog(), "KorvelReplay");
     EXPECT_EQ(ProgramEdition(), 2);
     EXPECT_TRUE(Pictures().empty());
+}
+
+TEST(ReplayCommandLine, RefusedArgumentsEndTheProgramWithTheUsageAndStatus2) {
+    program_refusal_test::ExpectRefusedCommandLines(PX_REPLAY_PROGRAM, "KorvelReplay");
 }
 
 } // namespace
