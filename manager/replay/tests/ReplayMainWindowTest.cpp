@@ -3,9 +3,13 @@
 // through "tmp.pws" and the shut-down with a recording open.
 #include "KorvelReplayFixture.h"
 
+#include "Dialogs.h"
 #include "ReplayDemoRecording.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -77,22 +81,37 @@ TEST_F(ReplayMainWindowTest, WorkspaceFindsItsRecordingByFullPathThenRelativePat
     EXPECT_TRUE(Form_TimeLine->IsRecordingOpen());
     Close();
 
-    // The workspace alone: the dialog offers the bare name; the user picks
-    // the file, or cancels.
+    // The workspace alone: a box names both files tried and why they did
+    // not open, then the dialog offers the bare name; the user picks the
+    // file, or cancels.
     fs::create_directories(tmp.file("alone"));
     fs::copy_file(tmp.file("moved/replay.pws"), tmp.file("alone/replay.pws"));
     DialogService().Reset();
+    DialogService().PushAnswer(IDOK);
     DialogService().PushFile(UnicodeString(tmp.file("moved/rec.hvk")));
     Start();
     ASSERT_EQ(window->LoadWorkspace(UnicodeString(tmp.file("alone/replay.pws"))), 0);
     EXPECT_TRUE(Form_TimeLine->IsRecordingOpen());
+    const std::string notFound = "\" kann nicht erfolgreich gelesen werden: Datei nicht gefunden.";
+    bool said = false;
     bool offered = false;
-    for (const TDialogQuestion& q : DialogService().Asked())
-        offered = offered || q.Initial == "rec.hvk";
+    for (const TDialogQuestion& q : DialogService().Asked()) {
+        said = said ||
+               (q.Kind == "MessageBox" &&
+                q.Text.ToUtf8() == "Die Messdatei des Arbeitsplatzes lässt sich nicht öffnen.\n"
+                                   "Die Datei \"" +
+                                       recording + notFound + "\nDie Datei \"" +
+                                       tmp.file("alone/rec.hvk") + notFound +
+                                       "\n\nBitte wählen Sie die Messdatei aus.");
+        offered = offered || (q.Kind == "OpenDialog" && q.Initial == "rec.hvk");
+    }
+    EXPECT_TRUE(said);
     EXPECT_TRUE(offered);
+    EXPECT_EQ(DialogService().PendingAnswers(), 0);
     Close();
 
     DialogService().Reset();
+    DialogService().PushAnswer(IDOK);
     DialogService().PushCancel();
     Start();
     ASSERT_EQ(window->LoadWorkspace(UnicodeString(tmp.file("alone/replay.pws"))), 0);

@@ -9,6 +9,7 @@
 #include "DemoWorkspace.h"
 #include "Dialogs.h"
 #include "ProgramAnswer.h"
+#include "ProgramRefusal.h"
 #include "ProgramRunFixture.h"
 #include "ScreenWatch.h"
 #include "VAZInstrument.h"
@@ -217,6 +218,10 @@ TEST_F(TrainerProgramTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
     program_answer_test::ExpectHelpAndVersion(RunKorvelTrainer, Prog(), "KorvelTrainer");
     EXPECT_EQ(ProgramEdition(), 1);
     EXPECT_TRUE(Pictures().empty());
+}
+
+TEST(TrainerCommandLine, RefusedArgumentsEndTheProgramWithTheUsageAndStatus2) {
+    program_refusal_test::ExpectRefusedCommandLines(PX_TRAINER_PROGRAM, "KorvelTrainer");
 }
 
 } // namespace
