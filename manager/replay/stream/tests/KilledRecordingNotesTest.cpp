@@ -3,6 +3,7 @@
 // every note in the file, and the replay build's reader reads each back with
 // its text, identifier and time.
 #include "Clock.h"
+#include "HVKCipher.h"
 #include "HVKInStreamer.h"
 #include "HVKOutStreamer.h"
 #include "HVKPacket.h"
