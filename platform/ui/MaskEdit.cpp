@@ -186,6 +186,13 @@ void TMaskEdit::TypeText(const UnicodeString& chars) {
 }
 
 void TMaskEdit::Put(char16_t key) {
+    // A character typed over a selection replaces it: its places empty
+    // first, and backspace only empties them.
+    if (SelLength() > 0) {
+        BlankSelection();
+        if (key == u'\b')
+            return;
+    }
     std::u16string content = content_;
     const int caret = CaretToPlace(SelStart());
     if (key == u'\b') {
@@ -223,6 +230,10 @@ void TMaskEdit::ClearSelection() {
     }
     if (ReadOnly || SelLength() == 0)
         return;
+    BlankSelection();
+}
+
+void TMaskEdit::BlankSelection() {
     const int start = SelStart();
     const int last = std::min(CaretToPlace(start + SelLength()), static_cast<int>(places_.size()));
     std::u16string content = content_;

@@ -66,6 +66,8 @@ private:
     void Store(const std::u16string& content);
     // One typed character after KeyPress.
     void Put(char16_t key);
+    // Empties the selected places; the caret goes to the selection's start.
+    void BlankSelection();
     int NextInputPlace(int from) const;
     int CaretToPlace(int caret) const;
     int PlaceToCaret(int place) const;

@@ -479,6 +479,12 @@ void TMemo::SetText(const UnicodeString& text) {
 }
 
 void TMemo::Changed() {
+    // A text that lost the rows shown so far shows its last ones.
+    if (topRow_ > 0) {
+        const int rows = static_cast<int>(Rows(topRow_ + 1).size());
+        if (rows <= topRow_)
+            topRow_ = std::max(0, rows - VisibleRows());
+    }
     Invalidate();
     Fire(OnChange);
 }

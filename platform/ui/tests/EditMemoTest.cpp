@@ -306,6 +306,11 @@ TEST_F(EditMemoTest, MemoScrollsToTheCaretAndDrawsFromItsTopRow) {
     EXPECT_EQ(p.Y, 2 + 2 * h);
     EXPECT_EQ(p.X, 3 + WidthOf(memo, "Zei"));
     EXPECT_EQ(memo.PlaceAt(p.X, p.Y + h / 2), lineStart(7) + 3);
+    // Lines taken away from code: the last rows left are shown.
+    for (int i = 0; i < 3; ++i)
+        memo.Lines.Delete(memo.Lines.Count() - 1);
+    memo.Changed();
+    EXPECT_EQ(memo.TopRow(), 2);
 
     // A line that runs on to the right scrolls sideways to the caret.
     TMemo wide(nullptr);

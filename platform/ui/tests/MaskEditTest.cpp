@@ -96,6 +96,17 @@ TEST_F(MaskEditTest, DeletingBlanksPlacesAndPastingFillsThemThroughTheEdit) {
     EXPECT_EQ(edit->SelStart(), 7);
     asEdit.TypeText("\b");
     EXPECT_EQ(edit->EditText(), UnicodeString("10:93:_6"));
+    // Typed over a selection, a character replaces it; backspace empties it.
+    edit->SetSelStart(3);
+    edit->SetSelLength(4);
+    asEdit.TypeText("4");
+    EXPECT_EQ(edit->EditText(), UnicodeString("10:4_:_6"));
+    EXPECT_EQ(edit->SelStart(), 4);
+    edit->SetSelStart(0);
+    edit->SetSelLength(2);
+    asEdit.TypeText("\b");
+    EXPECT_EQ(edit->EditText(), UnicodeString("__:4_:_6"));
+    EXPECT_EQ(edit->SelStart(), 0);
     edit->SelectAll();
     asEdit.ClearSelection();
     EXPECT_EQ(edit->EditText(), UnicodeString("__:__:__"));
