@@ -442,6 +442,8 @@ void TEdit::PaintFocusLook(TCanvas& canvas, const UnicodeString& shown, int y) {
     if (caret < 0)
         return;
     const int x = xAt(std::clamp(caret, 0, shown.Length()));
+    if (x < 1 || x >= Width() - 1)
+        return;
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Font().Color;
     canvas.FillRect(TRect{x, y, x + 1, y + h});
@@ -891,17 +893,23 @@ void TMemo::PaintFocusLook(TCanvas& canvas, const std::vector<TRow>& rows, int t
         canvas.Font.Color = Font().Color;
     }
     const int caret = TextCaretHandler(*this);
-    if (caret < 0 || rows.empty())
+    if (caret < 0)
         return;
-    const TRow& last = rows.back();
-    // Rows past those laid out are not shown.
-    if (caret > last.start + last.length && last.line + 1 < Lines.Count())
+    int x = left;
+    int y = 2;
+    if (!rows.empty()) {
+        const TRow& last = rows.back();
+        // Rows past those laid out are not shown.
+        if (caret > last.start + last.length && last.line + 1 < Lines.Count())
+            return;
+        const int r = RowOfPlace(rows, caret);
+        if (r < topRow_)
+            return;
+        y = 2 + (r - topRow_) * h;
+        x = xOf(rows[static_cast<std::size_t>(r)], caret);
+    }
+    if (x < 1 || x >= Width() - 1 || y >= Height() - 1)
         return;
-    const int r = RowOfPlace(rows, caret);
-    if (r < topRow_)
-        return;
-    const int y = 2 + (r - topRow_) * h;
-    const int x = xOf(rows[static_cast<std::size_t>(r)], caret);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Font().Color;
     canvas.FillRect(TRect{x, y, x + 1, std::min(Height() - 1, y + h)});

@@ -315,6 +315,17 @@ TEST_F(DesktopTextKeysTest, AMemoTakesLinesSelectsAcrossThemAndScrollsToItsCaret
     RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(memo->Left() + 30) +
                 " " + std::to_string(memo->Top() + 6) + " click 1");
     ASSERT_TRUE(PumpUntil([&] { return memo->Focused(); }));
+    // The empty memo's caret blinks at its first place.
+    const std::uint32_t ink = PixelOf(memo->Font().Color);
+    ASSERT_TRUE(PumpUntil([&] {
+        TBitmap shown;
+        form_->PaintTo(shown);
+        for (int y = memo->Top() + 4; y < memo->Top() + h; ++y)
+            if ((shown.Data()[static_cast<size_t>(y) * shown.Width() + memo->Left() + 3] &
+                 0xFFFFFF) != ink)
+                return false;
+        return true;
+    }));
     auto text = [&] { return memo->Text(); };
     Type(memo, "Lager warm", text, "Lager warm");
     Press("Return");
