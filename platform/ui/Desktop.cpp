@@ -44,14 +44,17 @@ void DesktopPopupsCloseAll(bool lost);
 // window, and bringing the modal window to the front.
 bool DesktopInputRefused(Uint32 windowId);
 void DesktopRaiseModal();
-// DesktopEdit.cpp: the caret, selection and clipboard of edits.
+// DesktopEdit.cpp: the caret, selection and clipboard of edits and memos.
 void DesktopEditStart();
 void DesktopEditStop();
 void DesktopEditForget(const TControl* control);
 std::int64_t DesktopEditBlink(bool toggle);
-bool DesktopEditKey(TEdit& edit, std::uint16_t key, TShiftState shift);
-void DesktopEditPress(TEdit& edit, int x, TShiftState shift);
-void DesktopEditDrag(TEdit& edit, int x);
+bool DesktopEditWantsKey(const TWinControl* target, std::uint16_t key);
+bool DesktopEditKey(TWinControl* target, std::uint16_t key, TShiftState shift);
+bool DesktopEditTyped(TWinControl* target, const UnicodeString& text);
+void DesktopEditTabbedInto(TWinControl* control);
+bool DesktopEditPress(TControl* target, int x, int y, TShiftState shift, int clicks);
+void DesktopEditDrag(TControl* target, int x, int y);
 // DesktopControls.cpp: what a press does inside trees, page controls and
 // category panels.
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
@@ -669,8 +672,8 @@ private:
                     return;
             }
             TPoint o = OriginInForm(target, form);
-            if (auto* edit = dynamic_cast<TEdit*>(target); edit && button == mbLeft)
-                DesktopEditPress(*edit, at.X - o.X, shift);
+            if (button == mbLeft)
+                DesktopEditPress(target, at.X - o.X, at.Y - o.Y, shift, e.clicks);
             if (e.clicks >= 2)
                 shift << ssDouble;
             doubled_ = e.clicks >= 2 && button == mbLeft;
@@ -723,9 +726,8 @@ private:
         }
         TShiftState shift = ShiftOf(static_cast<Uint16>(SDL_GetModState()), e.state);
         TPoint o = OriginInForm(target, form);
-        if (auto* edit = dynamic_cast<TEdit*>(target);
-            edit && capture_ == target && (e.state & SDL_BUTTON_LMASK))
-            DesktopEditDrag(*edit, at.X - o.X);
+        if (capture_ == target && (e.state & SDL_BUTTON_LMASK))
+            DesktopEditDrag(target, at.X - o.X, at.Y - o.Y);
         target->MouseMove(shift, at.X - o.X, at.Y - o.Y);
     }
 
@@ -772,6 +774,8 @@ private:
             next = forward ? (i + 1) % n : (i + n - 1) % n;
         }
         DesktopControlsFocus(stops[next]);
+        if (form->ActiveControl() == stops[next])
+            DesktopEditTabbedInto(stops[next]);
     }
 
     void KeyDown(const SDL_KeyboardEvent& e) {
@@ -783,12 +787,16 @@ private:
         if (key == 0)
             return;
         TShiftState shift = ShiftOf(e.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
-        // Dialog keys: the form moves the focus and presses its buttons.
+        // Dialog keys: the form moves the focus and presses its buttons,
+        // Enter and Escape only without Shift, Ctrl or Alt and when the
+        // focused control does not take them itself.
         if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
             SelectNext(form, !shift.Contains(ssShift));
             return;
         }
-        if (key == VK_RETURN) {
+        const bool plain =
+            !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
+        if (key == VK_RETURN && plain && !DesktopEditWantsKey(target, key)) {
             auto* focusedButton = dynamic_cast<TButton*>(target);
             TButton* b = focusedButton ? focusedButton : FindButton(form, false);
             if (b) {
@@ -796,7 +804,7 @@ private:
                 return;
             }
         }
-        if (key == VK_ESCAPE) {
+        if (key == VK_ESCAPE && plain && !DesktopEditWantsKey(target, key)) {
             if (TButton* b = FindButton(form, true)) {
                 b->Click();
                 return;
@@ -808,12 +816,8 @@ private:
             return;
         if (DesktopControlsKey(target, key, shift))
             return;
-        auto* edit = dynamic_cast<TEdit*>(target);
-        if (edit) {
-            if (!DesktopEditKey(*edit, key, shift))
-                EditKey(*edit, key);
+        if (DesktopEditKey(target, key, shift))
             return;
-        }
         char16_t ch = key == VK_BACK     ? u'\b'
                       : key == VK_RETURN ? u'\r'
                       : key == VK_ESCAPE ? u'\x1b'
@@ -822,42 +826,6 @@ private:
             target->KeyPress(ch);
             if (!Gone(target) && !Gone(form) && form->ActiveControl() == target)
                 DesktopControlsTyped(target, ch);
-        }
-    }
-
-    static void EditKey(TEdit& edit, std::uint16_t key) {
-        switch (key) {
-        case VK_BACK:
-            edit.TypeText(UnicodeString(u'\b', 1));
-            break;
-        case VK_LEFT:
-            edit.SetSelStart(edit.SelLength() > 0 ? edit.SelStart() : edit.SelStart() - 1);
-            edit.Invalidate();
-            break;
-        case VK_RIGHT:
-            edit.SetSelStart(edit.SelStart() + std::max(edit.SelLength(), 1));
-            edit.Invalidate();
-            break;
-        case 0x24: // Home
-            edit.SetSelStart(0);
-            edit.Invalidate();
-            break;
-        case 0x23: // End
-            edit.SetSelStart(edit.Text().Length());
-            edit.Invalidate();
-            break;
-        case VK_DELETE:
-            if (edit.ReadOnly)
-                break;
-            if (edit.SelLength() == 0)
-                edit.SetSelLength(1);
-            if (edit.SelLength() > 0) {
-                edit.SetSelText(UnicodeString());
-                edit.Modified = true;
-            }
-            break;
-        default:
-            break;
         }
     }
 
@@ -878,10 +846,8 @@ private:
         if (!target)
             return;
         UnicodeString text = UnicodeString::FromUtf8(e.text);
-        if (auto* edit = dynamic_cast<TEdit*>(target)) {
-            edit->TypeText(text);
+        if (DesktopEditTyped(target, text))
             return;
-        }
         for (int i = 1; i <= text.Length(); ++i) {
             char16_t ch = text[i];
             target->KeyPress(ch);
