@@ -203,6 +203,18 @@ TButton* FindButton(const TWinControl* parent, bool cancel) {
     return nullptr;
 }
 
+// Where a window that opens or grows at (x, y) keeps within the screen's
+// work area with its frame (top, left, bottom, right): it moves up or left
+// as far as needed, but never past the area's top or left edge.
+TPoint KeptInWorkArea(int x, int y, int width, int height, const int frame[4]) {
+    const TRect area = Screen->WorkAreaRect();
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return TPoint{x, y};
+    x = std::min(x, area.Right - frame[3] - width);
+    y = std::min(y, area.Bottom - frame[2] - height);
+    return TPoint{std::max(x, area.Left + frame[1]), std::max(y, area.Top + frame[0])};
+}
+
 class DesktopT final : public TFormDisplay, public TEventSource {
 public:
     DesktopT() { wakeEvent_ = SDL_RegisterEvents(1); }
@@ -411,6 +423,12 @@ private:
             x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
             break;
         default:
+            if (form->WindowState() == wsNormal) {
+                const int noFrame[4] = {0, 0, 0, 0};
+                const TPoint kept = KeptInWorkArea(x, y, form->Width(), form->Height(), noFrame);
+                x = kept.X;
+                y = kept.Y;
+            }
             break;
         }
         SDL_Window* window =
@@ -457,12 +475,24 @@ private:
             w.title = form->Caption();
             SDL_SetWindowTitle(w.window, w.title.ToUtf8().c_str());
         }
+        const bool resized = form->Width() != w.width || form->Height() != w.height;
+        if (resized && form->WindowState() == wsNormal) {
+            // Grown by the program (a settings page shown), the window moves
+            // up or left to stay on the screen, its frame included.
+            int frame[4] = {0, 0, 0, 0};
+            if (SDL_GetWindowBordersSize(w.window, &frame[0], &frame[1], &frame[2], &frame[3]) != 0)
+                frame[0] = frame[1] = frame[2] = frame[3] = 0;
+            const TPoint kept =
+                KeptInWorkArea(form->Left(), form->Top(), form->Width(), form->Height(), frame);
+            if (kept.X != form->Left() || kept.Y != form->Top())
+                form->SetBounds(kept.X, kept.Y, form->Width(), form->Height());
+        }
         if (form->Left() != w.left || form->Top() != w.top) {
             w.left = form->Left();
             w.top = form->Top();
             SDL_SetWindowPosition(w.window, w.left, w.top);
         }
-        if (form->Width() != w.width || form->Height() != w.height) {
+        if (resized) {
             w.width = std::max(form->Width(), 1);
             w.height = std::max(form->Height(), 1);
             SDL_SetWindowSize(w.window, w.width, w.height);
