@@ -37,6 +37,7 @@ bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
 // DesktopPopups.cpp: menus and dropped-down lists.
 bool DesktopPopupsEvent(const SDL_Event& e);
 bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
+bool DesktopPopupsMenuKey(TForm* form, SDL_Keycode key, Uint16 mod);
 void DesktopPopupsForget(const TControl* control);
 void DesktopPopupsCloseAll(bool lost);
 // DesktopModal.cpp: whether a modal window refuses the input of this
@@ -794,6 +795,8 @@ private:
         TForm* form = nullptr;
         TWinControl* target = KeyTarget(e.windowID, form);
         if (!target)
+            return;
+        if (DesktopPopupsMenuKey(form, e.keysym.sym, e.keysym.mod))
             return;
         std::uint16_t key = VirtualKey(e.keysym.sym);
         if (key == 0)
