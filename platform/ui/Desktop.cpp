@@ -477,9 +477,10 @@ private:
             SDL_SetWindowTitle(w.window, w.title.ToUtf8().c_str());
         }
         const bool resized = form->Width() != w.width || form->Height() != w.height;
-        if (resized && form->WindowState() == wsNormal) {
+        if ((resized || w.draws == 0) && form->WindowState() == wsNormal) {
             // Grown by the program (a settings page shown), the window moves
-            // up or left to stay on the screen, its frame included.
+            // up or left to stay on the screen, its frame included; so does
+            // a window just opened, once a window manager has framed it.
             int frame[4] = {0, 0, 0, 0};
             if (SDL_GetWindowBordersSize(w.window, &frame[0], &frame[1], &frame[2], &frame[3]) != 0)
                 frame[0] = frame[1] = frame[2] = frame[3] = 0;
@@ -516,7 +517,26 @@ private:
         ++w.draws;
     }
 
-    void Handle(const SDL_Event& e) {
+    // A button event without a window (after a menu held the mouse, some
+    // window managers leave SDL without the pointer's window until the
+    // next click) goes to the shown window under the pointer's true place.
+    void FindButtonWindow(SDL_MouseButtonEvent& e) const {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        for (const auto& [key, w] : windows_)
+            if (x >= w->left && y >= w->top && x < w->left + w->width && y < w->top + w->height) {
+                e.windowID = w->id;
+                e.x = x - w->left;
+                e.y = y - w->top;
+                return;
+            }
+    }
+
+    void Handle(const SDL_Event& event) {
+        SDL_Event e = event;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            e.button.windowID == 0)
+            FindButtonWindow(e.button);
         if (Refused(e))
             return;
         // A handler may run a modal window's loop, which handles events in
