@@ -38,6 +38,7 @@ bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
 // DesktopPopups.cpp: menus and dropped-down lists.
 bool DesktopPopupsEvent(const SDL_Event& e);
 bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
+bool DesktopPopupsMenuKey(TForm* form, SDL_Keycode key, Uint16 mod);
 void DesktopPopupsForget(const TControl* control);
 void DesktopPopupsCloseAll(bool lost);
 // DesktopModal.cpp: whether a modal window refuses the input of this
@@ -205,6 +206,18 @@ TButton* FindButton(const TWinControl* parent, bool cancel) {
                 return b;
     }
     return nullptr;
+}
+
+// Where a window that opens or grows at (x, y) keeps within the screen's
+// work area with its frame (top, left, bottom, right): it moves up or left
+// as far as needed, but never past the area's top or left edge.
+TPoint KeptInWorkArea(int x, int y, int width, int height, const int frame[4]) {
+    const TRect area = Screen->WorkAreaRect();
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return TPoint{x, y};
+    x = std::min(x, area.Right - frame[3] - width);
+    y = std::min(y, area.Bottom - frame[2] - height);
+    return TPoint{std::max(x, area.Left + frame[1]), std::max(y, area.Top + frame[0])};
 }
 
 class DesktopT final : public TFormDisplay, public TEventSource {
@@ -417,6 +430,12 @@ private:
             x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
             break;
         default:
+            if (form->WindowState() == wsNormal) {
+                const int noFrame[4] = {0, 0, 0, 0};
+                const TPoint kept = KeptInWorkArea(x, y, form->Width(), form->Height(), noFrame);
+                x = kept.X;
+                y = kept.Y;
+            }
             break;
         }
         SDL_Window* window =
@@ -463,12 +482,25 @@ private:
             w.title = form->Caption();
             SDL_SetWindowTitle(w.window, w.title.ToUtf8().c_str());
         }
+        const bool resized = form->Width() != w.width || form->Height() != w.height;
+        if ((resized || w.draws == 0) && form->WindowState() == wsNormal) {
+            // Grown by the program (a settings page shown), the window moves
+            // up or left to stay on the screen, its frame included; so does
+            // a window just opened, once a window manager has framed it.
+            int frame[4] = {0, 0, 0, 0};
+            if (SDL_GetWindowBordersSize(w.window, &frame[0], &frame[1], &frame[2], &frame[3]) != 0)
+                frame[0] = frame[1] = frame[2] = frame[3] = 0;
+            const TPoint kept =
+                KeptInWorkArea(form->Left(), form->Top(), form->Width(), form->Height(), frame);
+            if (kept.X != form->Left() || kept.Y != form->Top())
+                form->SetBounds(kept.X, kept.Y, form->Width(), form->Height());
+        }
         if (form->Left() != w.left || form->Top() != w.top) {
             w.left = form->Left();
             w.top = form->Top();
             SDL_SetWindowPosition(w.window, w.left, w.top);
         }
-        if (form->Width() != w.width || form->Height() != w.height) {
+        if (resized) {
             w.width = std::max(form->Width(), 1);
             w.height = std::max(form->Height(), 1);
             SDL_SetWindowSize(w.window, w.width, w.height);
@@ -502,7 +534,26 @@ private:
         ++w.draws;
     }
 
-    void Handle(const SDL_Event& e) {
+    // A button event without a window (after a menu held the mouse, some
+    // window managers leave SDL without the pointer's window until the
+    // next click) goes to the shown window under the pointer's true place.
+    void FindButtonWindow(SDL_MouseButtonEvent& e) const {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        for (const auto& [key, w] : windows_)
+            if (x >= w->left && y >= w->top && x < w->left + w->width && y < w->top + w->height) {
+                e.windowID = w->id;
+                e.x = x - w->left;
+                e.y = y - w->top;
+                return;
+            }
+    }
+
+    void Handle(const SDL_Event& event) {
+        SDL_Event e = event;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            e.button.windowID == 0)
+            FindButtonWindow(e.button);
         if (Refused(e))
             return;
         // A handler may run a modal window's loop, which handles events in
@@ -782,6 +833,8 @@ private:
         TForm* form = nullptr;
         TWinControl* target = KeyTarget(e.windowID, form);
         if (!target)
+            return;
+        if (DesktopPopupsMenuKey(form, e.keysym.sym, e.keysym.mod))
             return;
         std::uint16_t key = VirtualKey(e.keysym.sym);
         if (key == 0)
