@@ -836,6 +836,9 @@ void TTreeView::SetSelected(TTreeNode* node) {
             return;
     }
     selected_ = node;
+    // A selected row in the drawn rows comes into view.
+    if (node && node->IsVisible())
+        ScrollIntoView(node);
     Invalidate();
     if (OnChange && !Destroying())
         OnChange(this, node);

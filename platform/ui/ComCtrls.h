@@ -356,6 +356,7 @@ public:
     const TTreeNodes* Items() const { return &items_; }
 
     TTreeNode* Selected() const { return selected_; }
+    // A node whose parents are expanded is scrolled into view.
     void SetSelected(TTreeNode* node);
     // The node on the first row in view.
     TTreeNode* TopItem() const;

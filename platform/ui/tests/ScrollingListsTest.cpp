@@ -186,6 +186,30 @@ TEST(CheckListScrollTest, CheckBoxesFollowTheirRowsAndTheTicksAreDrawnThere) {
     EXPECT_EQ(list->CheckBoxRect(7).Top, box.Top + 16);
 }
 
+TEST(TreeScrollTest, ASelectedNodeComesIntoViewWhereItsRowIsDrawn) {
+    TComponent owner(nullptr);
+    auto* tree = new TTreeView(&owner);
+    tree->SetBounds(0, 0, 200, 5 * tree->ItemHeight); // 5 rows in view
+    TTreeNode* top = tree->Items()->Add(nullptr, "Front end");
+    std::vector<TTreeNode*> channels;
+    for (int i = 0; i < 20; ++i)
+        channels.push_back(tree->Items()->AddChild(top, "K" + IntToStr(i + 1)));
+    TTreeNode* other = tree->Items()->Add(nullptr, "Sensoren");
+    TTreeNode* hidden = tree->Items()->AddChild(other, "S1");
+    top->Expand(false);
+    // Channel 13 is row 13 of 22: the least scrolling puts row 9 on top.
+    tree->SetSelected(channels[12]);
+    EXPECT_EQ(tree->TopItem(), channels[8]);
+    tree->SetSelected(channels[10]);
+    EXPECT_EQ(tree->TopItem(), channels[8]);
+    tree->SetSelected(top);
+    EXPECT_EQ(tree->TopItem(), top);
+    // A node under a folded parent has no row: nothing scrolls.
+    tree->SetSelected(hidden);
+    EXPECT_EQ(tree->Selected(), hidden);
+    EXPECT_EQ(tree->TopItem(), top);
+}
+
 // The wheel over each control that scrolls rows: 3 rows a notch (toward the
 // user on), at most a page, as far as the rows go; a handled OnMouseWheel
 // keeps it; a control with nothing to scroll lets its parent hear the turn.
