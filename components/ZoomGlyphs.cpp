@@ -1,0 +1,36 @@
+#include "ZoomGlyphs.h"
+
+namespace {
+
+constexpr int kSize = 16;
+
+} // namespace
+
+void DrawZoomGlyph(TBitmap& glyph, bool zoomIn) {
+    glyph.SetSize(kSize, kSize);
+    TCanvas& c = glyph.Canvas();
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = clBtnFace;
+    c.FillRect(TRect{0, 0, kSize, kSize});
+    // The handle, down to the lower left.
+    c.Pen.Color = clBlack;
+    c.Pen.Width = 3;
+    c.MoveTo(5, 11);
+    c.LineTo(1, 15);
+    c.Pen.Width = 1;
+    // The glass, grey until a channel gives it its colour.
+    c.Brush.Color = clGray;
+    c.Ellipse(3, 0, 16, 13);
+    // The sign in white, clear of the pixel (9, 4).
+    c.Brush.Color = clWhite;
+    c.FillRect(TRect{6, 6, 13, 8});
+    if (zoomIn)
+        c.FillRect(TRect{8, 5, 11, 10});
+}
+
+void SetZoomGlyphs(VAzBitmapButton* zoomIn, VAzBitmapButton* zoomOut) {
+    if (zoomIn != nullptr)
+        DrawZoomGlyph(zoomIn->Glyph, true);
+    if (zoomOut != nullptr)
+        DrawZoomGlyph(zoomOut->Glyph, false);
+}
