@@ -1,5 +1,7 @@
 #include "ZoomGlyphs.h"
 
+#include <string>
+
 namespace {
 
 constexpr int kSize = 16;
@@ -33,4 +35,19 @@ void SetZoomGlyphs(VAzBitmapButton* zoomIn, VAzBitmapButton* zoomOut) {
         DrawZoomGlyph(zoomIn->Glyph, true);
     if (zoomOut != nullptr)
         DrawZoomGlyph(zoomOut->Glyph, false);
+}
+
+void SetZoomGlyphsOf(TComponent* owner) {
+    if (owner == nullptr)
+        return;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto* button = dynamic_cast<VAzBitmapButton*>(owner->Components(i));
+        if (button == nullptr)
+            continue;
+        const std::u16string& name = button->Name().u16();
+        if (name.find(u"ZoomIn") != std::u16string::npos)
+            DrawZoomGlyph(button->Glyph, true);
+        else if (name.find(u"ZoomOut") != std::u16string::npos)
+            DrawZoomGlyph(button->Glyph, false);
+    }
 }

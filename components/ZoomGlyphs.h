@@ -12,3 +12,7 @@ void DrawZoomGlyph(TBitmap& glyph, bool zoomIn);
 
 // Gives each button that is there the plus or the minus picture.
 void SetZoomGlyphs(VAzBitmapButton* zoomIn, VAzBitmapButton* zoomOut);
+
+// Gives every zoom button owned by owner the plus (its name holds "ZoomIn")
+// or the minus ("ZoomOut").
+void SetZoomGlyphsOf(TComponent* owner);

@@ -11,6 +11,7 @@
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -53,6 +54,8 @@ constexpr const char* kModeItems[FennicBandModeCount] = {"Freie Einstellungen", 
 
 TForm_FennicBand::TForm_FennicBand(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
 
     FrequencyAxis = Chart1->BottomAxis();
     FrequencyAxisConstraints =

@@ -8,6 +8,7 @@
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,8 @@ constexpr const char* kValueKinds[6] = {"Mom", "Sp", "Sp+", "Sp-", "SpSp", "Eff"
 
 TForm_FennicSpeed::TForm_FennicSpeed(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
     CycleSpeeds.clear();
     FreqAxis = Chart1->BottomAxis();
     TimeAxis = Chart_Time->TopAxis();
