@@ -554,8 +554,11 @@ TEST_F(PictureExport, FilesAreTheChartWithOneLegendLinePerChannel) {
          {CaseT{rivlo_storage::PNG, "bild.png", 2}, CaseT{rivlo_storage::Bitmap, "bild.bmp", 2},
           CaseT{rivlo_storage::PNG, "eins.png", 1}}) {
         SCOPED_TRACE(c.name);
-        if (c.channels == 1)
+        if (c.channels == 1) {
             form->Button_RemoveChannelClick(nullptr);
+            // The chart takes the room of the status bar that went.
+            chartHeight = form->Chart1->Height() - 1;
+        }
         ASSERT_EQ(form->NumChannels, c.channels);
         Cursors(false, false);
         ToFile(c.format, c.name);
