@@ -415,9 +415,10 @@ void HVKInStreamerT::ScanNavigation() {
             // codes and record counters bear on no other packet, and one
             // that cannot be read costs its own notes only, unless the file
             // itself failed.
-            const int before = status;
-            if (ReadPacket() <= 3 || currentFile->GetState() == 0)
-                status = before;
+            const int code = receiver.DispatchCurrentPacket();
+            headerPending = false;
+            if (code > 3 && currentFile->GetState() != 0)
+                status |= code;
             receiver.ForgetRecordCounters();
             break;
         }
