@@ -8,6 +8,7 @@
 #include "Clipboard.h"
 #include "DateUtils.h"
 #include "FennicChannel.h"
+#include "FennicAbscissa.h"
 #include "FennicData.h"
 #include "FennicFrameExport.h"
 #include "FennicKernels.h"
@@ -19,9 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 using fennic::T;
@@ -73,31 +71,6 @@ UnicodeString ChannelUnitText(const FennicChannel& channel) {
 UnicodeString UnitTextSingleLine(const FennicChannel& channel) {
     const TFrame_SignalFyx* frame = channel.GetSignalFrame();
     return frame ? frame->GetUnitTextSingleLine() : UnicodeString();
-}
-
-// Decimals of the abscissa's "%+.Ne" cells for lines step apart, the largest
-// value being largest: four, as every value has, where that already gives
-// each line exactly; else the fewest that give every line exactly, or that
-// make the last digit at most a five-hundredth of step (a spacing with no
-// short decimal form, 25600/65536 Hz), so that each printed line lies within
-// a thousandth of step of its own and no two lines read alike.
-int AbscissaDecimals(double step, double largest) {
-    constexpr int kValueDecimals = 4;
-    constexpr int kMostDecimals = 16;
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(largest))
-        return kValueDecimals;
-    for (int n = kValueDecimals; n < kMostDecimals; ++n) {
-        // The exponent as printed: rounding may carry into the next power.
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*e", n, std::fabs(largest));
-        const char* e = std::strchr(text, 'e');
-        const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
-        const double ratio = step / std::pow(10.0, exponent - n);
-        const bool exact = ratio > 0.5 && std::fabs(ratio - std::round(ratio)) <= 1e-6;
-        if (exact || ratio >= 500.0 * (1.0 - 1e-12))
-            return n;
-    }
-    return kMostDecimals;
 }
 
 // Stores a result in the file the export frame names (its fixed name for
@@ -325,18 +298,9 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
 
         // Each row: the line's abscissa in the shown unit, then the values.
         const double step = spacing * GetOrderFactor();
-        const int decimals = AbscissaDecimals(step, (i0 + rows - 1) * step);
-        std::string body;
-        body.reserve(values.size() + static_cast<size_t>(rows) * static_cast<size_t>(decimals + 9));
-        char cell[64];
-        size_t at = 0;
-        for (int r = 0; r < rows && at < values.size(); ++r) {
-            const int len = std::snprintf(cell, sizeof cell, "%+.*e\t", decimals, (i0 + r) * step);
-            body.append(cell, static_cast<size_t>(len));
-            const size_t end = std::min(values.find('\n', at), values.size() - 1);
-            body.append(values, at, end + 1 - at);
-            at = end + 1;
-        }
+        const int decimals = fennic::AbscissaDecimals(step, (i0 + rows - 1) * step);
+        std::string body =
+            fennic::PrependAbscissa(values, rows, decimals, [&](int r) { return (i0 + r) * step; });
         ApplyUserDecimalSeparator(body);
         out << body;
     }
