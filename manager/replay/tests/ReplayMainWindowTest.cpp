@@ -6,12 +6,14 @@
 
 #include "CheckLst.h"
 #include "CommandOutput.h"
+#include "Controls.h"
 #include "Dialogs.h"
 #include "ReplayDemoRecording.h"
 #include "Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -169,6 +171,65 @@ TEST_F(ReplayMainWindowTest, WorkspaceWithoutRecordingOrAsTemplateAsksNothing) {
     ASSERT_EQ(window->LoadWorkspace(UnicodeString(tmp.file("sizes.pws"))), 0);
     EXPECT_EQ(window->Width(), width);
     EXPECT_EQ(window->Height(), height);
+}
+
+// Stored panel sizes from a damaged workspace: the window that grows with
+// the panel is cut to the desktop without the taskbar (1920 x 1040 here),
+// with the panel open and closed.
+TEST_F(ReplayMainWindowTest, ExpandedSizesAreCutToTheDesktop) {
+    constexpr int Max = INT_MAX;
+    struct ScreenKept {
+        int width = Screen->Width(), height = Screen->Height();
+        TRect workArea = Screen->WorkAreaRect();
+        ~ScreenKept() {
+            Screen->SetSize(width, height);
+            Screen->SetWorkArea(workArea);
+        }
+    } const kept;
+    Screen->SetSize(1920, 1080);
+    Screen->SetWorkArea(TRect{0, 0, 1920, 1040});
+    Start();
+    // The open panel sits at the window's left edge below the replay's bar,
+    // 104 pixels down, and the window's client ends with it: the panel holds
+    // at most 1920 x 936.
+    ASSERT_EQ(window->PageControl_Settings->Left(), 0);
+    ASSERT_EQ(window->PageControl_Settings->Top(), 104);
+    const struct {
+        const char* name;
+        bool open;
+        int storedWidth, storedHeight;
+        int panelWidth, panelHeight;   // with the panel open
+        int windowWidth, windowHeight; // with the panel open or closed
+    } rows[] = {
+        {"ordinary size kept", true, 900, 400, 900, 400, 900, 504},
+        {"100000", true, 100000, 100000, 1920, 936, 1920, 1040},
+        {"30000 wide", true, 30000, 400, 1920, 400, 1920, 504},
+        {"largest int", true, Max, Max, 1920, 936, 1920, 1040},
+        // Closed, the window's width is the bar's again after reading.
+        {"closed, 100000", false, 100000, 100000, 0, 0, 600, 1040},
+        {"closed, largest int", false, Max, Max, 0, 0, 600, 1040},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->Button_Settings->Tag = row.open ? 1 : 0;
+        window->Button_SettingsClick(nullptr);
+        ASSERT_EQ(window->PageControl_Settings->Visible(), row.open);
+        tmp.write("sizes.pws", "[General]\r\nMajorVersion=1\r\nExpandedSizeW=" +
+                                   std::to_string(row.storedWidth) + "\r\nExpandedSizeH=" +
+                                   std::to_string(row.storedHeight) + "\r\n");
+        ASSERT_EQ(window->LoadWorkspace(UnicodeString(tmp.file("sizes.pws"))), 0);
+        EXPECT_EQ(window->Width(), row.windowWidth);
+        EXPECT_EQ(window->Height(), row.windowHeight);
+        if (row.open) {
+            EXPECT_EQ(window->PageControl_Settings->Width(), row.panelWidth);
+            EXPECT_EQ(window->PageControl_Settings->Height(), row.panelHeight);
+        }
+        // The window stays on the desktop.
+        EXPECT_GE(window->Left(), 0);
+        EXPECT_GE(window->Top(), 0);
+        EXPECT_LE(window->Left() + window->Width(), 1920);
+        EXPECT_LE(window->Top() + window->Height(), 1040);
+    }
 }
 
 TEST_F(ReplayMainWindowTest, LanguageChangeReloadsTheRecordingThroughTheTemporaryWorkspace) {
