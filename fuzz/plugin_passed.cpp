@@ -14,6 +14,7 @@
 #include "insmanager.h"
 #include "plugin/testinstruments.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
