@@ -1,9 +1,9 @@
-// What the front-end fuzz targets share: the input read as a stream of
-// bytes, and a driver link that answers every control request of a device
-// from that stream, so that each reply a device class takes apart is one the
-// fuzzer chose.
+// What the front-end fuzz targets share: a driver link that answers every
+// control request of a device from the input's stream of bytes, so that
+// each reply a device class takes apart is one the fuzzer chose.
 #pragma once
 
+#include "ByteStream.h"
 #include "ZDUSB.h"
 #include "ZondarQ7Control.h"
 
@@ -15,30 +15,6 @@
 #include <string>
 
 namespace fuzz {
-
-// The input, taken from the front; past its end every read gives 0.
-class ByteStreamT {
-public:
-    ByteStreamT(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool Empty() const { return at_ >= size_; }
-    std::uint8_t Byte() { return Empty() ? 0 : data_[at_++]; }
-    std::uint16_t U16() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
-    std::uint32_t U32() { return U16() | static_cast<std::uint32_t>(U16()) << 16; }
-    // Up to n bytes into out; how many there were.
-    std::size_t Take(void* out, std::size_t n) {
-        n = std::min(n, size_ - std::min(at_, size_));
-        if (n > 0)
-            std::memcpy(out, data_ + at_, n);
-        at_ += n;
-        return n;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 // Every control request takes one byte: 0xFF fails it, 0xFE is followed by a
 // 16-bit count, any other is the count itself: the bytes the driver claims

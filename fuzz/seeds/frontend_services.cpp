@@ -132,7 +132,11 @@ public:
         seed_.push_back(b);
         return b;
     }
-    std::uint16_t U16() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
+    // Low byte first (the operands of | are not sequenced).
+    std::uint16_t U16() {
+        const std::uint8_t low = Byte();
+        return static_cast<std::uint16_t>(low | Byte() << 8);
+    }
     bool Empty() const { return bytes_.empty(); }
 
 private:
