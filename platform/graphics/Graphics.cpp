@@ -966,9 +966,11 @@ bool PngSizeAllowed(int fd) {
         std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
     const auto be32 = [](const std::uint8_t* p) {
-        return static_cast<long long>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        return std::uint64_t{p[0]} << 24 | std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 |
+               p[3];
     };
-    return be32(head + 16) * be32(head + 20) <= kMaxPixels;
+    // Two 32-bit sides multiply within 64 bits.
+    return be32(head + 16) * be32(head + 20) <= static_cast<std::uint64_t>(kMaxPixels);
 }
 } // namespace
 

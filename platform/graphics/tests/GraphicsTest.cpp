@@ -492,7 +492,7 @@ std::string BlackPng(std::uint32_t w, std::uint32_t h) {
         for (int shift = 24; shift >= 0; shift -= 8)
             out += static_cast<char>(v >> shift);
     };
-    const auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    const auto chunk = [&be32](std::string& out, const char* type, const std::string& data) {
         be32(out, static_cast<std::uint32_t>(data.size()));
         const std::string body = std::string(type, 4) + data;
         out += body;
@@ -533,6 +533,16 @@ TEST(PngTest, PicturesOfMorePixelsThanTheBoundAreRefused) {
         EXPECT_EQ(out.Width(), c.read ? static_cast<int>(c.w) : 3);
         EXPECT_EQ(out.Height(), c.read ? static_cast<int>(c.h) : 2);
     }
+    // Sides of 32 bits: their product is taken without overflow. The header
+    // alone decides; the rest of the file is that of a 1 x 1 picture.
+    std::string huge = BlackPng(1, 1);
+    for (int at : {16, 20})
+        for (int i = 0; i < 4; ++i)
+            huge[static_cast<std::size_t>(at + i)] = '\xFF';
+    WriteAll(dir.Path("huge.png"), huge);
+    TBitmap out(3, 2);
+    EXPECT_FALSE(LoadBitmapFromPng(out, dir.File("huge.png")));
+    EXPECT_EQ(out.Width(), 3);
 }
 
 TEST(ImageFilesTest, FifoAndDeviceAreRefusedAndKeepTheImage) {
