@@ -67,15 +67,11 @@ const UnicodeString& FreshHistory() {
     return path;
 }
 
-// The two windows of the file round trips: the first reads the input and is
-// reset for each; the second reads only what this version wrote, which holds
-// every value.
+// The two windows of the file round trips, each reset for each input: what
+// the second writes depends on its job as well as on what it read.
 Window& FileWindow(int which) {
     static Window* windows = new Window[2];
-    if (which == 0)
-        windows[which].Reset(FreshHistory());
-    else
-        windows[which].Clear();
+    windows[which].Reset(FreshHistory());
     return windows[which];
 }
 
