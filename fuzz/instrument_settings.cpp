@@ -44,7 +44,8 @@ TStringList InputLines(const std::uint8_t* data, std::size_t size) {
 }
 
 // Pass 2 switches a stored run on (and would start recording into stored
-// folders); the target keeps to the passes that only read.
+// folders); the target keeps to the passes that read. These switch the
+// meter on too when the lines say it was on: it is then switched off.
 constexpr unsigned kPasses[4] = {1, 0, 3, 1};
 
 // A window with the settings it wrote when new.
@@ -80,6 +81,8 @@ void Feed(instrument_settings::WindowT window, std::uint8_t choice, TStringList&
     instrument_settings::Rig& rig =
         RigFor(window, (choice >> 5) & 3, (choice & instrument_settings::Microphones) != 0);
     rig.Apply(lines, kPasses[(choice >> 3) & 3]);
+    if (rig.form->SwitchedOn)
+        Check(rig.SwitchOff() == 0);
     Check(!rig.form->SwitchedOn);
     TStringList written;
     Check(rig.form->VirtF(200, &written) == 0);
