@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -24,37 +22,6 @@ std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delim
 }
 
 thread_local RefusedCountsT* currentRefusedCounts = nullptr;
-
-// The reader's lines with the first line of each name, by the name in upper
-// case: the list's own look-up compares names line by line, which makes
-// reading every key of a long section quadratic. The list compares names
-// with CompareText, character by character in upper case, so equal names
-// are those equal in upper case.
-class IndexedLinesT final : public TStringList {
-public:
-    // After every change of the lines.
-    void Index() {
-        firstLineOf_.clear();
-        for (int i = 0; i < Count(); ++i) {
-            const std::u16string& line = Strings(i).u16();
-            const std::size_t end = line.find(u'=');
-            if (end != std::u16string::npos)
-                firstLineOf_.try_emplace(AnsiUpperCase(UnicodeString(line.substr(0, end))).u16(),
-                                         i);
-        }
-    }
-    UnicodeString Value(const UnicodeString& name) const {
-        const auto it = firstLineOf_.find(AnsiUpperCase(name).u16());
-        return it == firstLineOf_.end() ? UnicodeString() : ValueFromIndex(it->second);
-    }
-
-private:
-    std::unordered_map<std::u16string, int> firstLineOf_;
-};
-
-IndexedLinesT& Indexed(const std::unique_ptr<TStringList>& lines) {
-    return static_cast<IndexedLinesT&>(*lines);
-}
 
 } // namespace
 
@@ -93,20 +60,18 @@ ConfigIOT::ConfigIOT(TStringList* source) {
     if (source) {
         lines_->SetText(source->Text());
     }
-    Indexed(lines_).Index();
 }
 
 ConfigIOT::ConfigIOT(UnicodeString fileName) {
     Init();
     lines_->LoadFromFile(fileName);
-    Indexed(lines_).Index();
 }
 
 ConfigIOT::~ConfigIOT() = default;
 
 void ConfigIOT::Init() {
     formatSettings_ = TFormatSettings::Create();
-    lines_ = std::make_unique<IndexedLinesT>();
+    lines_ = std::make_unique<TStringList>();
     lines_->Duplicates = dupAccept;
 }
 
@@ -115,7 +80,6 @@ void ConfigIOT::ReadSection(TMemIniFile* ini, UnicodeString section) {
     if (ini) {
         ini->ReadSectionValues(section, lines_.get());
     }
-    Indexed(lines_).Index();
 }
 
 void ConfigIOT::ChangeDecimal() {
@@ -123,7 +87,7 @@ void ConfigIOT::ChangeDecimal() {
 }
 
 UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
-    return Indexed(lines_).Value(key);
+    return lines_->Values(key);
 }
 
 bool ConfigIOT::Contains(const UnicodeString& key) const {

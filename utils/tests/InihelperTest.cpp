@@ -62,33 +62,6 @@ TEST_F(ConfigIOTTest, KeyLookupFollowsNameValueRules) {
     EXPECT_EQ(r->Read("Eq", UnicodeString()), UnicodeString("a=b"));
 }
 
-// The reader's own look-up of names against the list's line-by-line one, on
-// a long section: the first line of a name wins whatever its case, also for
-// letters beyond ASCII, and lines without "=" have no name.
-TEST_F(ConfigIOTTest, LookUpsOfALongSectionMatchTheListsOwn) {
-    TStringList list;
-    std::vector<UnicodeString> keys = {"", "Missing", "=", "NoValue"};
-    for (int i = 0; i < 300; ++i) {
-        const UnicodeString name = "Report0_Text" + IntToStr(i) + "_Font";
-        list.Add(name + "=" + IntToStr(i));
-        keys.push_back(name);
-        keys.push_back(name.UpperCase());
-        keys.push_back(name + "_");
-    }
-    for (const char* line : {"ÄRGER=1", "ärger=2", "Größe=3", "GRÖßE=4", "=leer", "NoValue",
-                             "report0_text7_font=second", "Key==b", "Blank =5"}) {
-        list.Add(UnicodeString::FromUtf8(line));
-    }
-    for (const char* key : {"ärger", "Ärger", "größe", "GRÖSSE", "Key", "Blank", "Blank "})
-        keys.push_back(UnicodeString::FromUtf8(key));
-    ConfigIOT reader(&list);
-    for (const UnicodeString& key : keys) {
-        SCOPED_TRACE(key.ToUtf8());
-        EXPECT_EQ(reader.Read(key, UnicodeString("<none>")),
-                  list.Values(key).IsEmpty() ? UnicodeString("<none>") : list.Values(key));
-    }
-}
-
 TEST_F(ConfigIOTTest, IntegerReads) {
     const struct {
         const char* value;
