@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -481,6 +483,66 @@ TEST(PngTest, RoundTripAndErrors) {
     EXPECT_EQ(out.Width(), 7);
     EXPECT_THROW(back.LoadFromFile(dir.File("missing.png")), EInvalidGraphic);
     EXPECT_THROW(png.SaveToFile(dir.File("no/such/dir.png")), EFOpenError);
+}
+
+// A PNG of w by h black pixels of one bit, compressed: some kilobytes hold
+// millions of pixels.
+std::string BlackPng(std::uint32_t w, std::uint32_t h) {
+    const auto be32 = [](std::string& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(v >> shift);
+    };
+    const auto chunk = [&be32](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        out += body;
+        be32(out, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    // Each row a filter byte and its bits, all zero.
+    const std::string raw((1 + (w + 7) / 8) * static_cast<std::size_t>(h), '\0');
+    uLongf size = compressBound(raw.size());
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 1);
+    packed.resize(size);
+    std::string header;
+    be32(header, w);
+    be32(header, h);
+    header += std::string("\x01\x00\x00\x00\x00", 5); // grey, one bit
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// A picture beyond 2^28 pixels, as the bitmap reader bounds them, is refused
+// before the decoder allocates it; one within the bound reads.
+TEST(PngTest, PicturesOfMorePixelsThanTheBoundAreRefused) {
+    TempDir dir;
+    const struct {
+        std::uint32_t w, h;
+        bool read;
+    } cases[] = {{2048, 2048, true}, {16384, 16385, false}, {16385, 16384, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        WriteAll(dir.Path("big.png"), BlackPng(c.w, c.h));
+        TBitmap out(3, 2);
+        EXPECT_EQ(LoadBitmapFromPng(out, dir.File("big.png")), c.read);
+        EXPECT_EQ(out.Width(), c.read ? static_cast<int>(c.w) : 3);
+        EXPECT_EQ(out.Height(), c.read ? static_cast<int>(c.h) : 2);
+    }
+    // Sides of 32 bits: their product is taken without overflow. The header
+    // alone decides; the rest of the file is that of a 1 x 1 picture.
+    std::string huge = BlackPng(1, 1);
+    for (int at : {16, 20})
+        for (int i = 0; i < 4; ++i)
+            huge[static_cast<std::size_t>(at + i)] = '\xFF';
+    WriteAll(dir.Path("huge.png"), huge);
+    TBitmap out(3, 2);
+    EXPECT_FALSE(LoadBitmapFromPng(out, dir.File("huge.png")));
+    EXPECT_EQ(out.Width(), 3);
 }
 
 TEST(ImageFilesTest, FifoAndDeviceAreRefusedAndKeepTheImage) {
