@@ -239,6 +239,8 @@ public:
         bool failed = false;
         // What the window was last known to be.
         int left = 0, top = 0, width = 0, height = 0;
+        // A window manager's frame was seen around it.
+        bool framed = false;
         UnicodeString title;
     };
 
@@ -660,12 +662,32 @@ private:
             if (form->Width() != e.data1 || form->Height() != e.data2)
                 form->SetBounds(form->Left(), form->Top(), e.data1, e.data2);
             break;
-        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_MOVED: {
+            // Placed by the program since the window was last known (a
+            // workspace restoring its windows), the form keeps its place and
+            // the window goes there; a window manager that has just framed
+            // the window put the frame's corner where the window was asked
+            // for, and the window goes back there, so that a stored place
+            // does not creep by a frame at each start.
+            const bool placed = form->Left() != w->left || form->Top() != w->top;
+            bool framedAtPlace = false;
+            if (!w->framed) {
+                int frame[4] = {0, 0, 0, 0};
+                if (SDL_GetWindowBordersSize(w->window, &frame[0], &frame[1], &frame[2],
+                                             &frame[3]) == 0 &&
+                    (frame[0] > 0 || frame[1] > 0)) {
+                    w->framed = true;
+                    framedAtPlace = e.data1 == w->left + frame[1] && e.data2 == w->top + frame[0];
+                }
+            }
             w->left = e.data1;
             w->top = e.data2;
-            if (form->Left() != e.data1 || form->Top() != e.data2)
+            if (placed || framedAtPlace)
+                w->dirty = true;
+            else if (form->Left() != e.data1 || form->Top() != e.data2)
                 form->SetBounds(e.data1, e.data2, form->Width(), form->Height());
             break;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
             w->dirty = true;
             break;
