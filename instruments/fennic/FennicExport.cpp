@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 using fennic::T;
@@ -70,6 +73,31 @@ UnicodeString ChannelUnitText(const FennicChannel& channel) {
 UnicodeString UnitTextSingleLine(const FennicChannel& channel) {
     const TFrame_SignalFyx* frame = channel.GetSignalFrame();
     return frame ? frame->GetUnitTextSingleLine() : UnicodeString();
+}
+
+// Decimals of the abscissa's "%+.Ne" cells for lines step apart, the largest
+// value being largest: four, as every value has, where that already gives
+// each line exactly; else the fewest that give every line exactly, or that
+// make the last digit at most a five-hundredth of step (a spacing with no
+// short decimal form, 25600/65536 Hz), so that each printed line lies within
+// a thousandth of step of its own and no two lines read alike.
+int AbscissaDecimals(double step, double largest) {
+    constexpr int kValueDecimals = 4;
+    constexpr int kMostDecimals = 16;
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(largest))
+        return kValueDecimals;
+    for (int n = kValueDecimals; n < kMostDecimals; ++n) {
+        // The exponent as printed: rounding may carry into the next power.
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*e", n, std::fabs(largest));
+        const char* e = std::strchr(text, 'e');
+        const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+        const double ratio = step / std::pow(10.0, exponent - n);
+        const bool exact = ratio > 0.5 && std::fabs(ratio - std::round(ratio)) <= 1e-6;
+        if (exact || ratio >= 500.0 * (1.0 - 1e-12))
+            return n;
+    }
+    return kMostDecimals;
 }
 
 // Stores a result in the file the export frame names (its fixed name for
@@ -258,31 +286,30 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
     const double i1 = std::clamp(std::ceil(hi / spacing), 0.0, lines);
     const int rows = i1 > i0 ? static_cast<int>(i1 - i0) : 0;
 
-    const int columns = 1 + shown * (phase ? 2 : 1);
+    // The value columns; the abscissa is computed per row in double, as
+    // single precision cannot tell neighbouring lines apart high up.
+    const int columns = shown * (phase ? 2 : 1);
     std::vector<std::vector<float>> table(static_cast<size_t>(columns),
                                           std::vector<float>(static_cast<size_t>(rows), 0.0f));
-    std::vector<float> x, a, p;
+    std::vector<float> a, p;
     for (int i = 0; i < shown && rows > 0; ++i) {
         FennicChannel& channel = *Channels[i];
         const DataSetT<float>& data = *channel.CurrentResult->Data;
         const int own = CountLinesInRange(data, lo, hi);
         if (own <= 0 || own > kMaxChannelRows)
             continue;
-        x.assign(static_cast<size_t>(own), 0.0f);
         a.assign(static_cast<size_t>(own), 0.0f);
         p.assign(static_cast<size_t>(own), 0.0f);
-        channel.FillExportColumns(x.data(), a.data(), phase ? p.data() : nullptr);
+        channel.FillExportColumns(nullptr, a.data(), phase ? p.data() : nullptr);
         // Row r of the table is line i0 + r; the channel's arrays start at
         // its own first visible line.
         const double ownFirst = std::floor(lo / data.Spacing());
-        const int column = phase ? 1 + 2 * i : 1 + i;
+        const int column = phase ? 2 * i : i;
         for (int r = 0; r < rows; ++r) {
             const double j = i0 + r - ownFirst;
             if (j < 0 || j >= own)
                 continue;
             const auto k = static_cast<size_t>(j);
-            if (i == 0)
-                table[0][static_cast<size_t>(r)] = x[k];
             table[static_cast<size_t>(column)][static_cast<size_t>(r)] = a[k];
             if (phase)
                 table[static_cast<size_t>(column + 1)][static_cast<size_t>(r)] = p[k];
@@ -294,7 +321,22 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
             vectors.push_back(column.data());
         std::ostringstream numbers;
         VectorsToFile(vectors.data(), columns, rows, numbers);
-        std::string body = numbers.str();
+        const std::string values = numbers.str();
+
+        // Each row: the line's abscissa in the shown unit, then the values.
+        const double step = spacing * GetOrderFactor();
+        const int decimals = AbscissaDecimals(step, (i0 + rows - 1) * step);
+        std::string body;
+        body.reserve(values.size() + static_cast<size_t>(rows) * static_cast<size_t>(decimals + 9));
+        char cell[64];
+        size_t at = 0;
+        for (int r = 0; r < rows && at < values.size(); ++r) {
+            const int len = std::snprintf(cell, sizeof cell, "%+.*e\t", decimals, (i0 + r) * step);
+            body.append(cell, static_cast<size_t>(len));
+            const size_t end = std::min(values.find('\n', at), values.size() - 1);
+            body.append(values, at, end + 1 - at);
+            at = end + 1;
+        }
         ApplyUserDecimalSeparator(body);
         out << body;
     }

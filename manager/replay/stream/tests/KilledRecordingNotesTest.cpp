@@ -1,8 +1,10 @@
 // Notes saved while recording reach the file when they are saved: a recording
 // process killed after its last note, with no cycle written since, leaves
-// every note in the file, and the replay build's reader reads each back with
-// its text, identifier and time.
+// every note in the file, and the replay build, opening the file as its
+// timeline does, lists each with its text, identifier and time; a recording
+// closed in order lists the same notes once each.
 #include "Clock.h"
+#include "CommentRows.h"
 #include "HVKCipher.h"
 #include "HVKInStreamer.h"
 #include "HVKOutStreamer.h"
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -53,8 +57,10 @@ struct SavedNoteT {
 };
 
 // The child: records the case, saving each note where it is due and
-// reporting it, then reports the end and waits to be killed.
-[[noreturn]] void RecordNotesUntilKilled(const std::string& file, const NotesCaseT& c, int fd) {
+// reporting it, closes the recording when asked, then reports the end and
+// waits to be killed.
+[[noreturn]] void RecordNotesUntilKilled(const std::string& file, const NotesCaseT& c, bool close,
+                                         int fd) {
     writertest::KillRigT rig;
     HVKOutStreamerT w{UnicodeString(file)};
     for (int cycle = 0; cycle <= c.cycles; ++cycle) {
@@ -70,6 +76,8 @@ struct SavedNoteT {
         if (cycle < c.cycles && rig.Cycle(w) != 0)
             ::_exit(4);
     }
+    if (close)
+        w.Close();
     const std::uint8_t done = 1;
     if (::write(fd, &done, 1) != 1)
         ::_exit(5);
@@ -96,26 +104,21 @@ bool ReadReport(int fd, std::uint8_t* into, std::size_t n,
     return true;
 }
 
-class KilledRecordingNotesTest : public ::testing::TestWithParam<NotesCaseT> {
-protected:
-    void SetUp() override { BuildStreamKeys(packettest::TestKeys()); }
-    ScopedManualClock clock;
-    TempDirT dir{"pxnotes"};
-};
-
-TEST_P(KilledRecordingNotesTest, EveryNoteSavedIsInTheFile) {
-    const NotesCaseT& c = GetParam();
-    const std::string file = dir.file("notes.hvk");
+// A recording of the case in a child process that is killed at its end,
+// after closing the recording when asked; the writer's answers for the notes.
+::testing::AssertionResult Record(const std::string& file, const NotesCaseT& c, bool close,
+                                  std::vector<SavedNoteT>& saved) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    if (::pipe(fds) != 0)
+        return ::testing::AssertionFailure() << "no pipe";
     const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0)
+        return ::testing::AssertionFailure() << "no fork";
     if (pid == 0) {
         ::close(fds[0]);
-        RecordNotesUntilKilled(file, c, fds[1]);
+        RecordNotesUntilKilled(file, c, close, fds[1]);
     }
     ::close(fds[1]);
-    std::vector<SavedNoteT> saved;
     bool recorded = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (std::size_t i = 0; i < c.notes.size() && recorded; ++i) {
@@ -129,41 +132,100 @@ TEST_P(KilledRecordingNotesTest, EveryNoteSavedIsInTheFile) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(fds[0]);
-    ASSERT_TRUE(recorded) << "the recording ended by itself, status " << status;
-    ASSERT_TRUE(WIFSIGNALED(status));
+    if (!recorded)
+        return ::testing::AssertionFailure() << "the recording ended by itself, status " << status;
+    if (!WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "the recording was not killed";
+    return ::testing::AssertionSuccess();
+}
 
-    // Killed between packets: whole packets only, and no closing index.
-    const writertest::RecordingT r = writertest::ReadRecording(file);
-    EXPECT_TRUE(r.Clean());
-    EXPECT_EQ(r.Find(HVK::ptIndex), r.Count());
+using RowsT = std::deque<std::unique_ptr<CommentDataT>>;
 
-    HVKInStreamerT reader{UnicodeString(file)};
-    ASSERT_EQ(reader.status, 0);
-    // As the timeline opens it: no index to load, so the whole file is
-    // scanned; then every packet is read from the start.
-    EXPECT_NE(reader.LoadNavigation(), 0);
-    reader.ScanNavigation();
-    EXPECT_TRUE(reader.navigationReady);
-    reader.Rewind();
-    for (;;) {
-        reader.ReadHeaderOrNextFile();
-        const std::uint8_t type = reader.PacketAvailable();
-        if (type == 0 || reader.status > 3)
-            break;
-        if (type == HVK::ptData)
-            reader.SkipCurrentPacket();
+// Opens the recording as the timeline does: the index at the file's end if
+// there is one, else the whole file; then the comment rows. Returns what the
+// fast load answered.
+int OpenAsTheTimeline(HVKInStreamerT& reader, RowsT& rows) {
+    const int loaded = reader.LoadNavigation();
+    if (loaded != 0)
+        reader.ScanNavigation();
+    reader.GetCommentRows(rows);
+    return loaded;
+}
+
+class KilledRecordingNotesTest : public ::testing::TestWithParam<NotesCaseT> {
+protected:
+    void SetUp() override { BuildStreamKeys(packettest::TestKeys()); }
+    ScopedManualClock clock;
+    TempDirT dir{"pxnotes"};
+};
+
+TEST_P(KilledRecordingNotesTest, EveryNoteSavedIsListedWhenTheRecordingIsOpened) {
+    const NotesCaseT& c = GetParam();
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed, then killed" : "killed");
+        const std::string file = dir.file(close ? "closed.hvk" : "killed.hvk");
+        std::vector<SavedNoteT> saved;
+        ASSERT_TRUE(Record(file, c, close, saved));
+
+        // Killed between packets: whole packets only, and no closing index;
+        // closed: the index packet is the last one.
+        const writertest::RecordingT r = writertest::ReadRecording(file);
+        ASSERT_TRUE(r.Clean());
+        ASSERT_GT(r.Count(), 0u);
+        if (close)
+            EXPECT_EQ(r.Packet(r.Count() - 1).Header.Type, HVK::ptIndex);
         else
-            reader.ReadPacket();
-    }
-    EXPECT_LE(reader.status, 3);
-    const HVKCommentSetT& notes = reader.GetReceiver().Comments();
-    ASSERT_EQ(notes.Count(), c.notes.size());
-    for (std::size_t i = 0; i < c.notes.size(); ++i) {
-        SCOPED_TRACE(c.notes[i].text);
-        EXPECT_EQ(notes[i].GetFullText(), c.notes[i].text);
-        EXPECT_EQ(notes[i].GetStart(), saved[i].streamTime * HVK::CommentTimeFactor);
-        EXPECT_EQ(notes[i].GetId(), saved[i].id);
-        EXPECT_EQ((c.notes[i].flags & HVKCommentT::cfId) != 0, saved[i].id != 0);
+            EXPECT_EQ(r.Find(HVK::ptIndex), r.Count());
+        // Row times count from the first data packet.
+        const std::size_t firstData = r.Find(HVK::ptData);
+        ASSERT_LT(firstData, r.Count());
+        const std::uint64_t start = r.Packet(firstData).Header.Time;
+
+        HVKInStreamerT reader{UnicodeString(file)};
+        ASSERT_EQ(reader.status, 0);
+        RowsT rows;
+        const int loaded = OpenAsTheTimeline(reader, rows);
+        EXPECT_EQ(loaded == 0, close);
+        EXPECT_TRUE(reader.navigationReady);
+        EXPECT_LE(reader.status, 3);
+        // The whole recording is there, not only up to a note.
+        EXPECT_EQ(reader.endTime, r.Packet(r.Count() - 1).Header.Time - start);
+
+        // Each note once, in the order saved.
+        const HVKCommentSetT& notes = reader.GetReceiver().Comments();
+        ASSERT_EQ(notes.Count(), c.notes.size());
+        ASSERT_EQ(rows.size(), c.notes.size());
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            SCOPED_TRACE(c.notes[i].text);
+            EXPECT_EQ(notes[i].GetFullText(), c.notes[i].text);
+            EXPECT_EQ(notes[i].GetStart(), saved[i].streamTime * HVK::CommentTimeFactor);
+            EXPECT_EQ(notes[i].GetId(), saved[i].id);
+            EXPECT_EQ((c.notes[i].flags & HVKCommentT::cfId) != 0, saved[i].id != 0);
+
+            EXPECT_EQ(rows[i]->streamComment, &notes[i]);
+            EXPECT_EQ(rows[i]->text.bytes(), c.notes[i].text);
+            const auto* at = dynamic_cast<const CommentData1T*>(rows[i].get());
+            ASSERT_NE(at, nullptr);
+            const double seconds =
+                (static_cast<double>(saved[i].streamTime) - static_cast<double>(start)) / 8000.0;
+            EXPECT_NEAR(at->time, seconds, 1e-9);
+        }
+
+        // With the index there, the whole file read through without it
+        // gives the same notes.
+        if (close) {
+            HVKInStreamerT scanned{UnicodeString(file)};
+            scanned.ScanNavigation();
+            EXPECT_LE(scanned.status, 3);
+            const HVKCommentSetT& again = scanned.GetReceiver().Comments();
+            ASSERT_EQ(again.Count(), notes.Count());
+            for (std::size_t i = 0; i < notes.Count(); ++i) {
+                EXPECT_EQ(again[i].GetRecordId(), notes[i].GetRecordId());
+                EXPECT_EQ(again[i].GetId(), notes[i].GetId());
+                EXPECT_EQ(again[i].GetStart(), notes[i].GetStart());
+                EXPECT_EQ(again[i].GetFullText(), notes[i].GetFullText());
+            }
+        }
     }
 }
 
