@@ -772,8 +772,8 @@ private:
         target->MouseUp(button, shift, x, y);
         if (Gone(target))
             return;
-        if (button == mbLeft && !doubled_ && x >= 0 && y >= 0 && x < target->Width() &&
-            y < target->Height())
+        if (button == mbLeft && (!doubled_ || target->ClicksOnEveryPress()) && x >= 0 && y >= 0 &&
+            x < target->Width() && y < target->Height())
             target->Click();
     }
 

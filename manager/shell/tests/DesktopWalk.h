@@ -1,0 +1,199 @@
+// A person at the program's windows on a real X server with a window
+// manager, as the walkthrough tests drive them: the program runs in the
+// test's process on a manual clock, and the walker moves the mouse and
+// types with xdotool, then runs the message loop until the state it waits
+// for holds. The clock stands still while the windows answer input and runs
+// only while a value is measured, so a step never waits for a time and
+// costs no more measuring than its value needs.
+#pragma once
+
+#include "Clock.h"
+#include "ComCtrls.h"
+#include "Controls.h"
+#include "DesktopFixture.h"
+#include "ListCtrls.h"
+#include "Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <string>
+#include <thread>
+
+class DesktopWalkT {
+public:
+    explicit DesktopWalkT(ManualClockT& clock) : clock_(clock) {}
+
+    // Runs the message loop until done holds, the clock going a
+    // millisecond a round (timers that answer input run, measuring all but
+    // stands still); false when it still does not after the seconds (a
+    // generous limit, not a time the step takes).
+    bool Until(const std::function<bool()>& done, double seconds = 30) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(seconds));
+        while (std::chrono::steady_clock::now() < until) {
+            ProcessMessages();
+            if (done())
+                return true;
+            clock_.AdvanceMs(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ProcessMessages();
+        return done();
+    }
+
+    // Measures until done holds: each round of the message loop advances the
+    // clock by a step, at most simulatedMs in all; false when done still
+    // does not hold then.
+    bool Measure(const std::function<bool()>& done, int simulatedMs, int stepMs = 20) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (int ms = 0; ms <= simulatedMs && std::chrono::steady_clock::now() < until;
+             ms += stepMs) {
+            ProcessMessages();
+            if (done())
+                return true;
+            clock_.AdvanceMs(stepMs);
+        }
+        ProcessMessages();
+        return done();
+    }
+
+    static std::string Id(const TForm* form) { return WindowIdOf(form); }
+
+    // Brings the form's window to the front with the keyboard, as a click
+    // on its title bar does under the window manager; true once the form is
+    // the active one.
+    bool Raise(TForm* form) {
+        if (TDesktop::WindowId(form) == 0)
+            return false;
+        RunXCommand("xdotool windowactivate --sync " + Id(form) + " 2>/dev/null");
+        return Until([form] { return Screen->ActiveForm() == form; });
+    }
+
+    // A press of the button at the control's client point.
+    static void Click(const TForm* form, const TControl* control, int x, int y, int button = 1) {
+        const TPoint p = InWindow(form, control, x, y);
+        RunXCommand("xdotool mousemove --window " + Id(form) + " " + std::to_string(p.X) + " " +
+                    std::to_string(p.Y) + " click " + std::to_string(button));
+    }
+    static void ClickMiddle(const TForm* form, const TControl* control) {
+        Click(form, control, control->Width() / 2, control->Height() / 2);
+    }
+
+    // Drops the combo box's list with a click and clicks the item's row in
+    // it; true once it is the chosen item and the list has closed.
+    bool Choose(const TForm* form, TComboBox* combo, int index) {
+        Click(form, combo, combo->Width() - 8, combo->Height() / 2);
+        if (!Until([] { return TDesktop::PopupWindowId() != 0; }))
+            return false;
+        // The list shows up to eight rows of 18 pixels inside a 1-pixel
+        // frame, ending with the chosen item.
+        const int count = combo->Items()->Count();
+        const int rows = std::clamp(count, 1, 8);
+        const int first = std::clamp(combo->ItemIndex() - rows + 1, 0, std::max(0, count - rows));
+        if (index < first || index >= first + rows)
+            return false;
+        RunXCommand("xdotool mousemove --window " + std::to_string(TDesktop::PopupWindowId()) +
+                    " 20 " + std::to_string(1 + 18 * (index - first) + 9) + " click 1");
+        return Until([&] { return TDesktop::PopupWindowId() == 0 && combo->ItemIndex() == index; });
+    }
+
+    // Clicks into the field and types the text, then the keys (Tab leaves
+    // the field, Return applies where the form takes it); true once the
+    // field had the keyboard.
+    bool Type(const TForm* form, TWinControl* field, const std::string& text,
+              const std::string& keys = "Tab") {
+        ClickMiddle(form, field);
+        if (!Until([field] { return field->Focused(); }))
+            return false;
+        RunXCommand("xdotool key ctrl+a");
+        RunXCommand("xdotool type --delay 15 '" + text + "'");
+        if (!keys.empty())
+            RunXCommand("xdotool key " + keys);
+        return true;
+    }
+
+    static void Keys(const std::string& keys) { RunXCommand("xdotool key --delay 15 " + keys); }
+
+    // Turns the wheel over the control: positive notches towards the user
+    // (down a list).
+    static void Wheel(const TForm* form, const TControl* control, int notches) {
+        const TPoint p = InWindow(form, control, control->Width() / 2, control->Height() / 2);
+        RunXCommand("xdotool mousemove --window " + Id(form) + " " + std::to_string(p.X) + " " +
+                    std::to_string(p.Y) + " click --repeat " + std::to_string(std::abs(notches)) +
+                    " --delay 30 " + (notches > 0 ? "5" : "4"));
+    }
+
+    // Drags the slider's thumb to the position; true once the slider is
+    // there.
+    bool Slide(const TForm* form, TTrackBar* bar, int position) {
+        const TRect thumb = bar->ThumbRect();
+        int x = -1;
+        for (int i = 0; i < bar->Width() && x < 0; ++i)
+            if (bar->PositionAt(i) == position)
+                x = i;
+        if (x < 0)
+            return false;
+        // The middle of the run of points nearest to the position.
+        int last = x;
+        while (last + 1 < bar->Width() && bar->PositionAt(last + 1) == position)
+            ++last;
+        x = (x + last) / 2;
+        const TPoint from = InWindow(form, bar, (thumb.Left + thumb.Right) / 2,
+                                     (thumb.Top + thumb.Bottom) / 2);
+        const TPoint to = InWindow(form, bar, x, (thumb.Top + thumb.Bottom) / 2);
+        const std::string id = Id(form);
+        RunXCommand("xdotool mousemove --window " + id + " " + std::to_string(from.X) + " " +
+                    std::to_string(from.Y) + " mousedown 1 mousemove --window " + id + " " +
+                    std::to_string((from.X + to.X) / 2) + " " + std::to_string(to.Y) +
+                    " mousemove --window " + id + " " + std::to_string(to.X) + " " +
+                    std::to_string(to.Y) + " mouseup 1");
+        return Until([&] { return bar->Position() == position; });
+    }
+
+    // A click on the page's tab; true once it is the active page.
+    bool Tab(const TForm* form, TPageControl* pages, TTabSheet* page) {
+        const TRect tab = pages->TabRect(page->TabIndex());
+        Click(form, pages, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+        return Until([&] { return pages->ActivePage() == page; });
+    }
+
+    // Asks the window to close as its title bar's close button does; true
+    // once the form's window is gone.
+    bool Close(const TForm* form) {
+        const std::uint64_t id = TDesktop::WindowId(form);
+        if (id == 0 || !CloseXWindow(id))
+            return false;
+        return Until([id] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (TDesktop::WindowId(Screen->Forms(i)) == id)
+                    return false;
+            return true;
+        });
+    }
+
+private:
+    ManualClockT& clock_;
+};
+
+// A number as a label shows it ("1.531", "1,531", "-0.25"); NaN when the
+// text holds none.
+inline double ShownNumber(const UnicodeString& text) {
+    std::string s = text.ToUtf8();
+    std::replace(s.begin(), s.end(), ',', '.');
+    const size_t start = s.find_first_of("-0123456789");
+    if (start == std::string::npos)
+        return std::nan("");
+    try {
+        return std::stod(s.substr(start));
+    } catch (const std::exception&) {
+        return std::nan("");
+    }
+}
