@@ -398,11 +398,15 @@ private:
         case bsSizeable:
             flags |= SDL_WINDOW_RESIZABLE;
             break;
+        // A tool window stays out of the taskbar but is stacked like any
+        // other, as the class library's are: a window manager keeps a
+        // utility window above every other window of the program, where it
+        // would cover the settings of the windows behind it for good.
         case bsSizeToolWin:
-            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_UTILITY;
+            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_SKIP_TASKBAR;
             break;
         case bsToolWindow:
-            flags |= SDL_WINDOW_UTILITY;
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
             break;
         default:
             break;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -182,6 +183,30 @@ public:
 private:
     ManualClockT& clock_;
 };
+
+// The control that the names lead to: the first of the first name below
+// root (depth first), then of the next name below it; nullptr when none.
+inline TControl* FindControl(TControl* root, std::initializer_list<const char*> path) {
+    TControl* at = root;
+    for (const char* name : path) {
+        std::function<TControl*(TControl*)> search = [&](TControl* c) -> TControl* {
+            auto* w = dynamic_cast<TWinControl*>(c);
+            for (int i = 0; w && i < w->ControlCount(); ++i) {
+                TControl* child = w->Controls(i);
+                if (child->Name() == name)
+                    return child;
+                if (TControl* inner = search(child))
+                    return inner;
+            }
+            return nullptr;
+        };
+        at = at ? search(at) : nullptr;
+    }
+    return at;
+}
+template <class T> T* Control(TControl* root, std::initializer_list<const char*> path) {
+    return dynamic_cast<T*>(FindControl(root, path));
+}
 
 // A number as a label shows it ("1.531", "1,531", "-0.25"); NaN when the
 // text holds none.

@@ -17,6 +17,9 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "TreeList.h"
+#include "PxDataGrid.h"
+#include "Chart.h"
 #include "VAZInstrument.h"
 #include "Vr.h"
 #include "VrExtra.h"
@@ -27,6 +30,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,9 +57,13 @@ struct ToneT {
     double Hz;
 };
 
-// The RMS acceleration (m/s²) of tones behind a band-pass of Butterworth
-// high- and low-pass filters of the order (fmax 0: none).
-double BandRms(const std::vector<ToneT>& tones, double fmin, double fmax, int order) {
+enum class QuantityT { Acceleration, Velocity };
+
+// The RMS value of tones behind a band-pass of Butterworth high- and
+// low-pass filters of the order (a corner of 0: none): acceleration in m/s²,
+// velocity in mm/s.
+double BandRms(const std::vector<ToneT>& tones, double fmin, double fmax, int order,
+               QuantityT quantity = QuantityT::Acceleration) {
     double sum = 0;
     for (const ToneT& t : tones) {
         double gain = 1.0;
@@ -62,14 +71,23 @@ double BandRms(const std::vector<ToneT>& tones, double fmin, double fmax, int or
             gain /= std::sqrt(1.0 + std::pow(fmin / t.Hz, 2 * order));
         if (fmax > 0)
             gain /= std::sqrt(1.0 + std::pow(t.Hz / fmax, 2 * order));
-        const double rms = t.mV / std::sqrt(2.0) / kSensitivity * gain;
+        double rms = t.mV / std::sqrt(2.0) / kSensitivity * gain;
+        if (quantity == QuantityT::Velocity)
+            rms *= 1000.0 / (2 * M_PI * t.Hz);
         sum += rms * rms;
     }
     return std::sqrt(sum);
 }
 
-// K1 - ZDQ7D #1, "Lager A": 20 mV at 25 Hz, 8 at 50, 5 at 400.
+// The demo's channels (README.md): each input sums three tones. Beating
+// pairs a quarter hertz apart repeat every 4 s, so a 4-second RMS holds
+// their whole power.
 const std::vector<ToneT> LagerA = {{20, 25}, {8, 50}, {5, 400}};
+const std::vector<ToneT> LagerB = {{15, 25}, {5, 75}, {5, 75.25}};
+const std::vector<ToneT> Getriebe = {{30, 12.5}, {10, 37.5}, {10, 37.75}};
+const std::vector<ToneT> SitzY = {{45, 32.2265625}};
+// The main window's filter steepness as shipped: order 3.
+constexpr int kOrder = 3;
 
 // Whether a shown value lies within the relative tolerance of the expected.
 ::testing::AssertionResult Near(double shown, double expected, double tolerance) {
@@ -122,8 +140,15 @@ protected:
     }
 
     TForm_Korvel_RT* Main() const { return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm()); }
-    static TForm_VAZInstrument* Instrument(std::uint32_t type, int n) {
-        return dynamic_cast<TForm_VAZInstrument*>(Form_InsManager->GetInstrumentInstance(type, n));
+    // The demo's instrument of the type and number as the workspace opened
+    // it (closing one renumbers the others of its type).
+    TForm_VAZInstrument* Instrument(std::uint32_t type, int n) {
+        if (demo_.empty())
+            for (TComInstrument* f : Form_InsManager->GetInstrumentForms())
+                if (auto* form = dynamic_cast<TForm_VAZInstrument*>(f))
+                    demo_[{static_cast<std::uint32_t>(form->TypeNumber), form->EnumIndex}] = form;
+        auto it = demo_.find({type, n});
+        return it == demo_.end() ? nullptr : it->second;
     }
     static bool Listed(const TForm* form) {
         for (TComInstrument* f : Form_InsManager->GetInstrumentForms())
@@ -132,10 +157,33 @@ protected:
         return false;
     }
 
+    // One instrument window walked: brought to the front, its settings
+    // opened and changed, switched on until it shows the value, the rest of
+    // its steps, switched off and closed.
+    struct InstrumentWalkT {
+        const char* name;
+        TForm_VAZInstrument* form;
+        // Its power button and the button that opens its settings.
+        const char* power;
+        const char* settings;
+        // The changes by mouse and keyboard, with the settings open.
+        std::function<void()> change;
+        // Whether it shows the value of the demo's signal (measured for at
+        // most the milliseconds), and what it shows.
+        std::function<::testing::AssertionResult()> shows;
+        int measureMs;
+        // Sliders and lists, while it runs.
+        std::function<void()> more;
+    };
+    void WalkInstrument(const InstrumentWalkT& steps);
+    void WalkLoggerAndRecorder();
+    void WalkCalibratorAndController();
+    void WalkFftAnalyzers();
+
     // The walk, run from the message loop once the program runs.
     void Walk();
     void WalkMainWindow();
-    void WalkMeter();
+    void WalkMeters();
     // An instrument's power button: a click switches it (true once it is).
     bool Switch(TForm_VAZInstrument* form, TControl* button, bool on) {
         walk.ClickMiddle(form, button);
@@ -152,6 +200,7 @@ protected:
     std::unique_ptr<XServerT> server_;
     std::unique_ptr<WindowManagerT> manager_;
     std::string failure_;
+    std::map<std::pair<std::uint32_t, int>, TForm_VAZInstrument*> demo_;
     DesktopWalkT walk{*clock};
 };
 
@@ -219,38 +268,323 @@ void TrainerWalkthroughTest::WalkMainWindow() {
     ASSERT_TRUE(walk.Until([&] { return !main->PageControl_Settings->Showing(); }));
 }
 
-void TrainerWalkthroughTest::WalkMeter() {
-    SCOPED_TRACE("meter 1");
-    TForm_VAZInstrument* meter = Instrument(110, 1);
-    ASSERT_TRUE(meter);
-    ASSERT_TRUE(walk.Raise(meter));
-    auto* settings = Find<TButton>(meter, "Button_Settings");
-    auto* measurand = Find<TComboBox>(meter, "ComboBox_Measurand");
-    auto* fmax = Find<TWinControl>(meter, "VrNumEdit_fmax");
-    auto* power = Find<TControl>(meter, "VrPowerButton_Start");
-    auto* value = Find<TLabel>(meter, "Label_Messwert");
-    auto* unit = Find<TLabel>(meter, "Label_Unit");
-    ASSERT_TRUE(settings && measurand && fmax && power && value && unit);
+void TrainerWalkthroughTest::WalkMeters() {
+    struct Case {
+        const char* name;
+        // The list and its item chosen by mouse, the unit then shown, the
+        // field typed into and what is typed, the value then shown.
+        const char* list;
+        int item;
+        const char* unit;
+        const char* field;
+        const char* typed;
+        const char* fieldShows;
+        double expected;
+    };
+    std::vector<TForm_VAZInstrument*> forms = {Instrument(110, 1), Instrument(110, 2),
+                                               Instrument(120, 1)};
+    const std::vector<Case> cases = {
+        // The upper corner at 100 Hz keeps the 400 Hz tone out.
+        {"meter 1", "ComboBox_Measurand", 0, "m/s²", "VrNumEdit_fmax", "100", "100.000",
+         BandRms(LagerA, 10, 100, kOrder)},
+        // A 4-second window holds the beating tones' whole power.
+        {"meter 2", "ComboBox_Unit", 1, "mm/s²", "VrNumEdit_TimeWindow", "4", "4.000",
+         1000 * BandRms(LagerB, 10, 1000, kOrder)},
+        {"meter with statistics", "ComboBox_Measurand", 0, "m/s²", "VrNumEdit_TimeWindow", "4", "4.000",
+         BandRms(Getriebe, 10, 1000, kOrder)},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        TForm_VAZInstrument* meter = forms[i];
+        ASSERT_TRUE(meter);
+        ASSERT_TRUE(walk.Raise(meter));
+        auto* settings = Find<TButton>(meter, "Button_Settings");
+        auto* list = Find<TComboBox>(meter, c.list);
+        auto* field = Find<TWinControl>(meter, c.field);
+        auto* power = Find<TControl>(meter, "VrPowerButton_Start");
+        auto* value = Find<TLabel>(meter, "Label_Messwert");
+        auto* unit = Find<TLabel>(meter, "Label_Unit");
+        ASSERT_TRUE(settings && list && field && power && value && unit);
 
-    walk.ClickMiddle(meter, settings);
-    ASSERT_TRUE(walk.Until([&] { return measurand->Showing(); }));
-    EXPECT_EQ(settings->Caption(), "<< Nur Anzeige");
-    // By mouse: acceleration in place of velocity.
-    ASSERT_TRUE(walk.Choose(meter, measurand, 0));
-    EXPECT_EQ(unit->Caption(), "m/s²");
-    // By keyboard: the upper corner at 100 Hz keeps the 400 Hz tone out.
-    ASSERT_TRUE(walk.Type(meter, fmax, "100"));
-    ASSERT_TRUE(walk.Until([&] { return !fmax->Focused(); }));
-    EXPECT_EQ(fmax->Text(), "100.000");
+        walk.ClickMiddle(meter, settings);
+        ASSERT_TRUE(walk.Until([&] { return list->Showing(); }));
+        EXPECT_EQ(settings->Caption(), "<< Nur Anzeige");
+        ASSERT_TRUE(walk.Choose(meter, list, c.item));
+        EXPECT_EQ(unit->Caption(), c.unit);
+        ASSERT_TRUE(walk.Type(meter, field, c.typed));
+        ASSERT_TRUE(walk.Until([&] { return !field->Focused(); }));
+        EXPECT_EQ(field->Text(), c.fieldShows);
 
-    ASSERT_TRUE(Switch(meter, power, true));
-    const double expected = BandRms(LagerA, 10, 100, 3);
-    EXPECT_TRUE(walk.Measure([&] { return Near(ShownNumber(value->Caption()), expected, 0.005); },
-                             4000))
-        << value->Caption().ToUtf8();
-    EXPECT_TRUE(Near(ShownNumber(value->Caption()), expected, 0.005));
-    ASSERT_TRUE(Switch(meter, power, false));
-    ExpectClosed(meter);
+        ASSERT_TRUE(Switch(meter, power, true));
+        EXPECT_TRUE(walk.Measure(
+            [&] { return Near(ShownNumber(value->Caption()), c.expected, 0.005); }, 8000))
+            << value->Caption().ToUtf8();
+        EXPECT_TRUE(Near(ShownNumber(value->Caption()), c.expected, 0.005));
+        ASSERT_TRUE(Switch(meter, power, false));
+        ExpectClosed(meter);
+    }
+}
+
+void TrainerWalkthroughTest::WalkInstrument(const InstrumentWalkT& steps) {
+    SCOPED_TRACE(steps.name);
+    TForm_VAZInstrument* form = steps.form;
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(walk.Raise(form));
+    auto* power = Control<TControl>(form, {steps.power});
+    auto* settings = Control<TControl>(form, {steps.settings});
+    ASSERT_TRUE(power && settings);
+    // Opened already (as the workspace keeps some), the settings close and
+    // open again.
+    if (form->Expanded) {
+        walk.ClickMiddle(form, settings);
+        ASSERT_TRUE(walk.Until([&] { return !form->Expanded; }));
+    }
+    walk.ClickMiddle(form, settings);
+    ASSERT_TRUE(walk.Until([&] { return form->Expanded; }));
+    steps.change();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(Switch(form, power, true));
+    EXPECT_TRUE(walk.Measure([&] { return bool(steps.shows()); }, steps.measureMs));
+    EXPECT_TRUE(steps.shows());
+    if (steps.more)
+        steps.more();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(Switch(form, power, false));
+    ExpectClosed(form);
+}
+
+void TrainerWalkthroughTest::WalkLoggerAndRecorder() {
+    TForm_VAZInstrument* logger = Instrument(210, 1);
+    WalkInstrument({"data logger", logger, "VrPowerButton_Start", "Button_Settings",
+                    [&] {
+                        auto* pages = Control<TPageControl>(logger, {"PageControl_Settings"});
+                        auto* signal = Control<TTabSheet>(logger, {"TabSheet_Signal"});
+                        auto* input = Control<TComboBox>(logger, {"Frame_Signal_1", "ComboBox_Inputs"});
+                        auto* fmax = Control<TWinControl>(logger, {"Frame_Signal_1", "VrNumEdit_fmax"});
+                        ASSERT_TRUE(pages && signal && input && fmax);
+                        ASSERT_TRUE(walk.Tab(logger, pages, signal));
+                        // The steady tone of the seat's Y axis.
+                        ASSERT_TRUE(walk.Choose(logger, input, 7));
+                        EXPECT_EQ(input->Text(), "Sitz Y");
+                        ASSERT_TRUE(walk.Type(logger, fmax, "100"));
+                        ASSERT_TRUE(walk.Until([&] { return fmax->Text() == "100.000"; }));
+                    },
+                    [&] {
+                        return Near(ShownNumber(Control<TLabel>(logger, {"Label_Value1"})->Caption()),
+                                    BandRms(SitzY, 10, 100, kOrder), 0.005);
+                    },
+                    4000, nullptr});
+
+    // The recorder's first trace: its statistics table holds the largest
+    // RMS value since the start, the steady tone's.
+    TForm_VAZInstrument* recorder = Instrument(610, 1);
+    WalkInstrument(
+        {"chart recorder", recorder, "VrPowerButton_Start", "Button_Settings",
+         [&] {
+             auto* pages = Control<TPageControl>(recorder, {"PageControl_Settings"});
+             auto* signal = Control<TTabSheet>(recorder, {"TabSheet_Signal"});
+             auto* input = Control<TComboBox>(recorder, {"Frame_Signal_1", "ComboBox_Inputs"});
+             auto* gain = Control<TComboBox>(recorder, {"Frame_Signal_1", "ComboBox_Gain"});
+             ASSERT_TRUE(pages && signal && input && gain);
+             ASSERT_TRUE(walk.Tab(recorder, pages, signal));
+             ASSERT_TRUE(walk.Choose(recorder, input, 7));
+             // Tab to the gain and a step down with the arrow key: 10.
+             walk.Keys("Tab");
+             ASSERT_TRUE(walk.Until([&] { return gain->Focused(); }));
+             walk.Keys("Up");
+             ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == 1; }));
+             auto* status = Control<TStatusBar>(recorder, {"StatusBar_1"});
+             EXPECT_EQ(status->Panels()->Items(1)->Text(), "Sitz Y");
+             EXPECT_EQ(status->Panels()->Items(4)->Text(), "V: 10");
+         },
+         [&] {
+             auto* table = Control<TcxTreeList>(recorder, {"cxTreeList_Statistics"});
+             return Near(ShownNumber(table->Items(0)->Texts(1)), BandRms(SitzY, 10, 1000, kOrder),
+                         0.005);
+         },
+         4000, nullptr});
+}
+
+void TrainerWalkthroughTest::WalkCalibratorAndController() {
+    // The calibrator on the seat's Y axis against a typed reference: the
+    // tone's RMS behind its band (README.md's worked example) over the
+    // reference, times the sensor's sensitivity.
+    TForm_VAZInstrument* calibrator = Instrument(500, 1);
+    WalkInstrument(
+        {"calibrator", calibrator, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* gain = Control<TComboBox>(calibrator, {"ComboBox_Gain"});
+             auto* reference = Control<TWinControl>(calibrator, {"VrNumEdit_CalRMS"});
+             ASSERT_TRUE(gain && reference);
+             ASSERT_TRUE(walk.Choose(calibrator, gain, 1));
+             EXPECT_EQ(Control<TStatusBar>(calibrator, {"StatusBar_Settings"})
+                           ->Panels()
+                           ->Items(0)
+                           ->Text(),
+                       "V:10");
+             ASSERT_TRUE(walk.Type(calibrator, reference, "6.242"));
+             ASSERT_TRUE(walk.Until([&] { return reference->Text() == "6.242"; }));
+         },
+         [&] {
+             return Near(ShownNumber(Control<TLabel>(calibrator, {"Label_Messwert"})->Caption()),
+                         BandRms(SitzY, 10, 1000, kOrder) * kSensitivity / 6.242, 0.005);
+         },
+         8000, nullptr});
+
+    // The gain controller's row: its gain by mouse and back by keyboard,
+    // a second row added.
+    TForm_VAZInstrument* controller = Instrument(800, 1);
+    WalkInstrument(
+        {"gain controller", controller, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* gain = Control<TComboBox>(controller, {"Frame_Signal1", "ComboBox_Gain"});
+             auto* shown = Control<TPanel>(controller, {"Frame_Signal1", "Panel_Gain"});
+             ASSERT_TRUE(gain && shown);
+             ASSERT_TRUE(walk.Choose(controller, gain, 1));
+             EXPECT_EQ(shown->Caption(), "V: 10");
+             walk.Keys("Down");
+             ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == 2; }));
+             EXPECT_EQ(shown->Caption(), "V: 100");
+             const int height = controller->Height();
+             walk.ClickMiddle(controller, Control<TControl>(controller, {"Button_AddPosition"}));
+             ASSERT_TRUE(walk.Until([&] { return Control<TControl>(controller, {"Frame_Signal2"}); }));
+             EXPECT_TRUE(walk.Until([&] { return controller->Height() > height; }));
+         },
+         [&] {
+             return Control<TPanel>(controller, {"Frame_Signal1", "Panel_Gain"})->Caption() ==
+                            "V: 100"
+                        ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure();
+         },
+         100, nullptr});
+}
+
+// The highest point of the chart's first series within the band of x, and
+// its x; (0, NaN) when none.
+std::pair<double, double> HighestPoint(TControl* form, double from, double to) {
+    std::pair<double, double> best{0.0, std::nan("")};
+    auto* chart = Control<TChart>(form, {"Chart1"});
+    TChartSeries* series = chart && chart->SeriesCount() > 0 ? chart->Series(0) : nullptr;
+    for (int i = 0; series && i < series->Count(); ++i)
+        if (series->XValue(i) >= from && series->XValue(i) <= to && series->YValue(i) > best.first)
+            best = {series->YValue(i), series->XValue(i)};
+    return best;
+}
+
+// The rows of an analyzer's peak list: frequency and amplitude as shown.
+std::vector<std::pair<double, double>> PeakRows(TControl* form) {
+    std::vector<std::pair<double, double>> rows;
+    auto* grid = Control<TPxDataGrid>(form, {"PxDataGrid_PeakList"});
+    for (int r = 2; grid && r < grid->RowCount(); ++r) {
+        const double f = ShownNumber(grid->GetCellContent(1, r));
+        if (std::isfinite(f))
+            rows.emplace_back(f, ShownNumber(grid->GetCellContent(2, r)));
+    }
+    return rows;
+}
+
+// Whether the peak list holds exactly the tones (frequency within a line,
+// RMS amplitude within the tolerance), as a failure says what it holds.
+::testing::AssertionResult ListsPeaks(TControl* form, const std::vector<ToneT>& tones,
+                                      double lineHz, double tolerance) {
+    const auto rows = PeakRows(form);
+    std::string held;
+    for (const auto& [f, a] : rows)
+        held += std::to_string(f) + " Hz: " + std::to_string(a) + "; ";
+    if (rows.size() != tones.size())
+        return ::testing::AssertionFailure() << "lists " << held;
+    for (const ToneT& t : tones) {
+        const double rms = t.mV / std::sqrt(2.0) / kSensitivity;
+        bool found = false;
+        for (const auto& [f, a] : rows)
+            found = found || (std::fabs(f - t.Hz) <= lineHz && Near(a, rms, tolerance));
+        if (!found)
+            return ::testing::AssertionFailure()
+                   << "no " << rms << " at " << t.Hz << " Hz; lists " << held;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void TrainerWalkthroughTest::WalkFftAnalyzers() {
+    // The FFT analyzer on K1 - ZDQ7D #1: with the flat-top window every
+    // tone's line shows its RMS value; an analysis range to 200 Hz leaves
+    // the 400 Hz tone out.
+    TForm_VAZInstrument* fft = Instrument(410, 1);
+    auto* pages = Control<TPageControl>(fft, {"PageControl_Settings"});
+    WalkInstrument(
+        {"FFT analyzer", fft, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* window = Control<TComboBox>(fft, {"Frame_FFT", "ComboBox_Win"});
+             auto* fmax = Control<TWinControl>(fft, {"Frame_FFT", "VrNumEdit_fAnalyzedMax"});
+             ASSERT_TRUE(pages && window && fmax);
+             ASSERT_TRUE(walk.Tab(fft, pages, Control<TTabSheet>(fft, {"TabSheet_ExtendedFFT"})));
+             ASSERT_TRUE(walk.Choose(fft, window, 2));
+             EXPECT_EQ(window->Text(), "Flattop");
+             ASSERT_TRUE(walk.Type(fft, fmax, "200"));
+             ASSERT_TRUE(walk.Until([&] { return fmax->Text() == "200.000"; }));
+         },
+         [&] { return ListsPeaks(fft, {{20, 25}, {8, 50}}, 1.0, 0.002); }, 6000,
+         [&] {
+             // The peak list's mark tolerance slider, dragged and put back
+             // by its End key; the tones stay listed.
+             auto* peakPages = Control<TPageControl>(fft, {"PageControl_Peak"});
+             auto* valley = Control<TTrackBar>(fft, {"TrackBar_Valley"});
+             ASSERT_TRUE(peakPages && valley);
+             ASSERT_TRUE(walk.Tab(fft, pages, Control<TTabSheet>(fft, {"TabSheet_Peak"})));
+             ASSERT_TRUE(walk.Tab(fft, peakPages, Control<TTabSheet>(fft, {"TabSheet_PeakSettings"})));
+             const int max = valley->Max();
+             ASSERT_TRUE(walk.Slide(fft, valley, 4));
+             ASSERT_TRUE(walk.Until([&] { return valley->Focused(); }));
+             walk.Keys("End");
+             ASSERT_TRUE(walk.Until([&] { return valley->Position() == max; }));
+             EXPECT_TRUE(walk.Measure([&] { return bool(ListsPeaks(fft, {{20, 25}, {8, 50}}, 1.0, 0.002)); }, 2000));
+             // The list of peaks has more rows than it shows: the wheel
+             // moves the current row down and the rows scroll along.
+             ASSERT_TRUE(walk.Tab(fft, peakPages, Control<TTabSheet>(fft, {"TabSheet_PeakList"})));
+             auto* grid = Control<TPxDataGrid>(fft, {"PxDataGrid_PeakList"});
+             const int top = grid->TopRow();
+             const int shown = grid->VisibleRowCount();
+             ASSERT_GT(grid->RowCount(), top + shown + 2);
+             walk.Wheel(fft, grid, shown + 2);
+             EXPECT_TRUE(walk.Until([&] { return grid->TopRow() > top; }))
+                 << grid->Row() << " " << grid->TopRow();
+         }});
+
+    // The envelope analyzer on K2 - ZDQ7D #2: the sidebands 10 mV each at
+    // 3000 Hz ± 101.95 Hz modulate the carrier by 20 mV, whose line at
+    // 101.95 Hz shows its RMS value with the flat-top window; the gain
+    // chosen from the dropped-down list by keyboard changes no value.
+    TForm_VAZInstrument* envelope = Instrument(410, 2);
+    auto* envelopePages = Control<TPageControl>(envelope, {"PageControl_Settings"});
+    WalkInstrument(
+        {"envelope analyzer", envelope, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* window = Control<TComboBox>(envelope, {"Frame_FFT", "ComboBox_Win"});
+             auto* gain = Control<TComboBox>(envelope, {"Frame_Signal_1", "ComboBox_Gain"});
+             ASSERT_TRUE(envelopePages && window && gain);
+             ASSERT_TRUE(walk.Tab(envelope, envelopePages,
+                                  Control<TTabSheet>(envelope, {"TabSheet_ExtendedFFT"})));
+             ASSERT_TRUE(walk.Choose(envelope, window, 2));
+             ASSERT_TRUE(
+                 walk.Tab(envelope, envelopePages, Control<TTabSheet>(envelope, {"TabSheet_Signal"})));
+             walk.ClickMiddle(envelope, gain);
+             ASSERT_TRUE(walk.Until([] { return TDesktop::PopupWindowId() != 0; }));
+             walk.Keys("Up Return");
+             ASSERT_TRUE(walk.Until([&] { return TDesktop::PopupWindowId() == 0; }));
+             EXPECT_EQ(gain->Text(), "10");
+             EXPECT_EQ(Control<TStatusBar>(envelope, {"StatusBar_1"})->Panels()->Items(4)->Text(),
+                       "V: 10");
+         },
+         [&] {
+             const auto [line, at] = HighestPoint(envelope, 90, 115);
+             if (!(std::fabs(at - 101.95) < 1.0))
+                 return ::testing::AssertionFailure() << "highest line at " << at << " Hz";
+             return Near(line, 20 / std::sqrt(2.0) / kSensitivity, 0.005);
+         },
+         6000, nullptr});
 }
 
 // DEVDUMP-BEGIN
@@ -274,6 +608,28 @@ void Shot(const std::string& png) {
     std::fclose(f);
     RunXCommand("/usr/bin/python3 -c \"from PIL import Image; Image.open('/tmp/walk-shot.ppm').save('" + png + "')\"");
 }
+void DevCut(FILE* f, TWinControl* p, const std::string& path) {
+    if (dynamic_cast<TScrollBox*>(p)) return;
+    if (auto* pc = dynamic_cast<TPageControl*>(p)) {
+        TTabSheet* was = pc->ActivePage();
+        for (int i = 0; i < pc->PageCount(); ++i) {
+            TTabSheet* page = pc->Pages(i);
+            if (!page->TabVisible()) continue;
+            pc->SetActivePage(page);
+            DevCut(f, page, path + "/" + page->Caption().ToUtf8());
+        }
+        if (was) pc->SetActivePage(was);
+        return;
+    }
+    for (int i = 0; i < p->ControlCount(); ++i) {
+        TControl* c = p->Controls(i);
+        if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
+        const bool out = c->Left() + c->Width() > p->ClientWidth() + 1 || c->Top() + c->Height() > p->ClientHeight() + 1;
+        if (out && !dynamic_cast<TForm*>(p))
+            std::fprintf(f, "%s: %s %s [%d,%d %dx%d] in %s %dx%d\n", path.c_str(), c->ClassName().ToUtf8().c_str(), c->Name().ToUtf8().c_str(), c->Left(), c->Top(), c->Width(), c->Height(), p->Name().ToUtf8().c_str(), p->ClientWidth(), p->ClientHeight());
+        if (auto* w = dynamic_cast<TWinControl*>(c)) DevCut(f, w, path);
+    }
+}
 // DEVDUMP-END
 void TrainerWalkthroughTest::Walk() {
     // The start timers open the workspace and every window shows.
@@ -285,18 +641,40 @@ void TrainerWalkthroughTest::Walk() {
                 return false;
         return true;
     }, 5000, 10));
+    ASSERT_EQ(Instrument(110, 2)->Caption(), "Pellam® 1.9 (2)");
     if (getenv("PX_WALK_DUMP")) { // DEVDUMP
         for (TComInstrument* ins : Form_InsManager->GetInstrumentForms()) if (auto* v = dynamic_cast<TForm_VAZInstrument*>(ins)) v->ExpandView();
         walk.Until([] { return false; }, 1);
+        FILE* g = std::fopen("/tmp/walk-cut.txt", "w");
+        for (int i = 0; i < Screen->FormCount(); ++i) if (Screen->Forms(i)->Visible()) DevCut(g, Screen->Forms(i), Screen->Forms(i)->Caption().ToUtf8());
+        std::fclose(g);
         FILE* f = std::fopen("/tmp/walk-dump.txt", "w");
         for (int i = 0; i < Screen->FormCount(); ++i) DevDump(f, Screen->Forms(i), Screen->Forms(i), 0);
         std::fclose(f);
         return;
     }
+    if (getenv("PX_WALK_PROBE")) { // DEVONLY
+        Form_InsManager->StopAllInstruments(); walk.Until([] { return !Form_InsManager->IsAnySwitchedOn(); });
+        auto* f = Instrument(410, 2); f->ExpandView();
+        Control<TControl>(f, {"VrPowerButton1"})->Click();
+        walk.Measure([] { return false; }, 4000);
+        auto* g = Control<TDrawGrid>(f, {"PxDataGrid_PeakList"});
+        std::fprintf(stderr, "grid %dx%d top %d vis %d\n", g->ColCount(), g->RowCount(), g->TopRow(), g->VisibleRowCount());
+        for (int r = 0; r < std::min(g->RowCount(), 8); ++r) { std::string row; for (int c = 0; c < g->ColCount(); ++c) row += dynamic_cast<TPxDataGrid*>(g)->GetCellContent(c, r).ToUtf8() + " | "; std::fprintf(stderr, "row %s\n", row.c_str()); }
+        auto* win = Control<TComboBox>(f, {"ComboBox_Win"}); std::fprintf(stderr, "win %d\n", win ? win->ItemIndex() : -9);
+        auto* ch = Control<TChart>(f, {"Chart1"});
+        for (int i = 0; i < ch->SeriesCount(); ++i) { TChartSeries* se = ch->Series(i); double best = 0; int bi = -1; for (int k = 0; k < se->Count(); ++k) if (se->YValue(k) > best) { best = se->YValue(k); bi = k; }
+            std::fprintf(stderr, "series %d n=%d max %g at %g\n", i, se->Count(), best, bi >= 0 ? se->XValue(bi) : -1.0);
+            for (int k = 1; k + 1 < se->Count(); ++k) if (se->YValue(k) > 0.05 * best && se->YValue(k) >= se->YValue(k-1) && se->YValue(k) >= se->YValue(k+1)) std::fprintf(stderr, "  peak %g : %g\n", se->XValue(k), se->YValue(k)); }
+        return;
+    }
     const char* only = getenv("PX_WALK_ONLY"); // DEVONLY
     struct ShotT { ~ShotT() { if (::testing::Test::HasFailure()) Shot("/tmp/walk-fail.png"); } } shot; // DEVONLY
-    if (!only || strstr(only, "main")) WalkMainWindow();
-    if (!only || strstr(only, "meter")) WalkMeter();
+    if (!only || strstr(only, "main")) WalkMainWindow(); else { Form_InsManager->StopAllInstruments(); walk.Until([] { return !Form_InsManager->IsAnySwitchedOn(); }); } // DEVONLY
+    if (!only || strstr(only, "meter")) WalkMeters();
+    if (!only || strstr(only, "logger")) WalkLoggerAndRecorder();
+    if (!only || strstr(only, "calib")) WalkCalibratorAndController();
+    if (!only || strstr(only, "fft")) WalkFftAnalyzers();
 }
 
 TEST_F(TrainerWalkthroughTest, EveryWindowOfTheDemoAnswersTheMouseAndTheKeyboard) {
