@@ -179,6 +179,7 @@ protected:
     void WalkLoggerAndRecorder();
     void WalkCalibratorAndController();
     void WalkFftAnalyzers();
+    void WalkOtherAnalyzers();
 
     // The walk, run from the message loop once the program runs.
     void Walk();
@@ -587,6 +588,129 @@ void TrainerWalkthroughTest::WalkFftAnalyzers() {
          6000, nullptr});
 }
 
+void TrainerWalkthroughTest::WalkOtherAnalyzers() {
+    // The analyzer with 3D views on K1 - ZDQ7D #2: with the flat-top window
+    // the 12.5 Hz tone's line shows its RMS value; the analysis range to
+    // 30 Hz leaves out the beating pair at 37.5 Hz.
+    TForm_VAZInstrument* waterfall = Instrument(450, 1);
+    WalkInstrument(
+        {"3D analyzer", waterfall, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* pages = Control<TPageControl>(waterfall, {"PageControl_Settings"});
+             auto* window = Control<TComboBox>(waterfall, {"TabSheet_ExtendedFFT", "ComboBox_Win"});
+             auto* fmax =
+                 Control<TWinControl>(waterfall, {"TabSheet_ExtendedFFT", "VrNumEdit_fAnalyzedMax"});
+             ASSERT_TRUE(pages && window && fmax);
+             ASSERT_TRUE(walk.Tab(waterfall, pages,
+                                  Control<TTabSheet>(waterfall, {"TabSheet_ExtendedFFT"})));
+             ASSERT_TRUE(walk.Choose(waterfall, window, 2));
+             ASSERT_TRUE(walk.Type(waterfall, fmax, "30"));
+             ASSERT_TRUE(walk.Until([&] { return fmax->Text() == "30.000"; }));
+         },
+         [&] {
+             const auto [line, at] = HighestPoint(waterfall, 0, 1e9);
+             if (!(std::fabs(at - 12.5) < 1.0))
+                 return ::testing::AssertionFailure() << "highest line at " << at << " Hz";
+             if (HighestPoint(waterfall, 31, 1e9).first > 0.01 * line)
+                 return ::testing::AssertionFailure() << "lines above 30 Hz";
+             return Near(line, 30 / std::sqrt(2.0) / kSensitivity, 0.002);
+         },
+         6000, nullptr});
+
+    // The order analyzer on K1 - ZDQ7D #1, its speed from the 25 Hz
+    // reference pulses (1500 1/min): order 2 is the 8 mV tone at 50 Hz.
+    TForm_VAZInstrument* orders = Instrument(420, 1);
+    auto* orderPages = Control<TPageControl>(orders, {"PageControl_Settings"});
+    WalkInstrument(
+        {"order analyzer", orders, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* inner = Control<TPageControl>(orders, {"Frame_Signal_1", "PageControl1"});
+             auto* order = Control<TWinControl>(orders, {"Frame_Signal_1", "VrNumEdit_OrderNom"});
+             auto* unit = Control<TComboBox>(orders, {"Frame_Signal_1", "ComboBox_Unit"});
+             ASSERT_TRUE(orderPages && inner && order && unit);
+             ASSERT_TRUE(walk.Tab(orders, orderPages, Control<TTabSheet>(orders, {"TabSheet_Signal"})));
+             ASSERT_TRUE(walk.Tab(orders, inner, Control<TTabSheet>(orders, {"Frame_Signal_1", "TabSheet3"})));
+             ASSERT_TRUE(walk.Choose(orders, unit, 1));
+             ASSERT_TRUE(walk.Tab(orders, inner, Control<TTabSheet>(orders, {"Frame_Signal_1", "TabSheet2"})));
+             ASSERT_TRUE(walk.Type(orders, order, "2"));
+             ASSERT_TRUE(walk.Until([&] { return order->Text() == "2"; }));
+         },
+         [&] {
+             const auto [value, speed] = HighestPoint(orders, 0, 1e9);
+             if (!(std::fabs(speed - 1500) <= 12))
+                 return ::testing::AssertionFailure() << "highest point at " << speed << " 1/min";
+             return Near(value, 1000 * 8 / std::sqrt(2.0) / kSensitivity, 0.005);
+         },
+         6000,
+         [&] {
+             // The ramp suggestion's slider: more revolutions per spectrum
+             // ask for a slower ramp.
+             auto* revolutions = Control<TTrackBar>(orders, {"TrackBar_NumRev"});
+             auto* ramp = Control<TLabel>(orders, {"Label_RampValues"});
+             ASSERT_TRUE(revolutions && ramp);
+             ASSERT_TRUE(walk.Tab(orders, orderPages, Control<TTabSheet>(orders, {"TabSheet_Run"})));
+             const int before = revolutions->Position();
+             const UnicodeString text = ramp->Caption();
+             ASSERT_TRUE(walk.Slide(orders, revolutions, before + 3));
+             const double slower = ShownNumber(ramp->Caption());
+             EXPECT_LT(slower, ShownNumber(text)) << ramp->Caption().ToUtf8();
+             ASSERT_TRUE(walk.Until([&] { return revolutions->Focused(); }));
+             walk.Keys("Home");
+             ASSERT_TRUE(walk.Until([&] { return revolutions->Position() == revolutions->Min(); }));
+             EXPECT_EQ(ramp->Caption(), text);
+         }});
+
+    // The band analyzer on K2 - ZDQ7D #1 in mm/s with a 4 s window: the
+    // 25 Hz band holds the 15 mV tone's velocity.
+    TForm_VAZInstrument* bands = Instrument(456, 1);
+    auto* bandPages = Control<TPageControl>(bands, {"PageControl_Settings"});
+    auto shownBand = [&](double centre) {
+        auto* chart = Control<TChart>(bands, {"Chart1"});
+        TChartSeries* series = chart && chart->SeriesCount() > 1 ? chart->Series(1) : nullptr;
+        for (int i = 0; series && i < series->Count(); ++i)
+            if (std::fabs(series->XValue(i) / centre - 1) < 0.05)
+                return series->YValue(i);
+        return std::nan("");
+    };
+    WalkInstrument(
+        {"band analyzer", bands, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* unit = Control<TComboBox>(bands, {"Frame_Signal_1", "ComboBox_Unit"});
+             auto* window = Control<TWinControl>(bands, {"Frame_Signal_1", "VrNumEdit_TimeWindowRMS"});
+             ASSERT_TRUE(bandPages && unit && window);
+             ASSERT_TRUE(walk.Tab(bands, bandPages, Control<TTabSheet>(bands, {"TabSheet_Signal"})));
+             ASSERT_TRUE(walk.Choose(bands, unit, 1));
+             ASSERT_TRUE(walk.Type(bands, window, "4"));
+             ASSERT_TRUE(walk.Until([&] { return window->Text() == "4.0"; })) << window->Text().ToUtf8();
+         },
+         [&] {
+             return Near(shownBand(25.12), BandRms({{15, 25}}, 0, 0, 0, QuantityT::Velocity),
+                         0.005);
+         },
+         10000,
+         [&] {
+             auto* peakPages = Control<TPageControl>(bands, {"PageControl_Peak"});
+             auto* valley = Control<TTrackBar>(bands, {"TrackBar_Valley"});
+             auto* all = Control<TPxDataGrid>(bands, {"PxDataGrid_AllBands"});
+             ASSERT_TRUE(peakPages && valley && all);
+             ASSERT_TRUE(walk.Tab(bands, bandPages, Control<TTabSheet>(bands, {"TabSheet_Peak"})));
+             ASSERT_TRUE(walk.Tab(bands, peakPages, Control<TTabSheet>(bands, {"TabSheet_PeakSettings"})));
+             ASSERT_TRUE(walk.Slide(bands, valley, 7));
+             ASSERT_TRUE(walk.Until([&] { return valley->Focused(); }));
+             walk.Keys("Home");
+             ASSERT_TRUE(walk.Until([&] { return valley->Position() == 0; }));
+             // Every band in a list longer than its grid: the wheel scrolls
+             // it.
+             ASSERT_TRUE(walk.Tab(bands, peakPages, Control<TTabSheet>(bands, {"TabSheet_Bands"})));
+             const int top = all->TopRow();
+             const int shown = all->VisibleRowCount();
+             ASSERT_GT(all->RowCount(), top + shown + 2);
+             walk.Wheel(bands, all, shown + 2);
+             EXPECT_TRUE(walk.Until([&] { return all->TopRow() > top; }))
+                 << all->Row() << " " << all->TopRow();
+         }});
+}
+
 // DEVDUMP-BEGIN
 void DevDump(FILE* f, TControl* c, TForm* form, int depth) {
     TPoint o = c == form ? TPoint{0,0} : InWindow(form, c, 0, 0);
@@ -655,17 +779,18 @@ void TrainerWalkthroughTest::Walk() {
     }
     if (getenv("PX_WALK_PROBE")) { // DEVONLY
         Form_InsManager->StopAllInstruments(); walk.Until([] { return !Form_InsManager->IsAnySwitchedOn(); });
-        auto* f = Instrument(410, 2); f->ExpandView();
+        auto* f = Instrument(420, 1); std::fprintf(stderr, "form %s\n", f->Caption().ToUtf8().c_str()); f->ExpandView(); if (auto* cw = Control<TComboBox>(f, {"ComboBox_Win"})) cw->UserSelect(2); else std::fprintf(stderr, "no win combo\n");
         Control<TControl>(f, {"VrPowerButton1"})->Click();
         walk.Measure([] { return false; }, 4000);
         auto* g = Control<TDrawGrid>(f, {"PxDataGrid_PeakList"});
-        std::fprintf(stderr, "grid %dx%d top %d vis %d\n", g->ColCount(), g->RowCount(), g->TopRow(), g->VisibleRowCount());
-        for (int r = 0; r < std::min(g->RowCount(), 8); ++r) { std::string row; for (int c = 0; c < g->ColCount(); ++c) row += dynamic_cast<TPxDataGrid*>(g)->GetCellContent(c, r).ToUtf8() + " | "; std::fprintf(stderr, "row %s\n", row.c_str()); }
+        if (g) std::fprintf(stderr, "grid %dx%d top %d vis %d\n", g->ColCount(), g->RowCount(), g->TopRow(), g->VisibleRowCount());
+        for (int r = 0; g && r < std::min(g->RowCount(), 8); ++r) { std::string row; for (int c = 0; c < g->ColCount(); ++c) row += dynamic_cast<TPxDataGrid*>(g)->GetCellContent(c, r).ToUtf8() + " | "; std::fprintf(stderr, "row %s\n", row.c_str()); }
         auto* win = Control<TComboBox>(f, {"ComboBox_Win"}); std::fprintf(stderr, "win %d\n", win ? win->ItemIndex() : -9);
-        auto* ch = Control<TChart>(f, {"Chart1"});
+        std::vector<TChart*> charts; std::function<void(TControl*)> fc = [&](TControl* c) { if (auto* x = dynamic_cast<TChart*>(c)) charts.push_back(x); if (auto* w = dynamic_cast<TWinControl*>(c)) for (int i = 0; i < w->ControlCount(); ++i) fc(w->Controls(i)); }; fc(f);
+        for (TChart* ch : charts) { std::fprintf(stderr, "chart %s vis %d\n", ch->Name().ToUtf8().c_str(), ch->Showing());
         for (int i = 0; i < ch->SeriesCount(); ++i) { TChartSeries* se = ch->Series(i); double best = 0; int bi = -1; for (int k = 0; k < se->Count(); ++k) if (se->YValue(k) > best) { best = se->YValue(k); bi = k; }
             std::fprintf(stderr, "series %d n=%d max %g at %g\n", i, se->Count(), best, bi >= 0 ? se->XValue(bi) : -1.0);
-            for (int k = 1; k + 1 < se->Count(); ++k) if (se->YValue(k) > 0.05 * best && se->YValue(k) >= se->YValue(k-1) && se->YValue(k) >= se->YValue(k+1)) std::fprintf(stderr, "  peak %g : %g\n", se->XValue(k), se->YValue(k)); }
+            for (int k = 1; k + 1 < se->Count(); ++k) if (se->YValue(k) > 0.05 * best && se->YValue(k) >= se->YValue(k-1) && se->YValue(k) >= se->YValue(k+1)) std::fprintf(stderr, "  peak %g : %g\n", se->XValue(k), se->YValue(k)); } }
         return;
     }
     const char* only = getenv("PX_WALK_ONLY"); // DEVONLY
@@ -675,6 +800,7 @@ void TrainerWalkthroughTest::Walk() {
     if (!only || strstr(only, "logger")) WalkLoggerAndRecorder();
     if (!only || strstr(only, "calib")) WalkCalibratorAndController();
     if (!only || strstr(only, "fft")) WalkFftAnalyzers();
+    if (!only || strstr(only, "other")) WalkOtherAnalyzers();
 }
 
 TEST_F(TrainerWalkthroughTest, EveryWindowOfTheDemoAnswersTheMouseAndTheKeyboard) {
