@@ -163,7 +163,8 @@ protected:
     struct InstrumentWalkT {
         const char* name;
         TForm_VAZInstrument* form;
-        // Its power button and the button that opens its settings.
+        // Its power button and the button that opens its settings (none
+        // where the settings are a page of the window).
         const char* power;
         const char* settings;
         // The changes by mouse and keyboard, with the settings open.
@@ -180,6 +181,8 @@ protected:
     void WalkCalibratorAndController();
     void WalkFftAnalyzers();
     void WalkOtherAnalyzers();
+    void WalkOscilloscope();
+    void WalkVibrationExposure();
 
     // The walk, run from the message loop once the program runs.
     void Walk();
@@ -333,16 +336,20 @@ void TrainerWalkthroughTest::WalkInstrument(const InstrumentWalkT& steps) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(walk.Raise(form));
     auto* power = Control<TControl>(form, {steps.power});
-    auto* settings = Control<TControl>(form, {steps.settings});
-    ASSERT_TRUE(power && settings);
+    ASSERT_TRUE(power);
     // Opened already (as the workspace keeps some), the settings close and
-    // open again.
-    if (form->Expanded) {
+    // open again; windows whose settings are a page of their own open it
+    // in change.
+    if (steps.settings) {
+        auto* settings = Control<TControl>(form, {steps.settings});
+        ASSERT_TRUE(settings);
+        if (form->Expanded) {
+            walk.ClickMiddle(form, settings);
+            ASSERT_TRUE(walk.Until([&] { return !form->Expanded; }));
+        }
         walk.ClickMiddle(form, settings);
-        ASSERT_TRUE(walk.Until([&] { return !form->Expanded; }));
+        ASSERT_TRUE(walk.Until([&] { return form->Expanded; }));
     }
-    walk.ClickMiddle(form, settings);
-    ASSERT_TRUE(walk.Until([&] { return form->Expanded; }));
     steps.change();
     if (::testing::Test::HasFatalFailure())
         return;
@@ -473,6 +480,22 @@ std::pair<double, double> HighestPoint(TControl* form, double from, double to) {
         if (series->XValue(i) >= from && series->XValue(i) <= to && series->YValue(i) > best.first)
             best = {series->YValue(i), series->XValue(i)};
     return best;
+}
+
+// The largest value of every series of the form's shown charts.
+double LargestShown(TControl* form) {
+    double largest = 0;
+    std::function<void(TControl*)> walkControls = [&](TControl* c) {
+        if (auto* chart = dynamic_cast<TChart*>(c); chart && chart->Showing())
+            for (int i = 0; i < chart->SeriesCount(); ++i)
+                for (int k = 0; k < chart->Series(i)->Count(); ++k)
+                    largest = std::max(largest, chart->Series(i)->YValue(k));
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            for (int i = 0; i < w->ControlCount(); ++i)
+                walkControls(w->Controls(i));
+    };
+    walkControls(form);
+    return largest;
 }
 
 // The rows of an analyzer's peak list: frequency and amplitude as shown.
@@ -711,6 +734,96 @@ void TrainerWalkthroughTest::WalkOtherAnalyzers() {
          }});
 }
 
+void TrainerWalkthroughTest::WalkOscilloscope() {
+    // The oscilloscope, triggered by the pulses of K1 - ZDQ7D #3: its first
+    // channel on the seat's Y axis shows the 45 mV tone's peak.
+    TForm_VAZInstrument* scope = Instrument(310, 1);
+    WalkInstrument(
+        {"oscilloscope", scope, "VrPowerButton1", "Button_Settings",
+         [&] {
+             auto* pages = Control<TPageControl>(scope, {"PageControl_Settings"});
+             auto* input = Control<TComboBox>(scope, {"Frame_Signal_1", "ComboBox_Inputs"});
+             auto* gain = Control<TComboBox>(scope, {"Frame_Signal_1", "ComboBox_Gain"});
+             ASSERT_TRUE(pages && input && gain);
+             ASSERT_TRUE(walk.Tab(scope, pages, Control<TTabSheet>(scope, {"TabSheet_Signal"})));
+             ASSERT_TRUE(walk.Choose(scope, input, 7));
+             walk.Keys("Tab");
+             ASSERT_TRUE(walk.Until([&] { return gain->Focused(); }));
+             walk.Keys("Up");
+             ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == 1; }));
+         },
+         [&] {
+             const double peak = 45 / kSensitivity / std::sqrt(1 + std::pow(10 / 32.2265625, 6));
+             return Near(LargestShown(scope), peak, 0.005);
+         },
+         4000, nullptr});
+}
+
+// The weighting Wd of ISO 2631-1 (Annex A: band limits 0.4 and 100 Hz of
+// second order, the acceleration-velocity transition at 2 Hz with Q 0.63).
+double WeightingWd(double f) {
+    const double highPass = 1 / std::sqrt(1 + std::pow(0.4 / f, 4));
+    const double lowPass = 1 / std::sqrt(1 + std::pow(f / 100, 4));
+    const double r = f / 2.0;
+    const double transition =
+        std::sqrt(1 + r * r) / std::sqrt(std::pow(1 - r * r, 2) + std::pow(r / 0.63, 2));
+    return highPass * lowPass * transition;
+}
+
+void TrainerWalkthroughTest::WalkVibrationExposure() {
+    // The three windows of the multichannel meter on the seat's axes, each
+    // checked on its Y axis, the steady 45 mV tone at 32.2 Hz: its settings
+    // page (where the start delay is typed), the axis gain by mouse and
+    // back by keyboard, the value then shown.
+    const double tone = 45 / kSensitivity; // peak, m/s²
+    const double f = 32.2265625;
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        // The start delay typed on the settings page (nullptr: none).
+        const char* delay;
+        double expected;
+        double tolerance;
+    };
+    const std::vector<Case> cases = {
+        // Seated health: k = 1.4 times the Wd-weighted RMS value.
+        {"whole-body vibration", 160, nullptr, 1.4 * WeightingWd(f) * tone / std::sqrt(2.0), 0.01},
+        // Building vibration: the peak velocity in mm/s.
+        {"building vibration", 131, "5", 1000 * tone / (2 * M_PI * f), 0.01},
+        // Wind turbine: the RMS of the acceleration band from 10 Hz.
+        {"wind turbine", 170, "3", BandRms(SitzY, 10, 5000, 2), 0.01},
+    };
+    for (const Case& c : cases) {
+        TForm_VAZInstrument* form = Instrument(c.type, 1);
+        auto* pages = Control<TPageControl>(form, {"PageControl1"});
+        WalkInstrument(
+            {c.name, form, "VrPowerButton1", nullptr,
+             [&] {
+                 ASSERT_TRUE(pages);
+                 ASSERT_TRUE(walk.Tab(form, pages, Control<TTabSheet>(form, {"TabSheet_Choice"})));
+                 if (c.delay) {
+                     auto* delay = Control<TWinControl>(form, {"VrNumEdit_DelayStart"});
+                     ASSERT_TRUE(delay);
+                     ASSERT_TRUE(walk.Type(form, delay, c.delay));
+                     ASSERT_TRUE(walk.Until([&] { return delay->Text() == c.delay; }))
+                         << delay->Text().ToUtf8();
+                 }
+                 ASSERT_TRUE(
+                     walk.Tab(form, pages, Control<TTabSheet>(form, {"TabSheet_Measurement"})));
+                 auto* gain = Control<TComboBox>(form, {"ComboBox_Gains_Y"});
+                 ASSERT_TRUE(gain);
+                 ASSERT_TRUE(walk.Choose(form, gain, 1));
+                 walk.Keys("Down");
+                 ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == 2; }));
+             },
+             [&] {
+                 return Near(ShownNumber(Control<TLabel>(form, {"Label_Value_Y"})->Caption()),
+                             c.expected, c.tolerance);
+             },
+             8000, nullptr});
+    }
+}
+
 // DEVDUMP-BEGIN
 void DevDump(FILE* f, TControl* c, TForm* form, int depth) {
     TPoint o = c == form ? TPoint{0,0} : InWindow(form, c, 0, 0);
@@ -779,7 +892,7 @@ void TrainerWalkthroughTest::Walk() {
     }
     if (getenv("PX_WALK_PROBE")) { // DEVONLY
         Form_InsManager->StopAllInstruments(); walk.Until([] { return !Form_InsManager->IsAnySwitchedOn(); });
-        auto* f = Instrument(420, 1); std::fprintf(stderr, "form %s\n", f->Caption().ToUtf8().c_str()); f->ExpandView(); if (auto* cw = Control<TComboBox>(f, {"ComboBox_Win"})) cw->UserSelect(2); else std::fprintf(stderr, "no win combo\n");
+        auto* f = Instrument(310, 1); std::fprintf(stderr, "form %s\n", f->Caption().ToUtf8().c_str()); f->ExpandView(); if (auto* cw = Control<TComboBox>(f, {"ComboBox_Win"})) cw->UserSelect(2); else std::fprintf(stderr, "no win combo\n");
         Control<TControl>(f, {"VrPowerButton1"})->Click();
         walk.Measure([] { return false; }, 4000);
         auto* g = Control<TDrawGrid>(f, {"PxDataGrid_PeakList"});
@@ -789,7 +902,9 @@ void TrainerWalkthroughTest::Walk() {
         std::vector<TChart*> charts; std::function<void(TControl*)> fc = [&](TControl* c) { if (auto* x = dynamic_cast<TChart*>(c)) charts.push_back(x); if (auto* w = dynamic_cast<TWinControl*>(c)) for (int i = 0; i < w->ControlCount(); ++i) fc(w->Controls(i)); }; fc(f);
         for (TChart* ch : charts) { std::fprintf(stderr, "chart %s vis %d\n", ch->Name().ToUtf8().c_str(), ch->Showing());
         for (int i = 0; i < ch->SeriesCount(); ++i) { TChartSeries* se = ch->Series(i); double best = 0; int bi = -1; for (int k = 0; k < se->Count(); ++k) if (se->YValue(k) > best) { best = se->YValue(k); bi = k; }
-            std::fprintf(stderr, "series %d n=%d max %g at %g\n", i, se->Count(), best, bi >= 0 ? se->XValue(bi) : -1.0);
+            double lo = 0; for (int k = 0; k < se->Count(); ++k) lo = std::min(lo, se->YValue(k));
+            std::fprintf(stderr, "series %d n=%d max %g at %g min %g x %g..%g\n", i, se->Count(), best, bi >= 0 ? se->XValue(bi) : -1.0, lo, se->Count() ? se->XValue(0) : 0.0, se->Count() ? se->XValue(se->Count()-1) : 0.0);
+            if (getenv("NOPEAKS")) continue;
             for (int k = 1; k + 1 < se->Count(); ++k) if (se->YValue(k) > 0.05 * best && se->YValue(k) >= se->YValue(k-1) && se->YValue(k) >= se->YValue(k+1)) std::fprintf(stderr, "  peak %g : %g\n", se->XValue(k), se->YValue(k)); } }
         return;
     }
@@ -801,6 +916,8 @@ void TrainerWalkthroughTest::Walk() {
     if (!only || strstr(only, "calib")) WalkCalibratorAndController();
     if (!only || strstr(only, "fft")) WalkFftAnalyzers();
     if (!only || strstr(only, "other")) WalkOtherAnalyzers();
+    if (!only || strstr(only, "scope")) WalkOscilloscope();
+    if (!only || strstr(only, "multi")) WalkVibrationExposure();
 }
 
 TEST_F(TrainerWalkthroughTest, EveryWindowOfTheDemoAnswersTheMouseAndTheKeyboard) {
