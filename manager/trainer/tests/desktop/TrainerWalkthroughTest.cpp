@@ -13,6 +13,7 @@
 #include "ProgramRunFixture.h"
 #include "trainerprogram.h"
 
+#include "CategoryPanels.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
@@ -183,6 +184,7 @@ protected:
     void WalkOtherAnalyzers();
     void WalkOscilloscope();
     void WalkVibrationExposure();
+    void WalkBalancer();
 
     // The walk, run from the message loop once the program runs.
     void Walk();
@@ -747,10 +749,14 @@ void TrainerWalkthroughTest::WalkOscilloscope() {
              ASSERT_TRUE(pages && input && gain);
              ASSERT_TRUE(walk.Tab(scope, pages, Control<TTabSheet>(scope, {"TabSheet_Signal"})));
              ASSERT_TRUE(walk.Choose(scope, input, 7));
+             // The gain a step down from what the input has (the calibrator
+             // on the same input may have changed it).
              walk.Keys("Tab");
              ASSERT_TRUE(walk.Until([&] { return gain->Focused(); }));
+             const int step = gain->ItemIndex();
+             ASSERT_GT(step, 0);
              walk.Keys("Up");
-             ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == 1; }));
+             ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == step - 1; }));
          },
          [&] {
              const double peak = 45 / kSensitivity / std::sqrt(1 + std::pow(10 / 32.2265625, 6));
@@ -822,6 +828,67 @@ void TrainerWalkthroughTest::WalkVibrationExposure() {
              },
              8000, nullptr});
     }
+}
+
+void TrainerWalkthroughTest::WalkBalancer() {
+    // The balancer in two planes on ZDQ7D #1, its rotor at 1500 1/min from
+    // K1's pulses: the once-per-revolution vibration is the 25 Hz tones,
+    // 20 mV in plane A and 15 mV in plane B, shown as peak velocity.
+    TForm_VAZInstrument* balancer = Instrument(710, 1);
+    auto* pages = Control<TPageControl>(balancer, {"PageControl_Main"});
+    auto plane = [&](const char* frame) {
+        return ShownNumber(Control<TPanel>(balancer, {frame, "Panel_Mag"})->Caption());
+    };
+    WalkInstrument(
+        {"balancer", balancer, "VrPowerButton", nullptr,
+         [&] {
+             ASSERT_TRUE(pages);
+             ASSERT_TRUE(walk.Tab(balancer, pages, Control<TTabSheet>(balancer, {"TabSheet_Setup"})));
+             // One input area open at a time: opening the vibration
+             // measurement's folds the others and brings it into view.
+             auto* single = Control<TCheckBox>(balancer, {"CheckBox_SingleCatPanel"});
+             auto* edit = Control<TControl>(balancer, {"cxButton_EditFinished"});
+             auto* area = Control<TCategoryPanel>(balancer, {"CategoryPanel_MeasurementSetup"});
+             ASSERT_TRUE(single && edit && area);
+             const bool wasSingle = single->Checked();
+             walk.Click(balancer, single, 6, single->Height() / 2);
+             ASSERT_TRUE(walk.Until([&] { return single->Checked() != wasSingle; }));
+             if (!single->Checked()) {
+                 walk.Click(balancer, single, 6, single->Height() / 2);
+                 ASSERT_TRUE(walk.Until([&] { return single->Checked(); }));
+             }
+             const UnicodeString caption = edit->Caption();
+             walk.ClickMiddle(balancer, edit);
+             ASSERT_TRUE(walk.Until([&] { return edit->Caption() != caption; }));
+             if (area->Collapsed()) {
+                 walk.Click(balancer, area, 40, 10);
+                 ASSERT_TRUE(walk.Until([&] { return !area->Collapsed(); }));
+             }
+             auto* parameter = Control<TComboBox>(balancer, {"ComboBox_VibParameter"});
+             auto* rounds = Control<TWinControl>(balancer, {"VrNumEdit_Rounds"});
+             ASSERT_TRUE(parameter && rounds);
+             ASSERT_TRUE(walk.Until([&] { return parameter->Showing(); }));
+             ASSERT_TRUE(walk.Choose(balancer, parameter, 1));
+             ASSERT_TRUE(walk.Type(balancer, rounds, "100"));
+             ASSERT_TRUE(walk.Until([&] { return rounds->Text() == "100"; }));
+             walk.ClickMiddle(balancer, edit);
+             ASSERT_TRUE(walk.Until([&] { return edit->Caption() == caption; }));
+             ASSERT_TRUE(
+                 walk.Tab(balancer, pages, Control<TTabSheet>(balancer, {"TabSheet_Measurement"})));
+         },
+         [&] {
+             const double speed =
+                 ShownNumber(Control<TPanel>(balancer, {"Panel_Actual"})->Caption());
+             if (!(std::fabs(speed - 1500) < 1))
+                 return ::testing::AssertionFailure() << "speed " << speed;
+             const double peakA = 1000 * 20 / kSensitivity / (2 * M_PI * 25);
+             const double peakB = 1000 * 15 / kSensitivity / (2 * M_PI * 25);
+             auto a = Near(plane("Frame_Vibration1"), peakA, 0.005);
+             if (!a)
+                 return a << " (plane A)";
+             return Near(plane("Frame_Vibration2"), peakB, 0.005) << " (plane B)";
+         },
+         8000, nullptr});
 }
 
 // DEVDUMP-BEGIN
@@ -918,6 +985,7 @@ void TrainerWalkthroughTest::Walk() {
     if (!only || strstr(only, "other")) WalkOtherAnalyzers();
     if (!only || strstr(only, "scope")) WalkOscilloscope();
     if (!only || strstr(only, "multi")) WalkVibrationExposure();
+    if (!only || strstr(only, "balancer")) WalkBalancer();
 }
 
 TEST_F(TrainerWalkthroughTest, EveryWindowOfTheDemoAnswersTheMouseAndTheKeyboard) {
