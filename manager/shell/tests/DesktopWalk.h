@@ -184,6 +184,14 @@ private:
     ManualClockT& clock_;
 };
 
+// Whether a shown value lies within the relative tolerance of the expected.
+inline ::testing::AssertionResult Near(double shown, double expected, double tolerance) {
+    if (std::isfinite(shown) && std::fabs(shown - expected) <= tolerance * std::fabs(expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << shown << ", expected " << expected
+                                         << " within " << tolerance * 100 << " %";
+}
+
 // The control that the names lead to: the first of the first name below
 // root (depth first), then of the next name below it; nullptr when none.
 inline TControl* FindControl(TControl* root, std::initializer_list<const char*> path) {

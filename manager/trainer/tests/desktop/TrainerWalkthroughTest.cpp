@@ -90,15 +90,6 @@ const std::vector<ToneT> SitzY = {{45, 32.2265625}};
 // The main window's filter steepness as shipped: order 3.
 constexpr int kOrder = 3;
 
-// Whether a shown value lies within the relative tolerance of the expected.
-::testing::AssertionResult Near(double shown, double expected, double tolerance) {
-    if (std::isfinite(shown) && std::fabs(shown - expected) <= tolerance * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "shows " << shown << ", expected " << expected << " within "
-           << tolerance * 100 << " %";
-}
-
 template <class T> T* Find(TForm* form, const char* name) {
     return dynamic_cast<T*>(form->FindComponent(name));
 }
