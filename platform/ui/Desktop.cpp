@@ -586,9 +586,9 @@ private:
         Dispatch(e);
     }
 
-    // Input for a window that a modal window has disabled; a click there
-    // brings the modal window to the front.
-    static bool Refused(const SDL_Event& e) {
+    // Input for a window that a modal window has disabled (a click there
+    // brings the modal window to the front) or whose form is disabled.
+    bool Refused(const SDL_Event& e) {
         Uint32 id = 0;
         switch (e.type) {
         case SDL_WINDOWEVENT:
@@ -617,11 +617,17 @@ private:
         default:
             return false;
         }
-        if (!DesktopInputRefused(id))
-            return false;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-            DesktopRaiseModal();
-        return true;
+        if (DesktopInputRefused(id)) {
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                DesktopRaiseModal();
+            return true;
+        }
+        // A form the program has disabled (while it starts, say) takes no
+        // input, as a disabled window of the system takes none; what a press
+        // or key began before still ends.
+        const Win* w = FindId(id);
+        return w && !w->form->Enabled() && e.type != SDL_WINDOWEVENT &&
+               e.type != SDL_MOUSEBUTTONUP && e.type != SDL_KEYUP;
     }
 
     void Dispatch(const SDL_Event& e) {

@@ -12,7 +12,10 @@
 #include "Controls.h"
 #include "DesktopFixture.h"
 #include "ListCtrls.h"
+#include "Grids.h"
+#include "StdCtrls.h"
 #include "Windows.h"
+#include "korvelmain.h"
 
 #include <gtest/gtest.h>
 
@@ -229,4 +232,48 @@ inline double ShownNumber(const UnicodeString& text) {
     } catch (const std::exception&) {
         return std::nan("");
     }
+}
+
+// The main window's settings as every build has them, walked with the mouse
+// and the keyboard: opened by their button, the update rate's slider dragged
+// a place to the left (8 pictures and 2 values a second) and back with the
+// arrow key, the page of the signal processing brought by its check box,
+// the list of the built-in placeholders scrolled by the wheel, closed again.
+inline void WalkMainWindowSettings(DesktopWalkT& walk, TForm_Korvel_RT* main) {
+    walk.ClickMiddle(main, main->Button_Settings);
+    ASSERT_TRUE(walk.Until([&] { return main->PageControl_Settings->Showing(); }));
+    EXPECT_EQ(main->Button_Settings->Caption(), "<< Einstellungen");
+    TTrackBar* rate = main->TrackBar_ActSpeed;
+    ASSERT_TRUE(walk.Slide(main, rate, 1));
+    EXPECT_EQ(main->Label_fpsNumeric->Caption(), "2 fps");
+    EXPECT_EQ(main->Label_fpsGrafic->Caption(), "8 fps");
+    ASSERT_TRUE(walk.Until([&] { return rate->Focused(); }));
+    walk.Keys("Right");
+    ASSERT_TRUE(walk.Until([&] { return rate->Position() == 2; }));
+    EXPECT_EQ(main->Label_fpsNumeric->Caption(), "4 fps");
+    EXPECT_EQ(main->Label_fpsGrafic->Caption(), "16 fps");
+    // The check box brings the page of the signal processing.
+    TTabSheet* processing = main->TabSheet_SignalProcess;
+    EXPECT_FALSE(processing->TabVisible());
+    walk.Click(main, main->CheckBox_ShowSignalProcess, 6, 8);
+    ASSERT_TRUE(walk.Until([&] { return processing->TabVisible(); }));
+    ASSERT_TRUE(walk.Tab(main, main->PageControl_Settings, processing));
+    EXPECT_EQ(main->Label_Filterorder->Caption(), "3");
+
+    // The list of the built-in placeholders is longer than its grid: each
+    // notch of the wheel moves the current row one down, and the rows
+    // scroll to keep it in view.
+    ASSERT_TRUE(walk.Tab(main, main->PageControl_Settings, main->TabSheet_Placeholders));
+    TStringGrid* placeholders = main->StringGrid_DefaultFileVars;
+    const int shown = placeholders->VisibleRowCount();
+    ASSERT_GT(placeholders->RowCount(), shown + 2);
+    ASSERT_EQ(placeholders->TopRow(), 0);
+    const int row = placeholders->Row() + shown + 2;
+    walk.Wheel(main, placeholders, shown + 2);
+    ASSERT_TRUE(walk.Until([&] { return placeholders->Row() == row; }))
+        << placeholders->Row() << " of " << shown;
+    EXPECT_EQ(placeholders->TopRow(), row - shown + 1);
+
+    walk.ClickMiddle(main, main->Button_Settings);
+    ASSERT_TRUE(walk.Until([&] { return !main->PageControl_Settings->Showing(); }));
 }

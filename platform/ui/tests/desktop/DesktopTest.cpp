@@ -157,6 +157,31 @@ TEST_F(DesktopTest, ADoubleClickAndTheWheelReachTheControlUnderThePointer) {
     EXPECT_EQ(leftWheel[0], -120);
 }
 
+// A disabled form takes neither clicks nor keys; enabled again, it does.
+TEST_F(DesktopTest, ADisabledFormTakesNoClicksOrKeys) {
+    auto* button = PlaceControl<TButton>(form_, form_, "Start", 20, 20, 120, 30, "Start");
+    auto* edit = PlaceControl<TEdit>(form_, form_, "Name", 20, 70, 200, 24);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    ShowAndDraw();
+    form_->SetEnabled(false);
+    ClickAt(button, 60, 15);
+    ClickAt(edit, 20, 12);
+    RunXCommand("xdotool type --delay 20 abc");
+    Settle();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(edit->Focused());
+    EXPECT_EQ(edit->Text(), "");
+
+    form_->SetEnabled(true);
+    ClickAt(button, 60, 15);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    ClickAt(edit, 20, 12);
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    RunXCommand("xdotool type --delay 20 abc");
+    EXPECT_TRUE(PumpUntil([&] { return edit->Text() == "abc"; })) << edit->Text().ToUtf8();
+}
+
 // Two quick presses on a button or a check box are two clicks, as the class
 // library's take them: stop and start again, a channel added twice.
 TEST_F(DesktopTest, TwoQuickPressesOnAButtonOrACheckBoxAreTwoClicks) {
