@@ -150,8 +150,8 @@ public:
         while (last + 1 < bar->Width() && bar->PositionAt(last + 1) == position)
             ++last;
         x = (x + last) / 2;
-        const TPoint from = InWindow(form, bar, (thumb.Left + thumb.Right) / 2,
-                                     (thumb.Top + thumb.Bottom) / 2);
+        const TPoint from =
+            InWindow(form, bar, (thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
         const TPoint to = InWindow(form, bar, x, (thumb.Top + thumb.Bottom) / 2);
         const std::string id = Id(form);
         RunXCommand("xdotool mousemove --window " + id + " " + std::to_string(from.X) + " " +

@@ -71,7 +71,9 @@ protected:
         ReplayDemoRunFixtureT::TearDown();
     }
 
-    TForm_Korvel_RT* Main() const { return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm()); }
+    TForm_Korvel_RT* Main() const {
+        return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm());
+    }
     static bool Listed(const TForm* form) {
         for (TComInstrument* f : Form_InsManager->GetInstrumentForms())
             if (f == form)
@@ -160,8 +162,8 @@ void ReplayWalkthroughTest::WalkExport() {
     walk.ClickMiddle(main, Form_TimeLine->BitBtn_Export);
     ASSERT_TRUE(walk.Until([] { return TDesktop::PopupWindowId() != 0; })) << "no menu";
     // The menu's second row (22 pixels a row below a 2-pixel frame).
-    RunXCommand("xdotool mousemove --window " + std::to_string(TDesktop::PopupWindowId()) +
-                " 40 " + std::to_string(2 + 22 + 11) + " click 1");
+    RunXCommand("xdotool mousemove --window " + std::to_string(TDesktop::PopupWindowId()) + " 40 " +
+                std::to_string(2 + 22 + 11) + " click 1");
     ASSERT_TRUE(walk.Until([] { return Form_TimeLine->GroupBox_ExportChannelChoice->Showing(); }));
     EXPECT_EQ(Form_TimeLine->exportItem, Form_TimeLine->MenuItem_ExportText);
     TCheckListBox* channels = Form_TimeLine->CheckListBox_ExportChannels;

@@ -21,17 +21,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-void Shot(const std::string& png) { // DEVONLY
-    std::string info = RunXCommand("xwininfo -root | grep 'Window id'");
-    auto at = info.find("0x");
-    auto img = ReadXWindow(std::stoull(info.substr(at), nullptr, 16));
-    if (!img) return;
-    FILE* f = std::fopen("/tmp/walk-shot.ppm", "wb");
-    std::fprintf(f, "P6 %d %d 255\n", img->Width, img->Height);
-    for (auto v : img->Pixels) { unsigned char b[3] = {(unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v}; std::fwrite(b, 1, 3, f); }
-    std::fclose(f);
-    RunXCommand("/usr/bin/python3 -c \"from PIL import Image; Image.open('/tmp/walk-shot.ppm').save('" + png + "')\"");
-}
 
 class RtWalkthroughTest : public program_run_test::ProgramRunFixtureT {
 protected:
@@ -54,7 +43,9 @@ protected:
         ProgramRunFixtureT::TearDown();
     }
 
-    TForm_Korvel_RT* Main() const { return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm()); }
+    TForm_Korvel_RT* Main() const {
+        return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm());
+    }
 
     ScopedEnvT noExitAfter{"PX_EXIT_AFTER", nullptr};
     std::unique_ptr<XServerT> server_;
@@ -73,8 +64,8 @@ TEST_F(RtWalkthroughTest, TheMainWindowAnswersTheMouseAndTheKeyboardAndItsCloseE
         [&] {
             // The start timers run; the main window shows and takes input.
             ASSERT_TRUE(walk.Measure(
-                [&] { return Main() && Main()->Enabled() && TDesktop::DrawCount(Main()) > 0; }, 5000,
-                10));
+                [&] { return Main() && Main()->Enabled() && TDesktop::DrawCount(Main()) > 0; },
+                5000, 10));
             TForm_Korvel_RT* main = Main();
             ASSERT_TRUE(walk.Raise(main));
             EXPECT_TRUE(Form_InsManager->GetInstrumentForms().empty());
@@ -86,7 +77,6 @@ TEST_F(RtWalkthroughTest, TheMainWindowAnswersTheMouseAndTheKeyboardAndItsCloseE
             ASSERT_TRUE(walk.Tab(main, main->PageControl_Settings, main->TabSheet_RawData));
             EXPECT_TRUE(main->CheckBox_OutStream->Showing());
         }();
-        if (HasFailure()) Shot("/tmp/walk-fail.png"); // DEVONLY
         walked = true;
         // Closing the main window ends the program.
         if (TForm_Korvel_RT* main = Main()) {

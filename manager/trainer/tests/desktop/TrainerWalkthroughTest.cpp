@@ -2,13 +2,14 @@
 // it: the demo workspace with every instrument plug-in, in this process on
 // an X server of the test's own under a real window manager (openbox), each
 // window brought to the front and driven with the mouse and the keyboard
-// through xdotool. Every window of the demo in turn: its settings opened,
-// one setting changed by mouse and one by keyboard and the value it then
-// shows checked against the demo's signals (README.md, "The demo's signals
-// and sensors"), a slider moved and a list scrolled where it has them,
-// stopped and started, closed; the main window last, whose closing ends the
-// program with status 0. One program start; the clock runs only while a
-// value is measured.
+// through xdotool. The main window first: every instrument stopped and
+// started from it, its settings with a slider and a list. Then every
+// instrument window of the demo in turn: its settings opened, one setting
+// changed by mouse and one by keyboard, started, the value it then shows
+// checked against the demo's signals (README.md, "The demo's signals and
+// sensors"), a slider moved and a list scrolled where it has them, stopped
+// and closed. The main window closed last ends the program with status 0.
+// One program start; the clock runs only while a value is measured.
 #include "DesktopWalk.h"
 #include "ProgramRunFixture.h"
 #include "trainerprogram.h"
@@ -17,10 +18,10 @@
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "Chart.h"
+#include "PxDataGrid.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
-#include "PxDataGrid.h"
-#include "Chart.h"
 #include "VAZInstrument.h"
 #include "Vr.h"
 #include "VrExtra.h"
@@ -90,8 +91,14 @@ const std::vector<ToneT> SitzY = {{45, 32.2265625}};
 // The main window's filter steepness as shipped: order 3.
 constexpr int kOrder = 3;
 
-template <class T> T* Find(TForm* form, const char* name) {
-    return dynamic_cast<T*>(form->FindComponent(name));
+// How many fatal failures the running test has had so far.
+int FatalFailures() {
+    const ::testing::TestResult* result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        n += result->GetTestPartResult(i).fatally_failed() ? 1 : 0;
+    return n;
 }
 
 class TrainerWalkthroughTest : public ProgramRunFixtureT {
@@ -108,8 +115,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(PX_PLUGIN_DIR)) {
             const fs::path& p = entry.path();
             const std::string name = p.filename().string();
-            if ((p.extension() != ".so" && p.extension() != ".pxi") || name.rfind("PxTest", 0) == 0 ||
-                fs::exists(fs::path(Prog()) / name))
+            if ((p.extension() != ".so" && p.extension() != ".pxi") ||
+                name.rfind("PxTest", 0) == 0 || fs::exists(fs::path(Prog()) / name))
                 continue;
             std::error_code ec;
             fs::create_hard_link(p, fs::path(Prog()) / name, ec);
@@ -131,7 +138,9 @@ protected:
         ProgramRunFixtureT::TearDown();
     }
 
-    TForm_Korvel_RT* Main() const { return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm()); }
+    TForm_Korvel_RT* Main() const {
+        return dynamic_cast<TForm_Korvel_RT*>(Application->MainForm());
+    }
     // The demo's instrument of the type and number as the workspace opened
     // it (closing one renumbers the others of its type).
     TForm_VAZInstrument* Instrument(std::uint32_t type, int n) {
@@ -248,8 +257,8 @@ void TrainerWalkthroughTest::WalkMeters() {
         // A 4-second window holds the beating tones' whole power.
         {"meter 2", "ComboBox_Unit", 1, "mm/s²", "VrNumEdit_TimeWindow", "4", "4.000",
          1000 * BandRms(LagerB, 10, 1000, kOrder)},
-        {"meter with statistics", "ComboBox_Measurand", 0, "m/s²", "VrNumEdit_TimeWindow", "4", "4.000",
-         BandRms(Getriebe, 10, 1000, kOrder)},
+        {"meter with statistics", "ComboBox_Measurand", 0, "m/s²", "VrNumEdit_TimeWindow", "4",
+         "4.000", BandRms(Getriebe, 10, 1000, kOrder)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -257,12 +266,12 @@ void TrainerWalkthroughTest::WalkMeters() {
         TForm_VAZInstrument* meter = forms[i];
         ASSERT_TRUE(meter);
         ASSERT_TRUE(walk.Raise(meter));
-        auto* settings = Find<TButton>(meter, "Button_Settings");
-        auto* list = Find<TComboBox>(meter, c.list);
-        auto* field = Find<TWinControl>(meter, c.field);
-        auto* power = Find<TControl>(meter, "VrPowerButton_Start");
-        auto* value = Find<TLabel>(meter, "Label_Messwert");
-        auto* unit = Find<TLabel>(meter, "Label_Unit");
+        auto* settings = Control<TButton>(meter, {"Button_Settings"});
+        auto* list = Control<TComboBox>(meter, {c.list});
+        auto* field = Control<TWinControl>(meter, {c.field});
+        auto* power = Control<TControl>(meter, {"VrPowerButton_Start"});
+        auto* value = Control<TLabel>(meter, {"Label_Messwert"});
+        auto* unit = Control<TLabel>(meter, {"Label_Unit"});
         ASSERT_TRUE(settings && list && field && power && value && unit);
 
         walk.ClickMiddle(meter, settings);
@@ -304,15 +313,17 @@ void TrainerWalkthroughTest::WalkInstrument(const InstrumentWalkT& steps) {
         walk.ClickMiddle(form, settings);
         ASSERT_TRUE(walk.Until([&] { return form->Expanded; }));
     }
+    // A step that could not go on leaves the window as it is.
+    const int failures = FatalFailures();
     steps.change();
-    if (::testing::Test::HasFatalFailure())
+    if (FatalFailures() > failures)
         return;
     ASSERT_TRUE(Switch(form, power, true));
     EXPECT_TRUE(walk.Measure([&] { return bool(steps.shows()); }, steps.measureMs));
     EXPECT_TRUE(steps.shows());
     if (steps.more)
         steps.more();
-    if (::testing::Test::HasFatalFailure())
+    if (FatalFailures() > failures)
         return;
     ASSERT_TRUE(Switch(form, power, false));
     ExpectClosed(form);
@@ -320,25 +331,26 @@ void TrainerWalkthroughTest::WalkInstrument(const InstrumentWalkT& steps) {
 
 void TrainerWalkthroughTest::WalkLoggerAndRecorder() {
     TForm_VAZInstrument* logger = Instrument(210, 1);
-    WalkInstrument({"data logger", logger, "VrPowerButton_Start", "Button_Settings",
-                    [&] {
-                        auto* pages = Control<TPageControl>(logger, {"PageControl_Settings"});
-                        auto* signal = Control<TTabSheet>(logger, {"TabSheet_Signal"});
-                        auto* input = Control<TComboBox>(logger, {"Frame_Signal_1", "ComboBox_Inputs"});
-                        auto* fmax = Control<TWinControl>(logger, {"Frame_Signal_1", "VrNumEdit_fmax"});
-                        ASSERT_TRUE(pages && signal && input && fmax);
-                        ASSERT_TRUE(walk.Tab(logger, pages, signal));
-                        // The steady tone of the seat's Y axis.
-                        ASSERT_TRUE(walk.Choose(logger, input, 7));
-                        EXPECT_EQ(input->Text(), "Sitz Y");
-                        ASSERT_TRUE(walk.Type(logger, fmax, "100"));
-                        ASSERT_TRUE(walk.Until([&] { return fmax->Text() == "100.000"; }));
-                    },
-                    [&] {
-                        return Near(ShownNumber(Control<TLabel>(logger, {"Label_Value1"})->Caption()),
-                                    BandRms(SitzY, 10, 100, kOrder), 0.005);
-                    },
-                    4000, nullptr});
+    WalkInstrument(
+        {"data logger", logger, "VrPowerButton_Start", "Button_Settings",
+         [&] {
+             auto* pages = Control<TPageControl>(logger, {"PageControl_Settings"});
+             auto* signal = Control<TTabSheet>(logger, {"TabSheet_Signal"});
+             auto* input = Control<TComboBox>(logger, {"Frame_Signal_1", "ComboBox_Inputs"});
+             auto* fmax = Control<TWinControl>(logger, {"Frame_Signal_1", "VrNumEdit_fmax"});
+             ASSERT_TRUE(pages && signal && input && fmax);
+             ASSERT_TRUE(walk.Tab(logger, pages, signal));
+             // The steady tone of the seat's Y axis.
+             ASSERT_TRUE(walk.Choose(logger, input, 7));
+             EXPECT_EQ(input->Text(), "Sitz Y");
+             ASSERT_TRUE(walk.Type(logger, fmax, "100"));
+             ASSERT_TRUE(walk.Until([&] { return fmax->Text() == "100.000"; }));
+         },
+         [&] {
+             return Near(ShownNumber(Control<TLabel>(logger, {"Label_Value1"})->Caption()),
+                         BandRms(SitzY, 10, 100, kOrder), 0.005);
+         },
+         4000, nullptr});
 
     // The recorder's first trace: its statistics table holds the largest
     // RMS value since the start, the steady tone's.
@@ -375,26 +387,26 @@ void TrainerWalkthroughTest::WalkCalibratorAndController() {
     // tone's RMS behind its band (README.md's worked example) over the
     // reference, times the sensor's sensitivity.
     TForm_VAZInstrument* calibrator = Instrument(500, 1);
-    WalkInstrument(
-        {"calibrator", calibrator, "VrPowerButton1", "Button_Settings",
-         [&] {
-             auto* gain = Control<TComboBox>(calibrator, {"ComboBox_Gain"});
-             auto* reference = Control<TWinControl>(calibrator, {"VrNumEdit_CalRMS"});
-             ASSERT_TRUE(gain && reference);
-             ASSERT_TRUE(walk.Choose(calibrator, gain, 1));
-             EXPECT_EQ(Control<TStatusBar>(calibrator, {"StatusBar_Settings"})
-                           ->Panels()
-                           ->Items(0)
-                           ->Text(),
-                       "V:10");
-             ASSERT_TRUE(walk.Type(calibrator, reference, "6.242"));
-             ASSERT_TRUE(walk.Until([&] { return reference->Text() == "6.242"; }));
-         },
-         [&] {
-             return Near(ShownNumber(Control<TLabel>(calibrator, {"Label_Messwert"})->Caption()),
-                         BandRms(SitzY, 10, 1000, kOrder) * kSensitivity / 6.242, 0.005);
-         },
-         8000, nullptr});
+    WalkInstrument({"calibrator", calibrator, "VrPowerButton1", "Button_Settings",
+                    [&] {
+                        auto* gain = Control<TComboBox>(calibrator, {"ComboBox_Gain"});
+                        auto* reference = Control<TWinControl>(calibrator, {"VrNumEdit_CalRMS"});
+                        ASSERT_TRUE(gain && reference);
+                        ASSERT_TRUE(walk.Choose(calibrator, gain, 1));
+                        EXPECT_EQ(Control<TStatusBar>(calibrator, {"StatusBar_Settings"})
+                                      ->Panels()
+                                      ->Items(0)
+                                      ->Text(),
+                                  "V:10");
+                        ASSERT_TRUE(walk.Type(calibrator, reference, "6.242"));
+                        ASSERT_TRUE(walk.Until([&] { return reference->Text() == "6.242"; }));
+                    },
+                    [&] {
+                        return Near(
+                            ShownNumber(Control<TLabel>(calibrator, {"Label_Messwert"})->Caption()),
+                            BandRms(SitzY, 10, 1000, kOrder) * kSensitivity / 6.242, 0.005);
+                    },
+                    8000, nullptr});
 
     // The gain controller's row: its gain by mouse and back by keyboard,
     // a second row added.
@@ -412,7 +424,8 @@ void TrainerWalkthroughTest::WalkCalibratorAndController() {
              EXPECT_EQ(shown->Caption(), "V: 100");
              const int height = controller->Height();
              walk.ClickMiddle(controller, Control<TControl>(controller, {"Button_AddPosition"}));
-             ASSERT_TRUE(walk.Until([&] { return Control<TControl>(controller, {"Frame_Signal2"}); }));
+             ASSERT_TRUE(
+                 walk.Until([&] { return Control<TControl>(controller, {"Frame_Signal2"}); }));
              EXPECT_TRUE(walk.Until([&] { return controller->Height() > height; }));
          },
          [&] {
@@ -504,7 +517,10 @@ void TrainerWalkthroughTest::WalkFftAnalyzers() {
              ASSERT_TRUE(walk.Type(fft, fmax, "200"));
              ASSERT_TRUE(walk.Until([&] { return fmax->Text() == "200.000"; }));
          },
-         [&] { return ListsPeaks(fft, {{20, 25}, {8, 50}}, 1.0, 0.002); }, 6000,
+         [&] {
+             return ListsPeaks(fft, {{20, 25}, {8, 50}}, 1.0, 0.002);
+         },
+         6000,
          [&] {
              // The peak list's mark tolerance slider, dragged and put back
              // by its End key; the tones stay listed.
@@ -512,13 +528,18 @@ void TrainerWalkthroughTest::WalkFftAnalyzers() {
              auto* valley = Control<TTrackBar>(fft, {"TrackBar_Valley"});
              ASSERT_TRUE(peakPages && valley);
              ASSERT_TRUE(walk.Tab(fft, pages, Control<TTabSheet>(fft, {"TabSheet_Peak"})));
-             ASSERT_TRUE(walk.Tab(fft, peakPages, Control<TTabSheet>(fft, {"TabSheet_PeakSettings"})));
+             ASSERT_TRUE(
+                 walk.Tab(fft, peakPages, Control<TTabSheet>(fft, {"TabSheet_PeakSettings"})));
              const int max = valley->Max();
              ASSERT_TRUE(walk.Slide(fft, valley, 4));
              ASSERT_TRUE(walk.Until([&] { return valley->Focused(); }));
              walk.Keys("End");
              ASSERT_TRUE(walk.Until([&] { return valley->Position() == max; }));
-             EXPECT_TRUE(walk.Measure([&] { return bool(ListsPeaks(fft, {{20, 25}, {8, 50}}, 1.0, 0.002)); }, 2000));
+             EXPECT_TRUE(walk.Measure(
+                 [&] {
+                     return bool(ListsPeaks(fft, {{20, 25}, {8, 50}}, 1.0, 0.002));
+                 },
+                 2000));
              // The list of peaks has more rows than it shows: the wheel
              // moves the current row down and the rows scroll along.
              ASSERT_TRUE(walk.Tab(fft, peakPages, Control<TTabSheet>(fft, {"TabSheet_PeakList"})));
@@ -546,8 +567,8 @@ void TrainerWalkthroughTest::WalkFftAnalyzers() {
              ASSERT_TRUE(walk.Tab(envelope, envelopePages,
                                   Control<TTabSheet>(envelope, {"TabSheet_ExtendedFFT"})));
              ASSERT_TRUE(walk.Choose(envelope, window, 2));
-             ASSERT_TRUE(
-                 walk.Tab(envelope, envelopePages, Control<TTabSheet>(envelope, {"TabSheet_Signal"})));
+             ASSERT_TRUE(walk.Tab(envelope, envelopePages,
+                                  Control<TTabSheet>(envelope, {"TabSheet_Signal"})));
              walk.ClickMiddle(envelope, gain);
              ASSERT_TRUE(walk.Until([] { return TDesktop::PopupWindowId() != 0; }));
              walk.Keys("Up Return");
@@ -575,8 +596,8 @@ void TrainerWalkthroughTest::WalkOtherAnalyzers() {
          [&] {
              auto* pages = Control<TPageControl>(waterfall, {"PageControl_Settings"});
              auto* window = Control<TComboBox>(waterfall, {"TabSheet_ExtendedFFT", "ComboBox_Win"});
-             auto* fmax =
-                 Control<TWinControl>(waterfall, {"TabSheet_ExtendedFFT", "VrNumEdit_fAnalyzedMax"});
+             auto* fmax = Control<TWinControl>(waterfall,
+                                               {"TabSheet_ExtendedFFT", "VrNumEdit_fAnalyzedMax"});
              ASSERT_TRUE(pages && window && fmax);
              ASSERT_TRUE(walk.Tab(waterfall, pages,
                                   Control<TTabSheet>(waterfall, {"TabSheet_ExtendedFFT"})));
@@ -605,10 +626,13 @@ void TrainerWalkthroughTest::WalkOtherAnalyzers() {
              auto* order = Control<TWinControl>(orders, {"Frame_Signal_1", "VrNumEdit_OrderNom"});
              auto* unit = Control<TComboBox>(orders, {"Frame_Signal_1", "ComboBox_Unit"});
              ASSERT_TRUE(orderPages && inner && order && unit);
-             ASSERT_TRUE(walk.Tab(orders, orderPages, Control<TTabSheet>(orders, {"TabSheet_Signal"})));
-             ASSERT_TRUE(walk.Tab(orders, inner, Control<TTabSheet>(orders, {"Frame_Signal_1", "TabSheet3"})));
+             ASSERT_TRUE(
+                 walk.Tab(orders, orderPages, Control<TTabSheet>(orders, {"TabSheet_Signal"})));
+             ASSERT_TRUE(walk.Tab(orders, inner,
+                                  Control<TTabSheet>(orders, {"Frame_Signal_1", "TabSheet3"})));
              ASSERT_TRUE(walk.Choose(orders, unit, 1));
-             ASSERT_TRUE(walk.Tab(orders, inner, Control<TTabSheet>(orders, {"Frame_Signal_1", "TabSheet2"})));
+             ASSERT_TRUE(walk.Tab(orders, inner,
+                                  Control<TTabSheet>(orders, {"Frame_Signal_1", "TabSheet2"})));
              ASSERT_TRUE(walk.Type(orders, order, "2"));
              ASSERT_TRUE(walk.Until([&] { return order->Text() == "2"; }));
          },
@@ -625,7 +649,8 @@ void TrainerWalkthroughTest::WalkOtherAnalyzers() {
              auto* revolutions = Control<TTrackBar>(orders, {"TrackBar_NumRev"});
              auto* ramp = Control<TLabel>(orders, {"Label_RampValues"});
              ASSERT_TRUE(revolutions && ramp);
-             ASSERT_TRUE(walk.Tab(orders, orderPages, Control<TTabSheet>(orders, {"TabSheet_Run"})));
+             ASSERT_TRUE(
+                 walk.Tab(orders, orderPages, Control<TTabSheet>(orders, {"TabSheet_Run"})));
              const int before = revolutions->Position();
              const UnicodeString text = ramp->Caption();
              ASSERT_TRUE(walk.Slide(orders, revolutions, before + 3));
@@ -653,12 +678,15 @@ void TrainerWalkthroughTest::WalkOtherAnalyzers() {
         {"band analyzer", bands, "VrPowerButton1", "Button_Settings",
          [&] {
              auto* unit = Control<TComboBox>(bands, {"Frame_Signal_1", "ComboBox_Unit"});
-             auto* window = Control<TWinControl>(bands, {"Frame_Signal_1", "VrNumEdit_TimeWindowRMS"});
+             auto* window =
+                 Control<TWinControl>(bands, {"Frame_Signal_1", "VrNumEdit_TimeWindowRMS"});
              ASSERT_TRUE(bandPages && unit && window);
-             ASSERT_TRUE(walk.Tab(bands, bandPages, Control<TTabSheet>(bands, {"TabSheet_Signal"})));
+             ASSERT_TRUE(
+                 walk.Tab(bands, bandPages, Control<TTabSheet>(bands, {"TabSheet_Signal"})));
              ASSERT_TRUE(walk.Choose(bands, unit, 1));
              ASSERT_TRUE(walk.Type(bands, window, "4"));
-             ASSERT_TRUE(walk.Until([&] { return window->Text() == "4.0"; })) << window->Text().ToUtf8();
+             ASSERT_TRUE(walk.Until([&] { return window->Text() == "4.0"; }))
+                 << window->Text().ToUtf8();
          },
          [&] {
              return Near(shownBand(25.12), BandRms({{15, 25}}, 0, 0, 0, QuantityT::Velocity),
@@ -671,7 +699,8 @@ void TrainerWalkthroughTest::WalkOtherAnalyzers() {
              auto* all = Control<TPxDataGrid>(bands, {"PxDataGrid_AllBands"});
              ASSERT_TRUE(peakPages && valley && all);
              ASSERT_TRUE(walk.Tab(bands, bandPages, Control<TTabSheet>(bands, {"TabSheet_Peak"})));
-             ASSERT_TRUE(walk.Tab(bands, peakPages, Control<TTabSheet>(bands, {"TabSheet_PeakSettings"})));
+             ASSERT_TRUE(
+                 walk.Tab(bands, peakPages, Control<TTabSheet>(bands, {"TabSheet_PeakSettings"})));
              ASSERT_TRUE(walk.Slide(bands, valley, 7));
              ASSERT_TRUE(walk.Until([&] { return valley->Focused(); }));
              walk.Keys("Home");
@@ -795,7 +824,8 @@ void TrainerWalkthroughTest::WalkBalancer() {
         {"balancer", balancer, "VrPowerButton", nullptr,
          [&] {
              ASSERT_TRUE(pages);
-             ASSERT_TRUE(walk.Tab(balancer, pages, Control<TTabSheet>(balancer, {"TabSheet_Setup"})));
+             ASSERT_TRUE(
+                 walk.Tab(balancer, pages, Control<TTabSheet>(balancer, {"TabSheet_Setup"})));
              // One input area open at a time: opening the vibration
              // measurement's folds the others and brings it into view.
              auto* single = Control<TCheckBox>(balancer, {"CheckBox_SingleCatPanel"});
@@ -843,101 +873,32 @@ void TrainerWalkthroughTest::WalkBalancer() {
          8000, nullptr});
 }
 
-// DEVDUMP-BEGIN
-void DevDump(FILE* f, TControl* c, TForm* form, int depth) {
-    TPoint o = c == form ? TPoint{0,0} : InWindow(form, c, 0, 0);
-    std::string extra;
-    if (auto* cb = dynamic_cast<TComboBox*>(c)) { extra = " idx=" + std::to_string(cb->ItemIndex()) + " items=["; for (int i=0;i<cb->Items()->Count();++i) extra += cb->Items()->Strings(i).ToUtf8() + "|"; extra += "]"; }
-    if (auto* tb = dynamic_cast<TTrackBar*>(c)) extra = " pos=" + std::to_string(tb->Position()) + " " + std::to_string(tb->Min()) + ".." + std::to_string(tb->Max());
-    std::fprintf(f, "%*s%s %s @%d,%d %dx%d '%s'%s%s%s\n", depth*2, "", c->ClassName().ToUtf8().c_str(), c->Name().ToUtf8().c_str(), o.X, o.Y, c->Width(), c->Height(), c->Caption().ToUtf8().c_str(), c->Enabled() ? "" : " DISABLED", c->Visible() ? "" : " HIDDEN", extra.c_str());
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-        for (int i = 0; i < w->ControlCount(); ++i) DevDump(f, w->Controls(i), form, depth + 1);
-}
-void Shot(const std::string& png) {
-    std::string info = RunXCommand("xwininfo -root | grep 'Window id'");
-    auto at = info.find("0x");
-    auto img = ReadXWindow(std::stoull(info.substr(at), nullptr, 16));
-    if (!img) return;
-    FILE* f = std::fopen("/tmp/walk-shot.ppm", "wb");
-    std::fprintf(f, "P6 %d %d 255\n", img->Width, img->Height);
-    for (auto v : img->Pixels) { unsigned char b[3] = {(unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v}; std::fwrite(b, 1, 3, f); }
-    std::fclose(f);
-    RunXCommand("/usr/bin/python3 -c \"from PIL import Image; Image.open('/tmp/walk-shot.ppm').save('" + png + "')\"");
-}
-void DevCut(FILE* f, TWinControl* p, const std::string& path) {
-    if (dynamic_cast<TScrollBox*>(p)) return;
-    if (auto* pc = dynamic_cast<TPageControl*>(p)) {
-        TTabSheet* was = pc->ActivePage();
-        for (int i = 0; i < pc->PageCount(); ++i) {
-            TTabSheet* page = pc->Pages(i);
-            if (!page->TabVisible()) continue;
-            pc->SetActivePage(page);
-            DevCut(f, page, path + "/" + page->Caption().ToUtf8());
-        }
-        if (was) pc->SetActivePage(was);
-        return;
-    }
-    for (int i = 0; i < p->ControlCount(); ++i) {
-        TControl* c = p->Controls(i);
-        if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
-        const bool out = c->Left() + c->Width() > p->ClientWidth() + 1 || c->Top() + c->Height() > p->ClientHeight() + 1;
-        if (out && !dynamic_cast<TForm*>(p))
-            std::fprintf(f, "%s: %s %s [%d,%d %dx%d] in %s %dx%d\n", path.c_str(), c->ClassName().ToUtf8().c_str(), c->Name().ToUtf8().c_str(), c->Left(), c->Top(), c->Width(), c->Height(), p->Name().ToUtf8().c_str(), p->ClientWidth(), p->ClientHeight());
-        if (auto* w = dynamic_cast<TWinControl*>(c)) DevCut(f, w, path);
-    }
-}
-// DEVDUMP-END
 void TrainerWalkthroughTest::Walk() {
     // The start timers open the workspace and every window shows.
-    ASSERT_TRUE(walk.Measure([] {
-        if (!Form_InsManager || Form_InsManager->GetInstrumentForms().size() < 17)
-            return false;
-        for (int i = 0; i < Screen->FormCount(); ++i)
-            if (Screen->Forms(i)->Visible() && TDesktop::DrawCount(Screen->Forms(i)) == 0)
+    ASSERT_TRUE(walk.Measure(
+        [] {
+            if (!Form_InsManager || Form_InsManager->GetInstrumentForms().size() < 17)
                 return false;
-        return true;
-    }, 5000, 10));
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (Screen->Forms(i)->Visible() && TDesktop::DrawCount(Screen->Forms(i)) == 0)
+                    return false;
+            return true;
+        },
+        5000, 10));
     ASSERT_EQ(Instrument(110, 2)->Caption(), "Pellam® 1.9 (2)");
-    if (getenv("PX_WALK_DUMP")) { // DEVDUMP
-        for (TComInstrument* ins : Form_InsManager->GetInstrumentForms()) if (auto* v = dynamic_cast<TForm_VAZInstrument*>(ins)) v->ExpandView();
-        walk.Until([] { return false; }, 1);
-        FILE* g = std::fopen("/tmp/walk-cut.txt", "w");
-        for (int i = 0; i < Screen->FormCount(); ++i) if (Screen->Forms(i)->Visible()) DevCut(g, Screen->Forms(i), Screen->Forms(i)->Caption().ToUtf8());
-        std::fclose(g);
-        FILE* f = std::fopen("/tmp/walk-dump.txt", "w");
-        for (int i = 0; i < Screen->FormCount(); ++i) DevDump(f, Screen->Forms(i), Screen->Forms(i), 0);
-        std::fclose(f);
+    // The main window first: it stops every instrument, so that each one
+    // runs only while it is walked.
+    WalkMainWindow();
+    if (HasFatalFailure())
         return;
-    }
-    if (getenv("PX_WALK_PROBE")) { // DEVONLY
-        Form_InsManager->StopAllInstruments(); walk.Until([] { return !Form_InsManager->IsAnySwitchedOn(); });
-        auto* f = Instrument(310, 1); std::fprintf(stderr, "form %s\n", f->Caption().ToUtf8().c_str()); f->ExpandView(); if (auto* cw = Control<TComboBox>(f, {"ComboBox_Win"})) cw->UserSelect(2); else std::fprintf(stderr, "no win combo\n");
-        Control<TControl>(f, {"VrPowerButton1"})->Click();
-        walk.Measure([] { return false; }, 4000);
-        auto* g = Control<TDrawGrid>(f, {"PxDataGrid_PeakList"});
-        if (g) std::fprintf(stderr, "grid %dx%d top %d vis %d\n", g->ColCount(), g->RowCount(), g->TopRow(), g->VisibleRowCount());
-        for (int r = 0; g && r < std::min(g->RowCount(), 8); ++r) { std::string row; for (int c = 0; c < g->ColCount(); ++c) row += dynamic_cast<TPxDataGrid*>(g)->GetCellContent(c, r).ToUtf8() + " | "; std::fprintf(stderr, "row %s\n", row.c_str()); }
-        auto* win = Control<TComboBox>(f, {"ComboBox_Win"}); std::fprintf(stderr, "win %d\n", win ? win->ItemIndex() : -9);
-        std::vector<TChart*> charts; std::function<void(TControl*)> fc = [&](TControl* c) { if (auto* x = dynamic_cast<TChart*>(c)) charts.push_back(x); if (auto* w = dynamic_cast<TWinControl*>(c)) for (int i = 0; i < w->ControlCount(); ++i) fc(w->Controls(i)); }; fc(f);
-        for (TChart* ch : charts) { std::fprintf(stderr, "chart %s vis %d\n", ch->Name().ToUtf8().c_str(), ch->Showing());
-        for (int i = 0; i < ch->SeriesCount(); ++i) { TChartSeries* se = ch->Series(i); double best = 0; int bi = -1; for (int k = 0; k < se->Count(); ++k) if (se->YValue(k) > best) { best = se->YValue(k); bi = k; }
-            double lo = 0; for (int k = 0; k < se->Count(); ++k) lo = std::min(lo, se->YValue(k));
-            std::fprintf(stderr, "series %d n=%d max %g at %g min %g x %g..%g\n", i, se->Count(), best, bi >= 0 ? se->XValue(bi) : -1.0, lo, se->Count() ? se->XValue(0) : 0.0, se->Count() ? se->XValue(se->Count()-1) : 0.0);
-            if (getenv("NOPEAKS")) continue;
-            for (int k = 1; k + 1 < se->Count(); ++k) if (se->YValue(k) > 0.05 * best && se->YValue(k) >= se->YValue(k-1) && se->YValue(k) >= se->YValue(k+1)) std::fprintf(stderr, "  peak %g : %g\n", se->XValue(k), se->YValue(k)); } }
-        return;
-    }
-    const char* only = getenv("PX_WALK_ONLY"); // DEVONLY
-    struct ShotT { ~ShotT() { if (::testing::Test::HasFailure()) Shot("/tmp/walk-fail.png"); } } shot; // DEVONLY
-    if (!only || strstr(only, "main")) WalkMainWindow(); else { Form_InsManager->StopAllInstruments(); walk.Until([] { return !Form_InsManager->IsAnySwitchedOn(); }); } // DEVONLY
-    if (!only || strstr(only, "meter")) WalkMeters();
-    if (!only || strstr(only, "logger")) WalkLoggerAndRecorder();
-    if (!only || strstr(only, "calib")) WalkCalibratorAndController();
-    if (!only || strstr(only, "fft")) WalkFftAnalyzers();
-    if (!only || strstr(only, "other")) WalkOtherAnalyzers();
-    if (!only || strstr(only, "scope")) WalkOscilloscope();
-    if (!only || strstr(only, "multi")) WalkVibrationExposure();
-    if (!only || strstr(only, "balancer")) WalkBalancer();
+    WalkMeters();
+    WalkLoggerAndRecorder();
+    WalkCalibratorAndController();
+    WalkFftAnalyzers();
+    WalkOtherAnalyzers();
+    WalkOscilloscope();
+    WalkVibrationExposure();
+    WalkBalancer();
 }
 
 TEST_F(TrainerWalkthroughTest, EveryWindowOfTheDemoAnswersTheMouseAndTheKeyboard) {

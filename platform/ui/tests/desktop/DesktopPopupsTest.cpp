@@ -153,8 +153,8 @@ TEST_F(DesktopPopupsTest, AComboBoxAtTheScreensBottomDropsItsListAboveIt) {
     form_->SetBounds(40, Screen->Height() - 140, 400, 100);
     auto* list = PlaceControl<TComboBox>(form_, form_, "Channel", 20, 60, 160, 24);
     list->SetStyle(csDropDownList);
-    for (const char* s : {"Lager A", "Lager B", "Getriebe", "Lager C", "Stoss A", "Stoss B",
-                          "Sitz X", "Sitz Y"})
+    for (const char* s :
+         {"Lager A", "Lager B", "Getriebe", "Lager C", "Stoss A", "Stoss B", "Sitz X", "Sitz Y"})
         list->Items()->Add(s);
     list->SetItemIndex(0);
     int changes = 0;

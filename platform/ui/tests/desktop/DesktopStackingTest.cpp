@@ -44,8 +44,8 @@ void BringToFront(std::uint64_t window) {
 class DesktopStackingTest : public DesktopSuiteT {
 protected:
     // A shown form of one colour, its window drawn.
-    std::unique_ptr<TForm> Shown(const char* caption, TFormBorderStyle border, TColor color, int left,
-                                 int top) {
+    std::unique_ptr<TForm> Shown(const char* caption, TFormBorderStyle border, TColor color,
+                                 int left, int top) {
         auto form = std::make_unique<TForm>(nullptr);
         form->SetCaption(caption);
         form->BorderStyle = border;
@@ -92,8 +92,8 @@ TEST_F(DesktopStackingTest, AFormKeepsThePlaceTheProgramGaveItAndFollowsAMoveOfI
     ASSERT_TRUE(PumpUntil([&] {
         const TPoint p = ScreenPlace(TDesktop::WindowId(&form));
         return form.Left() == p.X && form.Top() == p.Y && p.X != 320;
-    })) << form.Left() << "," << form.Top() << " "
-        << RunXCommand("xwininfo -id " + WindowIdOf(&form));
+    })) << form.Left()
+        << "," << form.Top() << " " << RunXCommand("xwininfo -id " + WindowIdOf(&form));
 }
 
 // A tool window (the manager's channel and instrument windows) lies under a
