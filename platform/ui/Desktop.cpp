@@ -239,6 +239,8 @@ public:
         bool failed = false;
         // What the window was last known to be.
         int left = 0, top = 0, width = 0, height = 0;
+        // A window manager's frame was seen around it.
+        bool framed = false;
         UnicodeString title;
     };
 
@@ -396,11 +398,15 @@ private:
         case bsSizeable:
             flags |= SDL_WINDOW_RESIZABLE;
             break;
+        // A tool window stays out of the taskbar but is stacked like any
+        // other, as the class library's are: a window manager keeps a
+        // utility window above every other window of the program, where it
+        // would cover the settings of the windows behind it for good.
         case bsSizeToolWin:
-            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_UTILITY;
+            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_SKIP_TASKBAR;
             break;
         case bsToolWindow:
-            flags |= SDL_WINDOW_UTILITY;
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
             break;
         default:
             break;
@@ -580,9 +586,9 @@ private:
         Dispatch(e);
     }
 
-    // Input for a window that a modal window has disabled; a click there
-    // brings the modal window to the front.
-    static bool Refused(const SDL_Event& e) {
+    // Input for a window that a modal window has disabled (a click there
+    // brings the modal window to the front) or whose form is disabled.
+    bool Refused(const SDL_Event& e) {
         Uint32 id = 0;
         switch (e.type) {
         case SDL_WINDOWEVENT:
@@ -611,11 +617,17 @@ private:
         default:
             return false;
         }
-        if (!DesktopInputRefused(id))
-            return false;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-            DesktopRaiseModal();
-        return true;
+        if (DesktopInputRefused(id)) {
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                DesktopRaiseModal();
+            return true;
+        }
+        // A form the program has disabled (while it starts, say) takes no
+        // input, as a disabled window of the system takes none; what a press
+        // or key began before still ends.
+        const Win* w = FindId(id);
+        return w && !w->form->Enabled() && e.type != SDL_WINDOWEVENT &&
+               e.type != SDL_MOUSEBUTTONUP && e.type != SDL_KEYUP;
     }
 
     void Dispatch(const SDL_Event& e) {
@@ -660,12 +672,32 @@ private:
             if (form->Width() != e.data1 || form->Height() != e.data2)
                 form->SetBounds(form->Left(), form->Top(), e.data1, e.data2);
             break;
-        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_MOVED: {
+            // Placed by the program since the window was last known (a
+            // workspace restoring its windows), the form keeps its place and
+            // the window goes there; a window manager that has just framed
+            // the window put the frame's corner where the window was asked
+            // for, and the window goes back there, so that a stored place
+            // does not creep by a frame at each start.
+            const bool placed = form->Left() != w->left || form->Top() != w->top;
+            bool framedAtPlace = false;
+            if (!w->framed) {
+                int frame[4] = {0, 0, 0, 0};
+                if (SDL_GetWindowBordersSize(w->window, &frame[0], &frame[1], &frame[2],
+                                             &frame[3]) == 0 &&
+                    (frame[0] > 0 || frame[1] > 0)) {
+                    w->framed = true;
+                    framedAtPlace = e.data1 == w->left + frame[1] && e.data2 == w->top + frame[0];
+                }
+            }
             w->left = e.data1;
             w->top = e.data2;
-            if (form->Left() != e.data1 || form->Top() != e.data2)
+            if (placed || framedAtPlace)
+                w->dirty = true;
+            else if (form->Left() != e.data1 || form->Top() != e.data2)
                 form->SetBounds(e.data1, e.data2, form->Width(), form->Height());
             break;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
             w->dirty = true;
             break;
@@ -750,8 +782,8 @@ private:
         target->MouseUp(button, shift, x, y);
         if (Gone(target))
             return;
-        if (button == mbLeft && !doubled_ && x >= 0 && y >= 0 && x < target->Width() &&
-            y < target->Height())
+        if (button == mbLeft && (!doubled_ || target->ClicksOnEveryPress()) && x >= 0 && y >= 0 &&
+            x < target->Width() && y < target->Height())
             target->Click();
     }
 

@@ -15,7 +15,7 @@
 // and the focused row of a tree list, through the same calls a click makes
 // (so the same handlers run), and bring it into view; Left and Right fold
 // and unfold tree nodes; Space ticks a check list box's chosen item. The
-// same keys move a slider.
+// same keys move a slider and choose a closed combo box's item.
 //
 // Focus and typing: a control that keeps its own text (TDesktopTypingTarget)
 // hears of the focus coming and going and of each character typed.
@@ -212,6 +212,30 @@ bool ListBoxKey(TListBox& list, std::uint16_t key) {
     return true;
 }
 
+// A closed combo box with the keyboard, as the system's takes it: Up and
+// Down (Left and Right too without an edit field, whose caret they move
+// otherwise), Home and End there as well, and the page keys choose another
+// item through the call a click in the list makes.
+bool ComboBoxKey(TComboBox& combo, std::uint16_t key) {
+    const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == kHome || key == kEnd;
+    if (combo.HasEdit() && caretKey)
+        return false;
+    if (key == VK_LEFT)
+        key = VK_UP;
+    else if (key == VK_RIGHT)
+        key = VK_DOWN;
+    // The page keys step by the rows its dropped-down list shows.
+    const int index = MovedRow(key, combo.ItemIndex(), combo.Items()->Count(), 8);
+    if (index < 0)
+        return key == VK_UP || key == VK_DOWN || key == kPageUp || key == kPageDown ||
+               key == kHome || key == kEnd;
+    if (index != combo.ItemIndex()) {
+        combo.UserSelect(index);
+        combo.Invalidate();
+    }
+    return true;
+}
+
 bool GridKey(TDrawGrid& grid, std::uint16_t key, TShiftState shift) {
     const int fixedCols = grid.FixedCols(), fixedRows = grid.FixedRows();
     const int cols = grid.ColCount(), rows = grid.RowCount();
@@ -346,5 +370,7 @@ bool DesktopControlsKey(TWinControl* target, std::uint16_t key, TShiftState shif
         return TreeListKey(*list, key);
     if (auto* track = dynamic_cast<TTrackBar*>(target))
         return TrackBarKey(*track, key);
+    if (auto* combo = dynamic_cast<TComboBox*>(target); combo && !shift.Contains(ssAlt))
+        return ComboBoxKey(*combo, key);
     return false;
 }

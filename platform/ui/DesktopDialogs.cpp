@@ -172,7 +172,12 @@ public:
         if (kind_ == KindT::Folder)
             edit_->SetText(folder_);
     }
-    void SetPathText(const UnicodeString& text) { edit_->SetText(text); }
+    // The proposed name, selected as the system's dialog selects it in its
+    // focused name field: what is typed replaces it.
+    void SetPathText(const UnicodeString& text) {
+        edit_->SetText(text);
+        edit_->SelectAll();
+    }
 
     // The chosen path once the form ended with mrOk.
     UnicodeString Chosen;

@@ -74,7 +74,14 @@ public:
         p->first = std::clamp(combo->ItemIndex() - rows + 1, 0, std::max(0, count - rows));
         p->hot = combo->ItemIndex();
         TPoint at = combo->ClientToScreen(TPoint{0, combo->Height()});
-        Show(*p, at.X, at.Y, std::max(combo->Width(), 40), rows * kListRow + 2);
+        // Where the screen ends below the box the list drops above it, as
+        // the system's does, never over the box (whose press opened it).
+        const int height = rows * kListRow + 2;
+        SDL_Rect screen{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.h > 0 &&
+            at.Y + height > screen.y + screen.h && at.Y - combo->Height() - height >= screen.y)
+            at.Y -= combo->Height() + height;
+        Show(*p, at.X, at.Y, std::max(combo->Width(), 40), height);
         levels_.push_back(std::move(p));
         Draw(*levels_.back());
     }

@@ -72,6 +72,7 @@ public:
     UnicodeString ClassName() const override { return "TButton"; }
 
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     TModalResult ModalResult = mrNone;
     bool Default = false;
     bool Cancel = false;
@@ -97,6 +98,7 @@ public:
     // A user's click: unchecked -> checked (or grayed when allowed),
     // checked -> unchecked, grayed -> checked.
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     void Paint(TCanvas& canvas) override;
 
 private:
@@ -116,6 +118,7 @@ public:
 
     // A user's click checks the button.
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     void Paint(TCanvas& canvas) override;
 
 private:

@@ -400,6 +400,55 @@ TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesChooseAListBoxItemAsAClickDoes) {
     }
 }
 
+TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesChooseAClosedComboBoxsItemAsTheListDoes) {
+    auto* units = PlaceControl<TComboBox>(form_, form_, "Units", 20, 20, 160, 21);
+    units->SetStyle(csDropDownList);
+    for (const char* item :
+         {"m/s²", "mm/s²", "µm/s²", "nm/s²", "pm/s²", "g", "mg", "µg", "km/s²", "kg", "dB", "gal"})
+        units->Items()->Add(item);
+    units->SetItemIndex(0);
+    // With an edit field the keys that move the caret stay the field's.
+    auto* named = PlaceControl<TComboBox>(form_, form_, "Named", 20, 60, 160, 21);
+    for (const char* item : {"Lager A", "Lager B", "Getriebe"})
+        named->Items()->Add(item);
+    named->SetItemIndex(0);
+    int changes = 0, clicks = 0;
+    units->OnChange = [&](TObject*) { ++changes; };
+    units->OnClick = [&](TObject*) { ++clicks; };
+    ShowFocused(units);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const struct {
+        const char* key;
+        int index;
+    } steps[] = {{"Down", 1},  {"Right", 2}, {"Next", 9}, {"Next", 11}, {"Down", 11},
+                 {"Left", 10}, {"Prior", 3}, {"Home", 0}, {"Up", 0},    {"End", 11}};
+    int expected = 0, before = 0;
+    for (const auto& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        if (step.index != before)
+            ++expected;
+        before = step.index;
+        ASSERT_EQ(units->ItemIndex(), step.index) << "after " << step.key;
+        EXPECT_EQ(units->Text(), units->Items()->Strings(step.index));
+        EXPECT_EQ(changes, expected) << "OnChange after " << step.key;
+        EXPECT_EQ(clicks, expected) << "OnClick after " << step.key;
+    }
+
+    named->SetFocus();
+    ASSERT_TRUE(named->Focused());
+    for (const char* key : {"End", "Left", "Home", "Right"}) {
+        Press(key);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(named->ItemIndex(), 0) << "after " << key;
+    }
+    Press("Down");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(named->ItemIndex(), 1);
+    EXPECT_EQ(named->Text(), "Lager B");
+}
+
 TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesMoveAGridsCurrentCellAsOnSelectCellAllows) {
     // Wide enough for the columns and the vertical bar: no horizontal bar.
     auto* grid = PlaceControl<TStringGrid>(form_, form_, "Limits", 10, 10, 360, 160);

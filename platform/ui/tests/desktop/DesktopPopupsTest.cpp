@@ -147,6 +147,38 @@ TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
     EXPECT_EQ(changes, 1);
 }
 
+// Near the screen's bottom the list drops above the box; the press that
+// opened it chooses nothing, a click on a row does.
+TEST_F(DesktopPopupsTest, AComboBoxAtTheScreensBottomDropsItsListAboveIt) {
+    form_->SetBounds(40, Screen->Height() - 140, 400, 100);
+    auto* list = PlaceControl<TComboBox>(form_, form_, "Channel", 20, 60, 160, 24);
+    list->SetStyle(csDropDownList);
+    for (const char* s :
+         {"Lager A", "Lager B", "Getriebe", "Lager C", "Stoss A", "Stoss B", "Sitz X", "Sitz Y"})
+        list->Items()->Add(s);
+    list->SetItemIndex(0);
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    ShowAndDraw();
+
+    const TPoint box = list->ClientToScreen(TPoint{0, 0});
+    RunXCommand("xdotool mousemove --window " + Id() + " 170 72 click 1");
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "no list dropped";
+    const TRect at = TDesktop::PopupBounds();
+    EXPECT_EQ(at.Bottom, box.Y);
+    EXPECT_EQ(at.Top, box.Y - (8 * 18 + 2));
+    EXPECT_EQ(at.Left, box.X);
+    Settle();
+    EXPECT_EQ(changes, 0);
+    EXPECT_NE(TDesktop::PopupWindowId(), 0u);
+
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 40 " +
+                std::to_string(1 + 18 * 7 + 9) + " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return changes == 1; })) << "OnChange ran " << changes << " times";
+    EXPECT_EQ(list->Text(), "Sitz Y");
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+}
+
 TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 50, 40, 300, 200);
     auto* button = PlaceControl<TButton>(form_, form_, "Ok", 10, 250, 100, 30, "OK");
