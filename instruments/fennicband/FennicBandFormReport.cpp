@@ -6,6 +6,7 @@
 #include "FennicBandFrameSignal.h"
 #include "FennicBandReportVariables.h"
 
+#include "Chart.h"
 #include "DateUtils.h"
 #include "ExampleReport.h"
 #include "ReportPrinting.h"
@@ -13,6 +14,7 @@
 #include "SysUtils.h"
 #include "WallClockMemory.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,42 @@ PrintableReportVariable* BandListVariable(const TPxDataGrid* grid) {
     std::vector<int> widths(columns.size(), kListColumnWidth);
     return new TabbedListReportVariable(std::move(columns), std::move(widths));
 }
+
+// On screen each channel's unit stands beside its axis in a label of its
+// own, in the channel's colour, while the axis' own title is drawn in the
+// chart's colour and so not seen. A picture of the chart has no labels:
+// while it is taken, each axis' title reads as the label does.
+class AxisTitlesAsShownT {
+public:
+    explicit AxisTitlesAsShownT(TForm_FennicBand& form) {
+        for (std::size_t i = 0; i < form.Channels.size(); ++i) {
+            FennicBandChannelT* channel = form.Channels[i].get();
+            if (channel == nullptr || channel->Axis == nullptr || channel->AxisTitle == nullptr)
+                continue;
+            TChartAxisTitle& title = channel->Axis->Title();
+            saved_[i] = SavedT{&title, title.Caption, title.Font.Color};
+            title.Caption = channel->AxisTitle->Caption();
+            title.Font.Color = channel->AxisTitle->Font().Color;
+        }
+    }
+    ~AxisTitlesAsShownT() {
+        for (const SavedT& s : saved_)
+            if (s.title != nullptr) {
+                s.title->Caption = s.caption;
+                s.title->Font.Color = s.color;
+            }
+    }
+    AxisTitlesAsShownT(const AxisTitlesAsShownT&) = delete;
+    AxisTitlesAsShownT& operator=(const AxisTitlesAsShownT&) = delete;
+
+private:
+    struct SavedT {
+        TChartAxisTitle* title = nullptr;
+        UnicodeString caption;
+        TColor color = clBlack;
+    };
+    std::array<SavedT, 4> saved_{};
+};
 
 } // namespace
 
@@ -107,8 +145,10 @@ void TForm_FennicBand::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
         variable = BandListVariable(PxDataGrid_AllBands);
         break;
     case kChartPicture:
-        if (Chart1 != nullptr && Chart1->Visible())
+        if (Chart1 != nullptr && Chart1->Visible()) {
+            const AxisTitlesAsShownT titles(*this);
             variable = ChartReportPicture(Chart1);
+        }
         break;
     default:
         break;

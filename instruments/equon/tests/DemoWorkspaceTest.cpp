@@ -3,8 +3,12 @@
 // end, whose first generators are the 1x vibration of a rotor marked by the
 // pulses of the trigger input. On the rig with those sines and pulses and the
 // demo sensors' sensitivity the window measures its initial run to the end.
+#include "CommandOutput.h"
 #include "InstrumentRig.h"
 #include "DemoWorkspace.h"
+#include "Printers.h"
+#include "ReportCheck.h"
+#include "StdCtrls.h"
 #include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -252,4 +256,24 @@ TEST(EquonDemo, TheShippedSectionMeasuresTheInitialRun) {
         EXPECT_NEAR(std::abs(run->MeanVib[p]), peaks[p], 0.01 * peaks[p]);
     }
     EXPECT_NEAR(std::arg(run->MeanVib[1] / run->MeanVib[0]), 0.0, 0.01);
+
+    // The report of the job as it stands: the two-plane report, whose
+    // initial state tells that the unbalance has no result before the test
+    // runs.
+    // The unbalance mass: one of the aims that need the test runs.
+    ASSERT_EQ(w.MainParams.BalanceAim, 2);
+    ASSERT_NE(w.ComboBox_Reports, nullptr);
+    EXPECT_EQ(w.ComboBox_Reports->Text().ToUtf8(), "Beispielbericht 2 Ebenen");
+    ASSERT_NE(w.ReportPrinter, nullptr);
+    PdfSpool spool(w.ReportPrinter);
+    w.Button_PrintClick(nullptr);
+    const UnicodeString file = w.ReportPrinter->LastJobFile();
+    ASSERT_FALSE(file.IsEmpty());
+    std::string pdf = CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
+    std::erase(pdf, ' ');
+    EXPECT_NE(pdf.find("Messmethode:Zwei-Ebenen-Auswuchten"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("AuswuchtebeneA:NochkeinAuswuchtergebnisAuswuchtebeneB:"
+                       "NochkeinAuswuchtergebnis\n"),
+              std::string::npos)
+        << pdf;
 }

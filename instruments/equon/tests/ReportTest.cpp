@@ -14,6 +14,7 @@
 #include "Gettext.h"
 #include "MoCatalogue.h"
 #include "Printers.h"
+#include "Inihelper.h"
 #include "InstrumentRig.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
@@ -363,7 +364,10 @@ TEST(EquonReport, ResultsPrintOnceTheAimsResultExists) {
         w.manager.SelectedRun = job.initial;
         ASSERT_EQ(w.window.IsAimResultAvailable(), c.available);
         if (!c.available) {
-            for (const int i : {28, 32, 34, 38, 55, 75, 77})
+            // The initial state's result says why it is missing; plane B,
+            // which the job does not balance, and the rest print "--".
+            EXPECT_EQ(w.Text(28), "Noch kein Auswuchtergebnis");
+            for (const int i : {29, 30, 32, 34, 38, 55, 75, 77})
                 EXPECT_EQ(w.Text(i), "--") << i;
             continue;
         }
@@ -548,6 +552,50 @@ TEST(EquonReport, ExampleReportsOfANewWindow) {
     EXPECT_EQ(logo.zoom, 9);
 }
 
+// The report box offers the report that fits the job's planes: one that
+// prints plane B's values for two planes, one without them for one plane,
+// also after the box is refilled from the settings; a fitting choice of the
+// user's stays.
+TEST(EquonReport, TheChosenReportFitsTheJobsPlanes) {
+    equontest::RigT<3> rig;
+    TForm_Equon& window = *rig.form;
+    if (window.ReportTree1 == nullptr) {
+        window.Localize();
+        window.InitReportsAndPrinter();
+    }
+    TComboBox* box = window.ComboBox_Reports;
+    ASSERT_NE(box, nullptr);
+    const auto chosen = [box] { return Utf8(box->Text()); };
+    ASSERT_EQ(window.GetVibChannelCount(), 1);
+    EXPECT_EQ(chosen(), "Beispielbericht 1 Ebene");
+
+    window.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(window.GetVibChannelCount(), 2);
+    EXPECT_EQ(chosen(), "Beispielbericht 2 Ebenen");
+
+    // Read back from the settings: the refilled box selects its first
+    // report, the window the fitting one.
+    TStringList lines;
+    window.ReportTree1->GetReportConfig(&lines);
+    ConfigIOT config(&lines);
+    window.ReportTree1->SetReportConfig(config);
+    ASSERT_EQ(box->Items()->Count(), 2);
+    EXPECT_EQ(chosen(), "Beispielbericht 2 Ebenen");
+
+    // A report of the user's without plane B fits one plane, as the
+    // example does; chosen, it stays.
+    window.RadioButton_OnePlane->SetChecked(true);
+    ASSERT_EQ(window.GetVibChannelCount(), 1);
+    EXPECT_EQ(chosen(), "Beispielbericht 1 Ebene");
+    TFont font;
+    TTreeNode* own = window.ReportTree1->AddReport("Kurz");
+    window.ReportTree1->AddVariable(own, 28, 10, 10, &font);
+    window.ReportTree1->UpdateReportList();
+    box->SetItemIndex(box->Items()->IndexOf("Kurz"));
+    window.SelectReportForPlanes();
+    EXPECT_EQ(chosen(), "Kurz");
+}
+
 // The two-plane example report of a two-plane job printed to PDF.
 TEST(EquonReport, TwoPlaneExampleReportPrintsToPdf) {
     ReportWindow w;
@@ -606,6 +654,32 @@ TEST(EquonReport, OnePlaneExampleReportOfAJobPrintsToPdf) {
         if (found != std::string::npos)
             at = found;
     }
+}
+
+// After the initial run of an unbalance job no result exists yet: the
+// printed report says so where the initial state's result stands, and
+// shows no result picture.
+TEST(EquonReport, AReportAfterTheInitialRunSaysThatNoResultExistsYet) {
+    ReportWindow w;
+    OnePlaneJob job;
+    job.initial = w.Add<InitialBalanceRunT>();
+    w.Measure(job.initial, job.h * job.u0);
+    ASSERT_EQ(job.initial->GetStage(1)->State, ProcedureItemStateT::Done);
+    ASSERT_FALSE(w.window.IsAimResultAvailable());
+    TComboBox* box = w.window.ComboBox_Reports;
+    ASSERT_EQ(Utf8(box->Text()), "Beispielbericht 1 Ebene");
+    ASSERT_NE(w.window.ReportPrinter, nullptr);
+    PdfSpool spool(w.window.ReportPrinter);
+    w.window.Button_PrintClick(nullptr);
+    const UnicodeString file = w.window.ReportPrinter->LastJobFile();
+    ASSERT_FALSE(file.IsEmpty());
+    std::string pdf = CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
+    std::erase(pdf, ' ');
+    const std::size_t initial = pdf.find("Urzustand\n");
+    ASSERT_NE(initial, std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("AuswuchtebeneA:NochkeinAuswuchtergebnis\n", initial), std::string::npos)
+        << pdf;
+    EXPECT_NE(pdf.find("Ergebnis--\n", initial), std::string::npos) << pdf;
 }
 
 // The report page follows the printers: the default printer named, or the

@@ -690,6 +690,10 @@ public:
     // The offered and graphic variables, the instrument type and the
     // caption as the print jobs' title; when the type number is set.
     void SetReportInstrument(int typeNumber);
+    // Chooses in the report box a report that fits the job's plane count
+    // (one prints plane B's values, the other not), unless the chosen one
+    // fits already; when the box is refilled and when the planes change.
+    void SelectReportForPlanes();
     // Text of variable index as it prints now; "--" where nothing applies.
     UnicodeString ReportVariableText(int index);
     void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);

@@ -386,6 +386,7 @@ void TForm_Equon::BalanceMethodChange(TObject* Sender) {
             RebuildTestRunForPlane();
         }
     }
+    SelectReportForPlanes();
     UpdateJourneyLayout();
     UpdateAimPanelHeight(false);
     UpdateRotorPanelHeight();

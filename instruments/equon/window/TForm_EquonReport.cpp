@@ -145,6 +145,9 @@ constexpr int kAngleRow = 4;
 constexpr int kSpeedRow = 5;
 
 const char* const kNone = "--";
+// In place of the initial state's result while the job cannot have one
+// (an unbalance needs the test runs).
+const char* const kNoResultYet = "Noch kein Auswuchtergebnis";
 
 // ---- example reports ----
 
@@ -345,6 +348,23 @@ template <class C> UnicodeString CaptionOf(const C* control) {
     return control ? control->Caption() : UnicodeString();
 }
 
+// Whether the variable prints a value of plane B: the second of each pair,
+// and among the kind vectors every other one from 52 on.
+bool IsPlaneBVariable(int index) {
+    if (index >= 51 && index <= 74)
+        return (index - 51) % 2 == 1;
+    for (const int b : {1, 3, 11, 13, 15, 17, 19, 21, 29, 31, 33, 36, 39, 44, 46, 76, 79})
+        if (index == b)
+            return true;
+    return false;
+}
+
+bool PrintsPlaneB(const ReportNodeInfo& report) {
+    return std::any_of(
+        report.variables.begin(), report.variables.end(),
+        [](const ReportVariable& item) { return IsPlaneBVariable(item.variableIndex); });
+}
+
 // Per-plane variables come in pairs, plane A first; the pairs from 35, 43,
 // 45, 75 and 78 start at an odd number.
 int PlaneOfVariable(int index) {
@@ -416,6 +436,8 @@ void TForm_Equon::InitReportsAndPrinter() {
         ReportTree1->OnPrintVariable = [this](TObject* s, int index, PrintableReportVariable*& v) {
             ReportTree1PrintVariable(s, index, v);
         };
+        // A refilled box selects its first report, which need not fit.
+        ReportTree1->OnUpdateReportList = [this](TObject*) { SelectReportForPlanes(); };
         Button_Print->OnClick = [this](TObject* s) { Button_PrintClick(s); };
         Button_PrinterSettings->OnClick = [this](TObject* s) { Button_PrinterSettingsClick(s); };
     }
@@ -448,6 +470,28 @@ void TForm_Equon::SetReportInstrument(int typeNumber) {
                                                static_cast<int>(ReportGraphicIndexes.size()));
     ReportTree1->InstrumentID = typeNumber;
     ReportTree1->PrintJobTitle = Caption();
+}
+
+void TForm_Equon::SelectReportForPlanes() {
+    if (ReportTree1 == nullptr || ComboBox_Reports == nullptr)
+        return;
+    const bool twoPlanes = GetVibChannelCount() == 2;
+    const auto& reports = ReportTree1->Reports();
+    const auto reportAt = [&](int position) -> const ReportNodeInfo* {
+        for (const ReportNodeInfo& report : reports)
+            if (report.listPosition == position)
+                return &report;
+        return nullptr;
+    };
+    if (const ReportNodeInfo* chosen = reportAt(ComboBox_Reports->ItemIndex());
+        chosen && PrintsPlaneB(*chosen) == twoPlanes)
+        return;
+    for (int i = 0; i < ComboBox_Reports->Items()->Count(); ++i)
+        if (const ReportNodeInfo* report = reportAt(i);
+            report && PrintsPlaneB(*report) == twoPlanes) {
+            ComboBox_Reports->SetItemIndex(i);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- values
@@ -532,8 +576,11 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
     case 30:
     case 31: {
         const BalanceRunT* run = index < 30 ? before : after;
-        if (!available || !aimValid || run == nullptr || !run->IsPlaneMeasured(plane))
+        if (!aimValid || run == nullptr || !run->IsPlaneMeasured(plane))
             return kNone;
+        // The report says why the initial state shows no result yet.
+        if (!available)
+            return index < 30 ? BalancerTr(kNoResultYet) : UnicodeString(kNone);
         return marked(*run, vectorText(*run, plane, aim));
     }
     case 32:

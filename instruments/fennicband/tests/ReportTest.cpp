@@ -4,11 +4,14 @@
 // printed to the platform's PDF printer and read back with pdftotext.
 #include "FennicBandRigSupport.h"
 
+#include "Chart.h"
 #include "CommandOutput.h"
 #include "DateUtils.h"
+#include "FennicBandChannel.h"
 #include "Dialogs.h"
 #include "FennicBandFrameSignal.h"
 #include "FixedWallClock.h"
+#include "Graphics.h"
 #include "Printers.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +131,62 @@ TEST(FennicBandReport, MeasurandOfAVelocityChannel) {
     frame->ComboBox_Unit->SetItemIndex(unit);
     frame->ComboBox_UnitChange(frame->ComboBox_Unit);
     EXPECT_EQ(PrintedText(rig.form, 8), "Geschw.[mm/s]");
+}
+
+// The printed chart carries each channel's unit beside the channel's axis
+// in the channel's colour, as the window's label beside the chart shows
+// it, in place of the axis' own title, which the window hides in the
+// chart's colour (and which printed nearly white on the white picture).
+TEST(FennicBandReport, TheChartPictureCarriesTheUnitOfTheAxisAsTheWindowShowsIt) {
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    FennicBandChannelT* channel = rig.Channel(0);
+    TFrame_SignalFyxB* frame = channel->SignalFrame;
+    const int unit = frame->ComboBox_Unit->Items()->IndexOf("mm/s");
+    ASSERT_GE(unit, 0);
+    frame->ComboBox_Unit->SetItemIndex(unit);
+    frame->ComboBox_UnitChange(frame->ComboBox_Unit);
+    // What the window shows beside the axis.
+    ASSERT_EQ(channel->AxisTitle->Caption().ToUtf8(), "mm/s");
+    const TColor colour = channel->AxisTitle->Font().Color;
+    ASSERT_EQ(colour, channel->Color);
+    TChartAxis* axis = channel->Axis;
+    ASSERT_EQ(axis->Title().Font.Color, form->Chart1->Color());
+
+    const auto printed = PrintedVariable(form->ReportTree1, 27);
+    const auto* picture = dynamic_cast<const BMPReportVariable*>(printed.get());
+    ASSERT_NE(picture, nullptr);
+    const TBitmap& bitmap = *picture->bitmap;
+    // The band between the axis' labels and its outer edge holds the
+    // title; the geometry is that of the picture just drawn.
+    const int left = std::max(0, std::min(axis->PosTitle(), axis->PosLabelsOuter()));
+    const int right =
+        std::min(bitmap.Width() - 1, std::max(axis->PosTitle(), axis->PosLabelsOuter()));
+    ASSERT_LT(left, right);
+    const auto near = [colour](TColor pixel) {
+        int distance = 0;
+        for (int shift : {0, 8, 16})
+            distance += std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                 static_cast<int>((colour >> shift) & 0xFF));
+        return distance < 160;
+    };
+    int top = INT_MAX;
+    int bottom = -1;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = left; x <= right; ++x)
+            if (near(bitmap.Pixel(x, y))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top) << "no title in the channel's colour beside the axis";
+    // Upright along the axis, as long as the unit's text.
+    const int length = TextMeasurer::Instance().TextWidth(axis->Title().Font, "mm/s");
+    EXPECT_NEAR(bottom - top + 1, length, 4);
+    EXPECT_GE(top, axis->IStartPos());
+    EXPECT_LE(bottom, axis->IEndPos());
+    // The window's chart is left as it was.
+    EXPECT_EQ(axis->Title().Caption.ToUtf8(), "Ch0");
+    EXPECT_EQ(axis->Title().Font.Color, form->Chart1->Color());
 }
 
 TEST(FennicBandReport, ChartPictureAndBandLists) {

@@ -310,6 +310,87 @@ TEST(Din4150ReportPdf, TheMarkedEventPrintsAsTheSingleResultWithItsCounts) {
     EXPECT_TRUE(w.reportResults.empty());
 }
 
+// One page of a printed job as text.
+std::string PdfPage(const UnicodeString& file, int page) {
+    const std::string n = std::to_string(page);
+    return CommandOutput("pdftotext -layout -f " + n + " -l " + n + " '" + file.ToUtf8() +
+                         "' - 2>/dev/null");
+}
+
+// The report of a marked event against that of the whole measurement, page
+// by page: the first page holds the body with the values of what is
+// reported (the event's own period, value, frequency and ratio, or the
+// measurement's), the service and system lines and the signatures; the
+// event list follows on pages of its own, which carry no other item.
+TEST(Din4150ReportPdf, AMarkedEventsReportHoldsTheEventsValuesAndItsListPagesOnlyTheList) {
+    din4150_rig::Rig rig(din4150_rig::Options(131));
+    TForm_Pellam4150& w = *rig.form;
+    PdfSpool spool(w.printer);
+    EnsureOverviewControls(w);
+    w.overview_result = StoreMeasurement(w, ModeOfStandard(11), 3600, kEvents);
+    // Each result's value and its frequency on the critical axis (X).
+    for (std::size_t i = 0; i < w.measurementStorage.size(); ++i) {
+        ResultT& r = *w.measurementStorage[i];
+        r.ratioAxis = 0;
+        r.value[0] = i == 0 ? 99.0 : 10.0 * static_cast<double>(i);
+        r.crestFactor[0] = i == 0 ? 12.0 : 5.0 + static_cast<double>(i);
+    }
+    const auto print = [&](bool marked) {
+        const UnicodeString before = w.printer->LastJobFile();
+        if (marked) {
+            w.PageControl1->SetActivePage(w.TabSheet_Storage);
+            // Row 4 shows store position 3: the third event, rated bad.
+            w.StringGrid_Storage->SetRow(4);
+            w.Button_PrintClick(w.BitBtn_Print_Storage);
+        } else {
+            ShowRange(w, 0, 3600);
+            w.PageControl1->SetActivePage(w.TabSheet_Graphics);
+            w.BitBtn_Print_Graphics->Click();
+        }
+        const UnicodeString job = w.printer->LastJobFile();
+        EXPECT_NE(job, before);
+        return job;
+    };
+    const struct {
+        bool marked;
+        // Period, value, frequency and ratio of what is reported.
+        const char* from;
+        const char* to;
+        double value;
+        double frequency;
+        double ratio;
+        int events;
+    } cases[] = {
+        // kEvents[2]: 1000 s to 1100 s after 08:00:00.
+        {true, "08:16:40", "08:18:20", 30.0, 8.0, 1.40, 1},
+        {false, "08:00:00", "09:00:00", 99.0, 12.0, 1.40, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marked ? "marked event" : "whole measurement");
+        const UnicodeString job = print(c.marked);
+        ASSERT_FALSE(job.IsEmpty());
+        const std::string first = PdfPage(job, 1);
+        for (const std::string& line : std::vector<std::string>{
+                 "Erschuetterungsbericht", "nach DIN 4150-3",
+                 std::string("Zeitraum von\\s+") + c.from + "\\s+05.03.2024\\s+bis\\s+" + c.to,
+                 "Ergebnis:\\s+" + Eng(c.value) + " mm/s\\s+bei\\s+" + Eng(c.frequency) + " Hz",
+                 Eng(100 * c.ratio) + "%\\s+des Grenzwertes",
+                 "Anzahl der Ereignisse:\\s+" + std::to_string(c.events),
+                 "Unterschrift \\(Messdurchfuehrung\\)\\s+Unterschrift \\(Auftraggeber\\)",
+                 "Mess-System:\\s+Pexaro", "Messprogramm:", "Sensor:\\s+KS1\\s+KS2\\s+KS3"})
+            EXPECT_TRUE(Has(first, line)) << line << "\n" << first;
+        EXPECT_EQ(Count(first, "Ereignis \\d+:"), 0) << first;
+        // The list starts the second page and is all it holds.
+        const std::string second = PdfPage(job, 2);
+        EXPECT_EQ(second.rfind("Ereignis 1: ", 0), 0u) << second;
+        EXPECT_EQ(Count(second, "Ereignis \\d+:"), c.events) << second;
+        for (const char* item :
+             {"Erschuetterungsbericht", "Unterschrift", "Mess-System", "Sensor:"})
+            EXPECT_FALSE(Has(second, item)) << item << "\n" << second;
+        EXPECT_TRUE(PdfPage(job, 3).find_first_not_of(" \f\n") == std::string::npos);
+    }
+}
+
 TEST(Din4150ReportPdf, TheVisibleRangePrintsItsEventsWithCountsFromTheirRatings) {
     din4150_rig::Rig rig(din4150_rig::Options(132));
     TForm_Pellam4150& w = *rig.form;

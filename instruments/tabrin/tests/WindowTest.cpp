@@ -1,6 +1,7 @@
 // The data logger window through the manager's commands: construction, the
 // channel count, the two views, read-only settings, the channel page colours,
 // the post-trigger field and the export record.
+#include "MaskEdit.h"
 #include "TabrinAlarmFrame.h"
 #include "TabrinOutputFrame.h"
 #include "TabrinRigSupport.h"
@@ -244,6 +245,44 @@ TEST(WindowTest, PosttriggerFieldIsCappedRestoredWhenBrokenAndTakenOnExit) {
     std::uint16_t key = VK_RETURN;
     f.MaskEdit_PosttriggerKeyDown(edit, key, TShiftState());
     EXPECT_EQ(f.posttriggerTime, 120.0);
+}
+
+// Typed as on the desktop: the focus comes to the field, the keys go to
+// it one by one, Enter takes the time.
+TEST(WindowTest, PosttriggerFieldTakesTypedDigits) {
+    TabrinRig rig;
+    TForm_Tabrin& f = *rig.form;
+    TMaskEdit* edit = f.MaskEdit_Posttrigger;
+    // The settings pages shown, the page of the field in front.
+    if (!edit->CanFocus())
+        f.Button_Settings->Click();
+    f.PageControl_Settings->SetActivePage(f.TabSheet_Record);
+    f.PageControl_Record->SetActivePage(f.TabSheet_File);
+    ASSERT_TRUE(edit->CanFocus());
+    const struct {
+        bool selectAll;
+        const char* typed;
+        const char* shown;
+        double seconds;
+    } cases[] = {
+        {false, "000130", "00:01:30", 90},
+        {true, "001000", "00:10:00", 600},
+        {false, "01:02:03", "01:02:03", 3723},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->SetFocus();
+        ASSERT_EQ(f.ActiveControl(), edit);
+        edit->SetSelStart(0);
+        if (c.selectAll)
+            edit->SelectAll();
+        edit->TypeText(c.typed);
+        EXPECT_EQ(edit->Text().ToUtf8(), c.shown);
+        std::uint16_t key = VK_RETURN;
+        edit->KeyDown(key, TShiftState());
+        EXPECT_EQ(f.posttriggerTime, c.seconds);
+        f.SetActiveControl(nullptr);
+    }
 }
 
 TEST(WindowTest, ModeButtonsSetBytesPerValueAndTheDataRateList) {
