@@ -7,14 +7,17 @@
 //
 // Counters: samples_per_s (stream samples per second), fftw_samples_per_s
 // (the bare transforms and averaging, at one transform per frame of the same
-// length) and ratio_to_fftw (module / bare; 1 would mean no overhead at all).
+// length) and ratio_to_fftw (module / bare; 1 would mean no overhead at all),
+// the last two from alternating rounds of both, the fastest of each.
 #include "Dsp.h"
 #include "VAZFFT.h"
 #include "VAZSpecAvg.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -62,34 +65,39 @@ std::vector<float> Signal(std::size_t n) {
     return v;
 }
 
-// The bare work per frame, timed without the benchmark loop, so that the
-// module's run can report its ratio to it: the transform of the stream's
-// newest block, then the running sum of the last kAverages spectra (the
-// oldest leaves, the newest enters and replaces it in the history).
-double BareSamplesPerSecond(unsigned int frameLength) {
-    const DspRealFFT* fft = DspRealFFT::ForOrder(kOrder);
-    const std::size_t n = std::size_t{1} << kOrder;
-    const std::size_t bins = n / 2 + 1;
-    constexpr unsigned int kCycle = 16;
-    const std::vector<float> stream = Signal(n + frameLength * kCycle);
-    std::vector<DspCplxF> out(bins);
-    std::vector<DspCplxF> sum(bins);
-    std::vector<std::vector<DspCplxF>> history(kAverages, std::vector<DspCplxF>(bins));
-    const int rounds = 2000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r) {
-        const float* newest = stream.data() + (r % kCycle) * frameLength;
-        fft->Forward(newest, out.data());
-        DspCplxF* oldest = history[static_cast<std::size_t>(r % kAverages)].data();
-        for (std::size_t i = 0; i < bins; ++i) {
-            sum[i] += out[i] - oldest[i];
-            oldest[i] = out[i];
+// The bare work per frame: the transform of the stream's newest block, then
+// the running sum of the last kAverages spectra (the oldest leaves, the
+// newest enters and replaces it in the history).
+class BareWork {
+public:
+    explicit BareWork(unsigned int frameLength)
+        : fft_(DspRealFFT::ForOrder(kOrder)), frameLength_(frameLength),
+          stream_(Signal((std::size_t{1} << kOrder) + frameLength * kCycle)), out_(Bins()),
+          sum_(Bins()), history_(kAverages, std::vector<DspCplxF>(Bins())) {}
+
+    void Step() {
+        const float* newest = stream_.data() + (r_ % kCycle) * frameLength_;
+        fft_->Forward(newest, out_.data());
+        DspCplxF* oldest = history_[static_cast<std::size_t>(r_ % kAverages)].data();
+        for (std::size_t i = 0; i < out_.size(); ++i) {
+            sum_[i] += out_[i] - oldest[i];
+            oldest[i] = out_[i];
         }
-        benchmark::DoNotOptimize(sum.data());
+        ++r_;
+        benchmark::DoNotOptimize(sum_.data());
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return rounds * static_cast<double>(frameLength) / took.count();
-}
+
+private:
+    static constexpr unsigned int kCycle = 16;
+    static std::size_t Bins() { return (std::size_t{1} << kOrder) / 2 + 1; }
+    const DspRealFFT* fft_;
+    unsigned int frameLength_;
+    std::vector<float> stream_;
+    std::vector<DspCplxF> out_;
+    std::vector<DspCplxF> sum_;
+    std::vector<std::vector<DspCplxF>> history_;
+    unsigned int r_ = 0;
+};
 
 void BM_FFTModule(benchmark::State& state) {
     const double frameRate = static_cast<double>(state.range(0));
@@ -107,18 +115,25 @@ void BM_FFTModule(benchmark::State& state) {
     const std::vector<float> x = Signal(frame * 16);
 
     std::size_t i = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto step = [&] {
         source->Deliver(x.data() + (i++ % 16) * frame, frame);
         benchmark::DoNotOptimize(avg->GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
+    };
+    const double perFrame = bench_timing::TimedLoop(state, step);
+    // The ratio from alternating rounds of the module and the bare work, the
+    // fastest of each, so that load on the machine weighs on neither alone.
+    BareWork bare(frame);
+    constexpr int kRounds = 5;
+    const int perRound = std::max<int>(40, static_cast<int>(state.iterations()) / kRounds);
+    double own = 1e300;
+    double reference = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        reference = std::min(reference, bench_timing::SecondsPer([&] { bare.Step(); }, perRound));
+        own = std::min(own, bench_timing::SecondsPer(step, perRound));
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double samples = static_cast<double>(state.iterations()) * frame;
-    const double own = samples / took.count();
-    const double bare = BareSamplesPerSecond(frame);
-    state.counters["samples_per_s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
-    state.counters["fftw_samples_per_s"] = bare;
-    state.counters["ratio_to_fftw"] = own / bare;
+    state.counters["samples_per_s"] = frame / perFrame;
+    state.counters["fftw_samples_per_s"] = frame / reference;
+    state.counters["ratio_to_fftw"] = reference / own;
     state.counters["frame"] = frame;
     source->DisconnectAllChildModules();
 }

@@ -8,7 +8,8 @@ the same sections with scipy.signal.sosfilt, with the same decimations, to the
 same samples, checks that every band comes out as ours did, and prints both
 times with their ratio.
 
-Our time is the whole bank (filters, decimators, the running RMS of every band
+Our runs and scipy's alternate (the fastest of each counts). Our time is the
+whole bank (filters, decimators, the running RMS of every band
 and the collector) fed in frames of 5120 samples; scipy's is the filters and
 decimations alone, each stage in one call over the whole signal.
 
@@ -66,17 +67,20 @@ def run_bank(x, stages):
     return out
 
 
+def run_ours(program, extra):
+    result = subprocess.run(
+        [program, *extra, "--benchmark_format=json", "--benchmark_min_time=1"],
+        check=True, capture_output=True, text=True)
+    return json.loads(result.stdout)["benchmarks"][0]
+
+
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_PROGRAM
     if not os.access(program, os.X_OK):
         sys.exit(f"{program} not found: build it with "
                  "'cmake --build --preset release --target OctaveBankExport'")
     with tempfile.TemporaryDirectory() as d:
-        result = subprocess.run(
-            [program, f"--export={d}", "--benchmark_format=json",
-             "--benchmark_min_time=1"],
-            check=True, capture_output=True, text=True)
-        ours = json.loads(result.stdout)["benchmarks"][0]
+        ours = run_ours(program, [f"--export={d}"])
         meta, stages, bands = read_bank(os.path.join(d, "bank.txt"))
         x = np.fromfile(os.path.join(d, "input.f64"), dtype=np.float64)
         expected = [np.fromfile(os.path.join(d, f"band{b['index']}.f64"), dtype=np.float64)
@@ -98,13 +102,16 @@ def main():
     if worst > 1e-9:
         sys.exit(f"scipy's bands differ from ours by {worst:.3g} of their peak")
 
+    # Our runs and scipy's alternate, the fastest of each counts, so that
+    # load from elsewhere on the machine weighs on neither side alone.
     best = float("inf")
+    ours_rt = ours["realtime_factor"]
     for _ in range(REPEATS):
         t0 = time.perf_counter()
         run_bank(x, stages)
         best = min(best, time.perf_counter() - t0)
+        ours_rt = max(ours_rt, run_ours(program, [])["realtime_factor"])
     scipy_rt = seconds / best
-    ours_rt = ours["realtime_factor"]
     sections = sum(len(s["sos"]) for s in stages if s["kind"] != "down")
     print(f"third-octave bank, {len(bands)} bands {bands[0]['mid']:.2f} Hz to "
           f"{bands[-1]['mid']:.0f} Hz at {meta['rate']:.0f} Hz, {sections} sections, "

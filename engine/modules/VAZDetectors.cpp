@@ -4,7 +4,9 @@
 #include "VAZAutoConnect.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -88,6 +90,41 @@ template <bool Max> void FrameWiseExtremes(VAZModule& module, unsigned int n) {
 // dspsMax (Max) or dspsMin gives it for the whole sequence.
 template <bool Max> struct RunningExtreme {
     void Add(const float* v, unsigned int n) {
+        unsigned int i = 0;
+        // Eight running extremes side by side (NaN never beats, so it drops
+        // out). Values that compare equal have the same bits, except the two
+        // zeros: a chunk whose extreme is a zero, or the start value (no
+        // value at all, or only that infinity), goes the plain way.
+        constexpr unsigned int kLanes = 8;
+        constexpr float kStart = Max ? -std::numeric_limits<float>::infinity()
+                                     : std::numeric_limits<float>::infinity();
+        const unsigned int whole = n / kLanes * kLanes;
+        if (whole >= 2 * kLanes) {
+            // Two vectors of four: the width every x86-64 has.
+            using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+            Quad a, b;
+            for (unsigned int k = 0; k < 4; ++k)
+                a[k] = b[k] = kStart;
+            for (; i < whole; i += kLanes) {
+                Quad x, y;
+                std::memcpy(&x, v + i, sizeof x);
+                std::memcpy(&y, v + i + 4, sizeof y);
+                a = (Max ? x > a : x < a) ? x : a;
+                b = (Max ? y > b : y < b) ? y : b;
+            }
+            float m = kStart;
+            for (unsigned int k = 0; k < 4; ++k) {
+                m = (Max ? a[k] > m : a[k] < m) ? a[k] : m;
+                m = (Max ? b[k] > m : b[k] < m) ? b[k] : m;
+            }
+            if (m != kStart && m != 0.0f)
+                Merge(true, m);
+            else
+                Plain(v, whole);
+        }
+        Plain(v + i, n - i);
+    }
+    void Plain(const float* v, unsigned int n) {
         for (unsigned int i = 0; i < n; ++i) {
             const float x = v[i];
             if (std::isnan(x))
