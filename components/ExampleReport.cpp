@@ -77,9 +77,13 @@ TPrinter* ChooseReportPrinter(const UnicodeString& jobTitle, TLabel* deviceLabel
 PrintableReportVariable* ChartReportPicture(TChart* chart) {
     if (chart == nullptr)
         return nullptr;
-    std::unique_ptr<TBitmap> bitmap =
-        chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
-    return bitmap ? new BMPReportVariable(bitmap.release()) : nullptr;
+    const TRect area{0, 0, chart->Width(), chart->Height()};
+    std::unique_ptr<TBitmap> bitmap = chart->TeeCreateBitmap(clWhite, area);
+    if (!bitmap)
+        return nullptr;
+    // The same drawing as vectors is what prints: sharp at the printer's
+    // resolution where the bitmap would show its screen pixels.
+    return new ChartReportVariable(bitmap.release(), chart->TeeCreateVectorPicture(clWhite, area));
 }
 
 std::optional<UnicodeString> CommonReportVariableText(int index,

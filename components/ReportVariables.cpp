@@ -170,24 +170,42 @@ void StringListReportVariable::Print(TReportTree* tree, TPrinter* printer, TCanv
 
 // ------------------------------------------------------------------ bitmap
 
+bool BMPReportVariable::PrintBounds(const TReportTree* tree, int x, int y, TRect& bounds) const {
+    if (!tree || !bitmap || !item || tree->ScreenDpiX <= 0 || tree->ScreenDpiY <= 0)
+        return false;
+    const double natW = bitmap->Width() * tree->PrinterDpiXF / tree->ScreenDpiX * item->zoom * 0.01;
+    const double natH =
+        bitmap->Height() * tree->PrinterDpiYF / tree->ScreenDpiY * item->zoom * 0.01;
+    const int w =
+        std::min(ReportTruncPixels(natW), ReportMmToPixels(tree->PrinterDpiXF, item->maxW));
+    const int h =
+        std::min(ReportTruncPixels(natH), ReportMmToPixels(tree->PrinterDpiYF, item->maxH));
+    bounds = Bounds(x, y, w, h);
+    return true;
+}
+
 void BMPReportVariable::Print(TReportTree* tree, TPrinter*, TCanvas* canvas, int x, int y) {
-    if (!tree || !canvas || !bitmap || !item || tree->ScreenDpiX <= 0 || tree->ScreenDpiY <= 0)
+    TRect r;
+    if (!canvas || !PrintBounds(tree, x, y, r))
         return;
     try {
-        const double natW =
-            bitmap->Width() * tree->PrinterDpiXF / tree->ScreenDpiX * item->zoom * 0.01;
-        const double natH =
-            bitmap->Height() * tree->PrinterDpiYF / tree->ScreenDpiY * item->zoom * 0.01;
-        const int w =
-            std::min(ReportTruncPixels(natW), ReportMmToPixels(tree->PrinterDpiXF, item->maxW));
-        const int h =
-            std::min(ReportTruncPixels(natH), ReportMmToPixels(tree->PrinterDpiYF, item->maxH));
         bitmap->Canvas().Lock();
-        tree->StretchBltBitmap(canvas, x, y, w, h, bitmap.get());
+        tree->StretchBltBitmap(canvas, r.Left, r.Top, r.Width(), r.Height(), bitmap.get());
         bitmap->Canvas().Unlock();
     } catch (const std::exception&) {
         // The picture is left out; the report goes on.
     }
+}
+
+void ChartReportVariable::Print(TReportTree* tree, TPrinter* printer, TCanvas* canvas, int x,
+                                int y) {
+    if (!drawing) {
+        BMPReportVariable::Print(tree, printer, canvas, x, y);
+        return;
+    }
+    TRect r;
+    if (canvas && PrintBounds(tree, x, y, r))
+        canvas->StretchDraw(r, *drawing);
 }
 
 // ------------------------------------------------------------------ tabbed

@@ -70,6 +70,25 @@ public:
     bool IsGraphic() override { return true; }
 
     std::unique_ptr<TBitmap> bitmap;
+
+protected:
+    // Where the bitmap prints at (x, y), in printer pixels; false when it
+    // cannot print (no bitmap, no item, no screen resolution).
+    bool PrintBounds(const TReportTree* tree, int x, int y, TRect& bounds) const;
+};
+
+// A chart's picture: the bitmap is its screen form, and the drawing of the
+// same chart, kept as vectors, prints in the bitmap's place (same size and
+// position), as lines and text at the printer's resolution. Without a
+// drawing the bitmap prints.
+class ChartReportVariable : public BMPReportVariable {
+public:
+    // Takes both over.
+    ChartReportVariable(TBitmap* bitmap, std::unique_ptr<TVectorPicture> drawing)
+        : BMPReportVariable(bitmap), drawing(std::move(drawing)) {}
+    void Print(TReportTree* tree, TPrinter* printer, TCanvas* canvas, int x, int y) override;
+
+    std::unique_ptr<TVectorPicture> drawing;
 };
 
 // A table of right-aligned columns; line i of every column is row i.

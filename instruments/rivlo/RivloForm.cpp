@@ -441,7 +441,8 @@ void TForm_Rivlo::ActivateInputs(int typeNumber) {
     if (RivloChannelT* first = GetChannel(1))
         ActivateInput(first->SignalInput());
     ReportTree1->InstrumentID = typeNumber;
-    ReportTree1->PrintJobTitle = Caption();
     UpdateReportVariables();
     SetCaption();
+    // After the caption is set: the job, and so its PDF, is named after it.
+    ReportTree1->PrintJobTitle = Caption();
 }

@@ -1685,6 +1685,16 @@ std::unique_ptr<TBitmap> TChart::TeeCreateBitmap(TColor backColor, const TRect& 
     return bitmap;
 }
 
+std::unique_ptr<TVectorPicture> TChart::TeeCreateVectorPicture(TColor backColor, const TRect& r) {
+    TRect area = r.IsEmpty() ? TRect{0, 0, Width(), Height()} : r;
+    auto picture = std::make_unique<TVectorPicture>(area.Width(), area.Height());
+    if (picture->Width() > 0 && picture->Height() > 0) {
+        BackColorScope scope(*this, backColor);
+        Draw(picture->Canvas(), TRect{0, 0, picture->Width(), picture->Height()});
+    }
+    return picture;
+}
+
 std::unique_ptr<TMetafile> TChart::TeeCreateMetafile(const TRect& r) {
     TRect area = r.IsEmpty() ? TRect{0, 0, Width(), Height()} : r;
     auto picture = std::make_unique<TMetafile>();

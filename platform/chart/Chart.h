@@ -1259,6 +1259,8 @@ public:
     // size, or a picture of r's size.
     std::unique_ptr<TBitmap> TeeCreateBitmap(TColor backColor, const TRect& r);
     std::unique_ptr<TMetafile> TeeCreateMetafile(const TRect& r);
+    // The same drawing as TeeCreateBitmap kept as vectors, for printing.
+    std::unique_ptr<TVectorPicture> TeeCreateVectorPicture(TColor backColor, const TRect& r);
 
     // Lays the chart out for its client rectangle, if anything changed.
     void EnsureLayout() const;

@@ -579,6 +579,24 @@ void TCanvas::Draw(int x, int y, const TMetafile& picture) {
     }
 }
 
+void TCanvas::StretchDraw(const TRect& r, const TVectorPicture& picture) {
+    cairo_t* cr = impl_->cr;
+    cairo_surface_t* src = picture.canvas_.impl_->surface;
+    // A picture replayed into itself would record itself without end.
+    if (!cr || !src || src == impl_->surface || r.IsEmpty() || picture.Width() <= 0 ||
+        picture.Height() <= 0)
+        return;
+    cairo_surface_flush(src);
+    cairo_save(cr);
+    cairo_rectangle(cr, Px(r.Left), Px(r.Top), Px(r.Right) - Px(r.Left), Px(r.Bottom) - Px(r.Top));
+    cairo_clip(cr);
+    cairo_translate(cr, Px(r.Left), Px(r.Top));
+    cairo_scale(cr, double(r.Width()) / picture.Width(), double(r.Height()) / picture.Height());
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 void TCanvas::BindPageSurface(void* cairoSurface, int width, int height) {
     impl_->Release();
     auto* surface = static_cast<cairo_surface_t*>(cairoSurface);
@@ -1137,6 +1155,20 @@ TMetafileCanvas::~TMetafileCanvas() {
         cairo_surface_finish(impl_->surface);
     BindPageSurface(nullptr, 0, 0);
 }
+
+// ----------------------------------------------------------- vector picture
+
+TVectorPicture::TVectorPicture(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+    if (width_ == 0 || height_ == 0)
+        return;
+    const cairo_rectangle_t page{0, 0, double(width_), double(height_)};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
+    canvas_.BindPageSurface(recording, width_, height_);
+    cairo_surface_destroy(recording);
+}
+
+TVectorPicture::~TVectorPicture() = default;
 
 TColor ColorAdjustLuma(TColor color, int n, bool scale) {
     const TColor rgb = ColorToRGB(color);

@@ -257,6 +257,7 @@ private:
 
 class TBitmap;
 class TMetafile;
+class TVectorPicture;
 
 // Text alignment of TextOut: where (x, y) lies on the text's box.
 constexpr int TA_LEFT = 0;
@@ -313,6 +314,9 @@ public:
     void StretchDraw(const TRect& r, const TBitmap& bitmap);
     // Replays a picture's drawing with its top-left corner at (x, y).
     void Draw(int x, int y, const TMetafile& picture);
+    // Replays a vector picture stretched over r: on a printer's page as
+    // lines and text at the page's resolution, on a bitmap as its pixels.
+    void StretchDraw(const TRect& r, const TVectorPicture& picture);
 
     TColor Pixel(int x, int y) const; // clNone outside the surface
     void SetPixel(int x, int y, TColor color);
@@ -342,6 +346,7 @@ private:
     friend class TBitmap;
     friend class TMetafile;
     friend class TMetafileCanvas;
+    friend class TVectorPicture;
     friend bool LoadBitmapFromPng(TBitmap& bitmap, const UnicodeString& file);
     void ShowText(int x, int y, const UnicodeString& text, int width);
     struct Impl;
@@ -485,4 +490,27 @@ class TMetafileCanvas : public TCanvas {
 public:
     explicit TMetafileCanvas(TMetafile& picture);
     ~TMetafileCanvas();
+};
+
+// A drawing kept as vectors in memory: its canvas (96 pixels per inch, a page
+// of width x height pixels, drawing beyond it cut) records, and a canvas's
+// StretchDraw replays it at any scale. What prints a chart sharp where a
+// bitmap of it would print its screen pixels. Pixels cannot be read back
+// from its canvas.
+class TVectorPicture {
+public:
+    // Negative sizes count as 0; an empty picture draws nothing.
+    TVectorPicture(int width, int height);
+    ~TVectorPicture();
+    TVectorPicture(const TVectorPicture&) = delete;
+    TVectorPicture& operator=(const TVectorPicture&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TCanvas& Canvas() { return canvas_; }
+
+private:
+    friend class TCanvas;
+    int width_ = 0, height_ = 0;
+    TCanvas canvas_;
 };

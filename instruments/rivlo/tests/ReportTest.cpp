@@ -263,6 +263,11 @@ TEST(ReportTest, ReportsPrintToPdf) {
     form->Button_Print->Click();
     const UnicodeString job = form->Printer->LastJobFile();
     ASSERT_FALSE(job.IsEmpty());
+    // The job's file is named after the window's caption as the window set
+    // it up (before the instance number), as every instrument's is.
+    EXPECT_EQ(form->CaptionBase, "Rivlo® Pro 1.9");
+    EXPECT_EQ(form->Caption().Pos(form->CaptionBase), 1);
+    EXPECT_EQ(job, dir.upath() + "/" + form->CaptionBase + ".pdf");
     const std::string example = PdfText(dir, job);
     for (const UnicodeString& word : {T("Messbericht"), UnicodeString("Pexaro"), form->Caption()})
         EXPECT_NE(example.find(word.ToUtf8()), std::string::npos) << word.ToUtf8() << "\n"

@@ -1,3 +1,4 @@
+#include "Graphics.h"
 #include "Printers.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +104,83 @@ TEST_F(PrinterTest, OneJobIsOnePdfWithItsPagesAndTexts) {
     EXPECT_EQ(SpoolFiles(), (std::vector<std::string>{"Messbericht_ Lager_1 (2).pdf",
                                                       "Messbericht_ Lager_1.pdf"}));
     EXPECT_EQ(PdfPages(printer_.LastJobFile()), 1);
+}
+
+// The box of a word on page 1 in points (pdftotext -bbox), or yMax 0.
+struct WordBox {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+WordBox PdfWordBox(const UnicodeString& file, const std::string& word) {
+    const std::string html = Run("pdftotext -bbox -f 1 -l 1 '" + file.ToUtf8() + "' - 2>/dev/null");
+    const size_t at = html.find(">" + word + "</word>");
+    const size_t start = at == std::string::npos ? at : html.rfind("<word", at);
+    WordBox box;
+    if (start != std::string::npos)
+        std::sscanf(html.c_str() + start,
+                    "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.xMin,
+                    &box.yMin, &box.xMax, &box.yMax);
+    return box;
+}
+
+// Lines of pdfimages -list after its two heading lines: one per image.
+int PdfImageCount(const UnicodeString& file) {
+    const std::string list = Run("pdfimages -list '" + file.ToUtf8() + "' 2>/dev/null");
+    int lines = 0;
+    for (char ch : list)
+        lines += ch == '\n';
+    return lines - 2;
+}
+
+double Points(double printerPixels) {
+    return printerPixels * 72.0 / TPrinter::Dpi;
+}
+
+TEST_F(PrinterTest, AVectorPicturePrintsAsLinesAndTextStretchedOverItsRectangle) {
+    // 200 x 100 screen pixels with a red box and a word.
+    TVectorPicture picture(200, 100);
+    TCanvas& pc = picture.Canvas();
+    pc.Brush.Color = clRed;
+    pc.FillRect(Rect(20, 10, 60, 30));
+    pc.Brush.Style = bsClear;
+    pc.Font.Size = 10;
+    pc.TextOut(100, 50, "Skala");
+    const int wordWidth = pc.TextWidth("Skala");
+    // A picture replayed into itself is refused, not recorded without end.
+    pc.StretchDraw(Rect(0, 0, 200, 100), picture);
+
+    // Five printer pixels per picture pixel.
+    printer_.BeginDoc();
+    printer_.Canvas()->StretchDraw(Rect(600, 1200, 1600, 1700), picture);
+    printer_.EndDoc();
+    const UnicodeString pdf = printer_.LastJobFile();
+    EXPECT_EQ(PdfImageCount(pdf), 0);
+    const WordBox word = PdfWordBox(pdf, "Skala");
+    ASSERT_GT(word.yMax, 0) << "the word is text in the PDF";
+    EXPECT_NEAR(word.xMin, Points(600 + 100 * 5), 0.5);
+    EXPECT_NEAR(word.xMax - word.xMin, Points(wordWidth * 5), 1.0);
+    // 10 points at 96 dpi are 13 pixels, 65 on the page: the text is scaled
+    // with the picture, not set in the page's own 10 points.
+    const double size = Points(TextMeasurer::PixelSize(10, 96) * 5);
+    EXPECT_GT(word.yMin, Points(1200 + 50 * 5) - 1.0);
+    EXPECT_LT(word.yMax, Points(1200 + 50 * 5) + size * 1.3);
+    EXPECT_LT(word.yMax - word.yMin, size * 1.3);
+    EXPECT_GT(word.yMax - word.yMin, size * 0.9);
+
+    // On a bitmap the replay gives pixels at the scale: four times here.
+    TBitmap bitmap(800, 400);
+    bitmap.Canvas().StretchDraw(Rect(0, 0, 800, 400), picture);
+    EXPECT_EQ(bitmap.Pixel(80, 40), clRed);
+    EXPECT_EQ(bitmap.Pixel(239, 119), clRed);
+    EXPECT_EQ(bitmap.Pixel(79, 40), clWhite);
+    EXPECT_EQ(bitmap.Pixel(240, 119), clWhite);
+    EXPECT_EQ(bitmap.Pixel(80, 120), clWhite);
+
+    // An empty picture draws nothing.
+    TBitmap untouched(20, 20);
+    TVectorPicture empty(0, 10);
+    untouched.Canvas().StretchDraw(Rect(0, 0, 20, 20), empty);
+    EXPECT_EQ(empty.Width(), 0);
+    EXPECT_EQ(untouched.Pixel(10, 10), clWhite);
 }
 
 TEST_F(PrinterTest, AbortLeavesNothingAndMisuseIsRefused) {
