@@ -5,6 +5,9 @@
 #include "ShellFolders.h"
 #include "SysUtils.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // Process-wide, written at start-up and only read afterwards.
@@ -31,12 +34,34 @@ void SetOneDir(UnicodeString& target, const UnicodeString& path) {
 
 } // namespace
 
+void AddDeliveredResources(const UnicodeString& from, const UnicodeString& to) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path source(from.ToUtf8());
+    const fs::path target(to.ToUtf8());
+    if (from.IsEmpty() || to.IsEmpty() || fs::equivalent(source, target, ec))
+        return;
+    fs::directory_iterator it(source, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code each;
+        if (!it->is_regular_file(each))
+            continue;
+        const fs::path dest = target / it->path().filename();
+        // Whatever stands there already (the user's own logo, a link) stays.
+        if (fs::symlink_status(dest, each).type() != fs::file_type::not_found)
+            continue;
+        fs::copy_file(it->path(), dest, fs::copy_options::none, each);
+    }
+}
+
 void SetDefaultBaseDir(const UnicodeString& baseDir) {
     // An empty base would put everything at the file system root.
     const UnicodeString base = baseDir.IsEmpty() ? GetSharedDocumentsFolder() + "/Pexaro" : baseDir;
     SetOneDir(DataDir(), base + "/Data");
     SetOneDir(ConfigDir(), base + "/1.9.0/Config");
     SetOneDir(ResourcesDir(), base + "/Resources");
+    // The report templates look for their pictures in the base.
+    AddDeliveredResources(GetExeDir() + "/Resources", ResourcesDir());
     // Print jobs land in the data directory.
     SetDefaultSpoolFolder(DataDir() + "/Spool");
 }

@@ -9,8 +9,13 @@
 // baseDir/1.9.0/Config, resources: baseDir/Resources) and creates them; a
 // relative base is taken against the current directory, an empty one is
 // ~/Documents/Pexaro. Directories that cannot be created are stored all the
-// same.
+// same. The pictures delivered beside the program (its Resources folder) that
+// the resources directory lacks are copied there.
 void SetDefaultBaseDir(const UnicodeString& baseDir);
+// Copies each regular file of from that to has no entry of that name for;
+// an entry already there (a file, a link, a folder) is kept. Failures leave
+// the file out.
+void AddDeliveredResources(const UnicodeString& from, const UnicodeString& to);
 // Empty until SetDefaultBaseDir has run.
 UnicodeString GetDefaultDataDir();
 UnicodeString GetDefaultConfigDir();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -146,6 +147,37 @@ TEST_F(DirhelperTest, ProgramDirectories) {
 
     // Programs live in <prefix>/bin, the product family below the prefix.
     EXPECT_EQ(GetDefaultPxDir(), ExtractFileDir(exeDir) + "/brannok/Pexaro/1.8.0");
+}
+
+// The pictures delivered beside the program reach the base's resources
+// folder; what the user keeps there under the same names stays as it is.
+TEST_F(DirhelperTest, DeliveredResourcesFillOnlyWhatTheBaseLacks) {
+    auto write = [this](const std::string& rel, const std::string& text) {
+        fs::create_directories(fs::path(tmp_.file(rel)).parent_path());
+        std::ofstream(tmp_.file(rel), std::ios::binary) << text;
+    };
+    auto read = [this](const std::string& rel) {
+        std::ifstream in(tmp_.file(rel), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    write("bin/Resources/Company_Logo.PNG", "delivered company");
+    write("bin/Resources/Pexaro_Logo.PNG", "delivered pexaro");
+    write("bin/Resources/Service_Logo.PNG", "delivered service");
+    fs::create_directories(tmp_.file("bin/Resources/sub"));
+    write("base/Resources/Company_Logo.PNG", "the user's own");
+    fs::create_symlink(tmp_.file("elsewhere.png"), tmp_.file("base/Resources/Service_Logo.PNG"));
+
+    AddDeliveredResources(Path("bin/Resources"), Path("base/Resources"));
+    EXPECT_EQ(read("base/Resources/Company_Logo.PNG"), "the user's own");
+    EXPECT_EQ(read("base/Resources/Pexaro_Logo.PNG"), "delivered pexaro");
+    EXPECT_TRUE(fs::is_symlink(tmp_.file("base/Resources/Service_Logo.PNG")));
+    EXPECT_FALSE(fs::exists(tmp_.file("elsewhere.png")));
+    EXPECT_FALSE(fs::exists(tmp_.file("base/Resources/sub")));
+
+    // A folder that is not there, or the same folder, changes nothing.
+    AddDeliveredResources(Path("missing"), Path("base/Resources"));
+    AddDeliveredResources(Path("base/Resources"), Path("base/Resources"));
+    EXPECT_EQ(read("base/Resources/Pexaro_Logo.PNG"), "delivered pexaro");
 }
 
 } // namespace
