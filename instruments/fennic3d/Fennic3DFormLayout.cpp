@@ -74,7 +74,8 @@ void TForm_Fennic3D::CreateControls() {
         PlaceControl<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
     ImageList_Modes = new TImageList(this);
     ImageList_Modes->SetName("ImageList_Modes");
-    cxComboBox_Mode->Images = ImageList_Modes;
+    // The list holds no pictures: the box shows its texts alone, without an
+    // empty picture place before them.
     const char* modes[3] = {"FFT Frequenzanalyse", "Hüllkurvenanalyse zur Wälzlagerdiagnose",
                             "Akustik (FFT mit Bewertungsfilter)"};
     for (int m = 0; m < 3; ++m)
