@@ -13,11 +13,13 @@
 #include "Chart.h"
 #include "Chart3D.h"
 #include "Graphics.h"
+#include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,8 +91,25 @@ TEST(WindowLayout, ThreeDViewShowsNoControlOfTheHiddenChart) {
     ASSERT_FALSE(form->view3D);
     TBitmap picture;
     form->PaintTo(picture);
+    ExpectCleanLayout(form);
+    ExpectClearChartLabels(form, {form->Chart1});
     EXPECT_TRUE(ShownOnScreen(form->VrBButton_YZoomOut_1));
     EXPECT_TRUE(ShownOnScreen(form->VrBButton_fZoomIn) || ShownOnScreen(form->VrBButton_fZoomOut));
+}
+
+// The mode list shows a picture place only for a picture its list holds:
+// none, so no empty square stands before the mode's text.
+TEST(WindowLayout, ModeListShowsNoEmptyPicturePlace) {
+    Fennic3DRig rig(Type450(), kDemo);
+    const TImageComboBox* box = rig.form->cxComboBox_Mode;
+    ASSERT_GT(box->Items()->Count(), 0);
+    for (int i = 0; i < box->Items()->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const int image = box->Items()->Item(i).ImageIndex;
+        if (box->Images != nullptr && image >= 0) {
+            EXPECT_LT(image, box->Images->Count());
+        }
+    }
 }
 
 TEST(WindowLayout, WaterfallFillsThePlotAtTheWindowsSize) {
