@@ -307,7 +307,8 @@ void TForm_Fennic::CreateControls() {
     TabSheet_BearingDiagnostics =
         PlacePage(this, PageControl_Settings, "TabSheet_BearingDiagnostics", "Wälzlagerdiagnose");
     TabSheet_Trigger = PlacePage(this, PageControl_Settings, "TabSheet_Trigger", "Trigger");
-    TabSheet_Resampling = PlacePage(this, PageControl_Settings, "TabSheet_Resampling", "FFT/Ordnung");
+    TabSheet_Resampling =
+        PlacePage(this, PageControl_Settings, "TabSheet_Resampling", "FFT/Ordnung");
     TabSheet_ExtendedFFT = PlacePage(this, PageControl_Settings, "TabSheet_ExtendedFFT", "FFT");
     TabSheet_Display = PlacePage(this, PageControl_Settings, "TabSheet_Display", "Anzeige");
     TabSheet_Peak = PlacePage(this, PageControl_Settings, "TabSheet_Peak", "Amplitudenliste");
@@ -329,7 +330,8 @@ void TForm_Fennic::CreateControls() {
         PlaceControl<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
     ImageList_Modes = new TImageList(this);
     ImageList_Modes->SetName("ImageList_Modes");
-    cxComboBox_Mode->Images = ImageList_Modes;
+    // The list holds no pictures: the box shows its texts alone, without an
+    // empty picture place before them.
     const char* modes[7] = {"FFT mit automatischer Einstellung nach Frequenzachse",
                             "FFT mit manueller Einstellung",
                             "Hüllkurvenanalyse zur Wälzlagerdiagnose",
@@ -434,7 +436,8 @@ void TForm_Fennic::CreateControls() {
     PageControl_Peak =
         PlaceControl<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 496, 162);
     PageControl_Peak->SetAlign(alClient);
-    TabSheet_PeakSettings = PlacePage(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
+    TabSheet_PeakSettings =
+        PlacePage(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
     TTabSheet* peakSettings = TabSheet_PeakSettings;
     TTabSheet* peakList = PlacePage(this, PageControl_Peak, "TabSheet_PeakList", "Amplitudenliste");
     TTabSheet* hwList = PlacePage(this, PageControl_Peak, "TabSheet_HW", "Halbwertsbreite");

@@ -74,7 +74,8 @@ void TForm_Fennic3D::CreateControls() {
         PlaceControl<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
     ImageList_Modes = new TImageList(this);
     ImageList_Modes->SetName("ImageList_Modes");
-    cxComboBox_Mode->Images = ImageList_Modes;
+    // The list holds no pictures: the box shows its texts alone, without an
+    // empty picture place before them.
     const char* modes[3] = {"FFT Frequenzanalyse", "Hüllkurvenanalyse zur Wälzlagerdiagnose",
                             "Akustik (FFT mit Bewertungsfilter)"};
     for (int m = 0; m < 3; ++m)
@@ -303,10 +304,12 @@ void TForm_Fennic3D::CreateControls() {
     ChartTool_Arrows_f->SetName("ChartTool_Arrows_f");
     ChartTool_Arrows_f->SetParentChart(Chart1);
     ChartTool_Arrows_f->SetAxis(Chart1->BottomAxis());
+    // The zoom buttons stand on the 2D chart (at its origin in the panel, so
+    // in the same pixels) and go with it when the waterfall shows instead.
     VrBButton_fZoomIn =
-        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 379, 16, 16);
+        PlaceControl<VrBButton>(this, Chart1, "VrBButton_fZoomIn", 440, 379, 16, 16);
     VrBButton_fZoomOut =
-        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 379, 16, 16);
+        PlaceControl<VrBButton>(this, Chart1, "VrBButton_fZoomOut", 70, 379, 16, 16);
     for (int c = 0; c < 2; ++c) {
         auto* tool = new TCursorTool(this);
         tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");
@@ -331,13 +334,13 @@ void TForm_Fennic3D::CreateControls() {
     ChartTool_PhaseArrows_1->SetParentChart(Chart1);
     ChartTool_PhaseArrows_1->SetAxis(phase);
     VrBButton_YZoomIn_1 =
-        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_YZoomIn_1", 0, 0, 16, 16);
+        PlaceControl<VrBButton>(this, Chart1, "VrBButton_YZoomIn_1", 0, 0, 16, 16);
     VrBButton_YZoomOut_1 =
-        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_YZoomOut_1", 0, 0, 16, 16);
+        PlaceControl<VrBButton>(this, Chart1, "VrBButton_YZoomOut_1", 0, 0, 16, 16);
     VrBButton_PZoomIn_1 =
-        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_PZoomIn_1", 0, 0, 16, 16);
+        PlaceControl<VrBButton>(this, Chart1, "VrBButton_PZoomIn_1", 0, 0, 16, 16);
     VrBButton_PZoomOut_1 =
-        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_PZoomOut_1", 0, 0, 16, 16);
+        PlaceControl<VrBButton>(this, Chart1, "VrBButton_PZoomOut_1", 0, 0, 16, 16);
     TimerPanel1 = PlaceControl<TTimerPanel>(this, Panel_ChartExt, "TimerPanel1", 150, 100, 200, 30);
     TimerPanel1->SetVisible(false);
 

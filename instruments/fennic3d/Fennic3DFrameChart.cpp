@@ -183,9 +183,9 @@ void TFrame_Chart::Init() {
     initialised = true;
 
     // 3. The amplitude navigator with the right axis as its mirror.
-    amplitudeNavigator = std::make_unique<AxisNavigatorT>(
-        amplitudeAxis, nullptr, nullptr, nullptr, nullptr, &amplitudeConstraintsLin, Chart,
-        &amplitudeRange);
+    amplitudeNavigator =
+        std::make_unique<AxisNavigatorT>(amplitudeAxis, nullptr, nullptr, nullptr, nullptr,
+                                         &amplitudeConstraintsLin, Chart, &amplitudeRange);
     amplitudeNavigator->after_change = &TFrame_Chart::AmplitudeAfterChange;
     amplitudeNavigator->after_change_context = this;
     amplitudeNavigator->set_mirror_axis(mirrorAxis);
@@ -252,9 +252,9 @@ void TFrame_Chart::SetChannelColour() {
 void TFrame_Chart::ResetWaterfall() {
     UpdateFrequencyStep();
     if (window != nullptr)
-        depthConstraints.auto_scale(
-            depthAxis, AxisDataRangeT(0.0, window->spectraKept * window->hopTime),
-            AxisPartT{0.0, 1.0});
+        depthConstraints.auto_scale(depthAxis,
+                                    AxisDataRangeT(0.0, window->spectraKept * window->hopTime),
+                                    AxisPartT{0.0, 1.0});
     Series->Clear();
     Series->NumXValues = 456;
     Series->NumZValues = 32;
@@ -599,8 +599,7 @@ void TFrame_Chart::DrawAmplitudeUnit() {
             static_cast<int>(std::trunc(0.2 * h));
     } else {
         x = frequencyAxis->CalcPosValue(frequencyAxis->Maximum()) + 2;
-        y = mirrorAxis->CalcPosValue(mirrorAxis->Maximum()) +
-            static_cast<int>(std::trunc(0.2 * h));
+        y = mirrorAxis->CalcPosValue(mirrorAxis->Maximum()) + static_cast<int>(std::trunc(0.2 * h));
     }
     Chart->TextOut3D(x, y, 0, amplitudeUnit);
 }
@@ -754,8 +753,8 @@ void TFrame_Chart::ChartTool_RotateRotate(TObject* /*Sender*/) {
     rotated = true;
 }
 
-void TFrame_Chart::ChartMouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift,
-                                int X, int Y) {
+void TFrame_Chart::ChartMouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
+                                int Y) {
     if (spectrumCursor)
         spectrumCursor->MouseEvent(2, Button, Shift, X, Y);
     if (rotated)
@@ -833,6 +832,8 @@ void TFrame_Chart::ChartMouseMove(TObject* /*Sender*/, TShiftState Shift, int X,
 }
 
 void TFrame_Chart::ChartResize(TObject* /*Sender*/) {
+    if (TChartView_Fyx3D* view = ViewOf(window))
+        view->FollowChartSize();
     Rebuild();
     if (window != nullptr)
         window->resized3D = true;

@@ -68,6 +68,22 @@ int AxisRoom(TChartAxis* axis) {
     return axis ? axis->TickLength + axis->MaxLabelsWidth() : 0;
 }
 
+// The depth axis' room beside the plot: its labels and, beside them, its
+// title ("t in s"), which a fit without it would push out of the chart.
+int DepthAxisRoom(TChart* chart) {
+    TChartAxis* axis = chart->DepthAxis();
+    int room = AxisRoom(axis);
+    const TChartAxisTitle& title = axis->Title();
+    if (axis->Visible() && title.Visible && !title.Caption.IsEmpty()) {
+        TCanvas& canvas = *chart->Canvas();
+        const TFont saved = canvas.Font;
+        canvas.Font = title.Font;
+        room += canvas.TextWidth(" " + title.Caption);
+        canvas.Font = saved;
+    }
+    return room;
+}
+
 } // namespace
 
 TChartView_Fyx3D::TChartView_Fyx3D(TComponent* AOwner) : TFrame(AOwner) {
@@ -171,11 +187,31 @@ void TChartView_Fyx3D::Init() {
     ElevateBy(0);
     ChangeDepthBy(0);
     VrSpinner_RotHor->SetColor(clBtnFace);
+    FitSetUpView();
+}
+
+void TChartView_Fyx3D::FitSetUpView() {
     FitToWindow(true);
-    if (chart_)
+    if (chart_) {
         chart_->View3DOptions.VertOffset = -50;
+        const auto& view = chart_->View3DOptions;
+        setUpView_ = {view.Zoom, view.HorizOffset, view.VertOffset};
+    }
     ShowTranslation();
     ShowZoom();
+}
+
+void TChartView_Fyx3D::FollowChartSize() {
+    if (!chart_ || !setUpView_)
+        return;
+    const auto& view = chart_->View3DOptions;
+    if (view.Zoom != setUpView_->zoom || view.HorizOffset != setUpView_->horiz ||
+        view.VertOffset != setUpView_->vert) {
+        // Zoomed or moved by the user: the view stays his from now on.
+        setUpView_.reset();
+        return;
+    }
+    FitSetUpView();
 }
 
 // ---------------------------------------------------------------- steps
@@ -268,7 +304,7 @@ std::array<TPoint, 4> TChartView_Fyx3D::CornerPoints(int z) const {
     const int bottom = amplitude->CalcPosValue(amplitude->Minimum());
     const int top = amplitude->CalcPosValue(amplitude->Maximum());
     const double angle = VrNumEdit_HorAngle->Value();
-    const int depthRoom = AxisRoom(chart_->DepthAxis());
+    const int depthRoom = DepthAxisRoom(chart_);
     if (angle <= 0)
         right += depthRoom;
     else

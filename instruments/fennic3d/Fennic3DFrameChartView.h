@@ -12,6 +12,7 @@
 #include "VrExtra.h"
 
 #include <array>
+#include <optional>
 
 class ConfigIOT;
 class TChart;
@@ -72,6 +73,11 @@ public:
     // Zoom and offsets that fit the waterfall into the chart; only with
     // force or "AutoFit" ticked.
     void FitToWindow(bool force);
+    // The chart has a new size: a view still as the set-up's fit left it is
+    // fitted again for the size the waterfall is shown at (the set-up runs
+    // before the window has its size); a view the user zoomed or moved is
+    // left alone.
+    void FollowChartSize();
     // The data rectangle at depth z in screen pixels with room for the
     // labels (the front one also for the amplitude axis'), as four corners
     // projected with the current view.
@@ -129,7 +135,14 @@ public:
 
 private:
     void CreateParts();
+    // The set-up's fit: the waterfall fitted, then raised by 50 pixels.
+    void FitSetUpView();
 
+    // The view the set-up's fit gave, while the user has not changed it.
+    struct FittedView {
+        int zoom, horiz, vert;
+    };
+    std::optional<FittedView> setUpView_;
     TForm_Fennic3D* window_ = nullptr;   // not owned
     TFrame_Chart* chartFrame_ = nullptr; // not owned
     TChart* chart_ = nullptr;            // not owned

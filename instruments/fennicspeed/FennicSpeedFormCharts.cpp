@@ -35,6 +35,17 @@ bool ZoomButtonOfChannelBesideLabel(const FennicSpeedChannel& ch, int y, int lab
     return false;
 }
 
+// The splitter between the phase and the amplitude section lies across the
+// labels' column where the two axes meet: the end label of either axis
+// drawn in its rows would be cut by it and meet the other axis' end label.
+bool SplitterBesideLabel(const TControl* splitter, const TControl* chart, int y, int labelHeight) {
+    if (splitter == nullptr || chart == nullptr || !splitter->Visible())
+        return false;
+    const int top = splitter->Top() - chart->Top();
+    const int labelTop = y - labelHeight / 2;
+    return top < labelTop + labelHeight && labelTop < top + splitter->Height();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- controls
@@ -592,6 +603,7 @@ void TForm_FennicSpeed::Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& X, in
             continue;
         if (ZoomButtonCoversLabel(ch.YZoomOut, 0, Y) || ZoomButtonCoversLabel(ch.YZoomIn, 15, Y) ||
             ZoomButtonOfChannelBesideLabel(ch, Y, Sender->LabelsHeight()) ||
+            SplitterBesideLabel(Panel_PhaseSplitter, Chart1, Y, Sender->LabelsHeight()) ||
             (v < 0.0 && !ch.IsDecibel))
             DrawLabel = false;
         break;
@@ -622,7 +634,8 @@ void TForm_FennicSpeed::Chart1CustomAxesPhaseDrawLabel(TChartAxis* Sender, int& 
     }
     if (ZoomButtonCoversLabel(owner->PZoomOut, 0, Y) ||
         ZoomButtonCoversLabel(owner->PZoomIn, 15, Y) ||
-        ZoomButtonOfChannelBesideLabel(*owner, Y, Sender->LabelsHeight()))
+        ZoomButtonOfChannelBesideLabel(*owner, Y, Sender->LabelsHeight()) ||
+        SplitterBesideLabel(Panel_PhaseSplitter, Chart1, Y, Sender->LabelsHeight()))
         DrawLabel = false;
     if (DrawLabel)
         PlaceAxisLabel(Chart1, Sender, X, false);

@@ -349,10 +349,14 @@ void TForm_FennicSpeed::ScaleTimeAxis() {
     p.max = t1 / SecondsPerDay;
     p.increment = (p.max - p.min) / 10.0;
     TimeAxisConstraints->bound_axis_parameters(p);
-    if (p.valid && p.min < p.max)
-        p.set_axis(TimeAxis);
-    const bool hours = TimeAxis->Maximum() > 3600.0 / SecondsPerDay;
+    const bool scaled = p.valid && p.min < p.max;
+    // The format before the range: an axis with a time format keeps its
+    // labels apart, one without would draw a label at every step, also
+    // where neighbours meet.
+    const bool hours = (scaled ? p.max : TimeAxis->Maximum()) > 3600.0 / SecondsPerDay;
     TimeAxis->SetDateTimeFormat(hours ? "hh:nn" : "nn:ss");
+    if (scaled)
+        p.set_axis(TimeAxis);
     if (Label_TimeAxis != nullptr)
         Label_TimeAxis->SetCaption(hours ? "hh:mm" : "mm:ss");
 }

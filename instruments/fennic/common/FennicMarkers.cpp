@@ -3,9 +3,30 @@
 #include "Chart.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The series of a marker knows its marker, so that a marker placing its
+// tags finds those the markers drawn before it on the chart have placed.
+class MarkerSeriesT : public TFastLineSeries {
+public:
+    explicit MarkerSeriesT(FennicMarkerT* marker) : TFastLineSeries(nullptr), Marker(marker) {}
+    FennicMarkerT* Marker;
+};
+
+// Pixels kept free between neighbouring tags.
+constexpr int kTagGap = 1;
+
+bool TagsMeet(const TRect& a, const TRect& b) {
+    return a.Left < b.Right + kTagGap && b.Left < a.Right + kTagGap && a.Top < b.Bottom + kTagGap &&
+           b.Top < a.Bottom + kTagGap;
+}
+
+} // namespace
 
 FennicMarkerT::FennicMarkerT(TChart* chart)
-    : Chart(chart), ownedSeries_(std::make_unique<TFastLineSeries>(nullptr)) {
+    : Chart(chart), ownedSeries_(std::make_unique<MarkerSeriesT>(this)) {
     Series = ownedSeries_.get();
     if (chart != nullptr)
         chart->AddSeries(Series);
@@ -86,6 +107,19 @@ void FennicMarkerT::RepaintChart() {
     Chart->Repaint();
 }
 
+std::vector<TRect> FennicMarkerT::PlacedTags() const {
+    std::vector<TRect> tags;
+    const TSeriesMarks& marks = *Series->Marks();
+    if (!Series->Active() || !marks.Visible)
+        return tags;
+    for (int n = 0; n < Series->Count(); ++n) {
+        const TMarksItem item = marks.ItemOf(n);
+        if (item.Visible && item.Custom)
+            tags.push_back(item.Bounds);
+    }
+    return tags;
+}
+
 void FennicMarkerT::PlaceLabels(TObject* /*Sender*/) {
     TSeriesMarks& marks = *Series->Marks();
     if (!marks.Visible || Chart == nullptr)
@@ -99,19 +133,45 @@ void FennicMarkerT::PlaceLabels(TObject* /*Sender*/) {
     const int w = canvas.TextHeight("0") + marks.MarginTop + marks.MarginBottom;
     TChartAxis* axis = Series->GetHorizAxis();
     const int axisY = axis ? axis->PosAxis() : plot.Bottom;
+    // The tags the markers drawn before this one placed in this drawing
+    // (they are drawn series by series, each placing its own).
+    std::vector<TRect> placed;
+    for (int i = 0; i < Chart->SeriesCount(); ++i) {
+        TChartSeries* other = Chart->Series(i);
+        if (other == Series)
+            break;
+        if (auto* marker = dynamic_cast<MarkerSeriesT*>(other))
+            for (const TRect& tag : marker->Marker->PlacedTags())
+                if (tag.Right > plot.Left && tag.Left < plot.Right)
+                    placed.push_back(tag);
+    }
     for (int n = 0; n < Series->Count(); ++n) {
         TMarksItem& item = marks.Item(n);
         if (!item.Visible)
             continue;
         const int h = canvas.TextWidth(item.Text) + marks.MarginLeft + marks.MarginRight;
         const int xp = Series->CalcXPos(n);
+        // A tag that would meet one placed before stands a row lower, below
+        // it, as often as it takes; the first tags stay at the plot's top.
+        TRect box{xp - w / 2, plot.Top, xp - w / 2 + w, plot.Top + h};
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const TRect& tag : placed)
+                if (TagsMeet(box, tag)) {
+                    box.Top = tag.Bottom + kTagGap;
+                    box.Bottom = box.Top + h;
+                    moved = true;
+                }
+        }
         item.Custom = true;
-        item.Bounds = TRect{xp - w / 2, plot.Top, xp - w / 2 + w, plot.Top + h};
+        item.Bounds = box;
         item.ArrowFrom = TPoint{xp, axisY};
-        item.ArrowTo = TPoint{xp, plot.Top + h};
+        item.ArrowTo = TPoint{xp, box.Bottom};
         item.Color = marks.Color;
         item.FontColor = marks.Font.Color;
         item.ShadowVisible = false;
+        if (box.Right > plot.Left && box.Left < plot.Right)
+            placed.push_back(box);
     }
     canvas.Font = saved;
 }

@@ -9,6 +9,7 @@
 #include "UnicodeString.h"
 
 #include <memory>
+#include <vector>
 
 class TChart;
 class TFastLineSeries;
@@ -43,8 +44,12 @@ public:
 
     // After the series' values are drawn: every visible mark stands
     // centred on its point's x, its top at the top of the plot, the line
-    // from the frequency axis up to the mark.
+    // from the frequency axis up to the mark. A mark that would meet one
+    // placed before it (an earlier mark of this marker, or one of a marker
+    // drawn before it on the same chart) moves down below that one.
     void PlaceLabels(TObject* Sender);
+    // The boxes of the visible marks as the last placing put them.
+    std::vector<TRect> PlacedTags() const;
 
     // Number of labels (points) and their state, for the frames and tests.
     int LabelCount() const;

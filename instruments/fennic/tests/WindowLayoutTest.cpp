@@ -10,11 +10,14 @@
 #include "Chart.h"
 #include "ComCtrls.h"
 #include "Graphics.h"
+#include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,85 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         form->PaintTo(picture);
         ExpectCleanLayout(form, ZoomButtonsOnChart(form->Chart1));
         ExpectClearChartLabels(form, {form->Chart1});
+    }
+}
+
+// The mode list shows a picture place only for a picture its list holds:
+// none, so no empty square stands before the mode's text.
+TEST(WindowLayout, ModeListShowsNoEmptyPicturePlace) {
+    FennicRig rig;
+    const TImageComboBox* box = rig.form->cxComboBox_Mode;
+    ASSERT_GT(box->Items()->Count(), 0);
+    for (int i = 0; i < box->Items()->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const int image = box->Items()->Item(i).ImageIndex;
+        if (box->Images != nullptr && image >= 0) {
+            EXPECT_LT(image, box->Images->Count());
+        }
+    }
+}
+
+// The bearing tags of the demo's envelope mode (rotation 25 Hz: BPFI 148 Hz
+// with two harmonics, BPFO 102 Hz with two): BPFIx2 at 296 Hz and BPFOx3 at
+// 306 Hz stand closer than a tag is wide, so the later one moves a row down;
+// no two tags meet, and each tag's line still runs from the axis to it.
+TEST(WindowLayout, EnvelopeModeBearingTagsStandApart) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "Mode=2", "SpeedSource=0", "RotSpeed=25.000",
+               "FrequencyModified=1", "BP_short_0=BPFI", "BP_xfn_0=5.922", "BP_on_0=1",
+               "BP_Hrm_0=2", "BP_short_1=BPFO", "BP_xfn_1=4.078", "BP_on_1=1", "BP_Hrm_1=2",
+               "fminAnalyze=10.000", "fmaxAnalyze=400.000", "fAutoScale=0", "fMin=10", "fMax=400"});
+    ASSERT_EQ(form->AnalysisMode, 2);
+    TBitmap picture;
+    form->PaintTo(picture);
+
+    struct Tag {
+        std::string text;
+        TRect box;
+        TMarksItem item;
+        int x;
+    };
+    std::vector<Tag> tags;
+    TChart* chart = form->Chart1;
+    for (int s = 0; s < chart->SeriesCount(); ++s) {
+        TChartSeries* series = chart->Series(s);
+        for (int n = 0; n < series->Count(); ++n) {
+            const TRect box = series->Marks()->Positions(n);
+            if (!box.IsEmpty())
+                tags.push_back({series->Marks()->ItemOf(n).Text.ToUtf8(), box,
+                                series->Marks()->ItemOf(n), series->CalcXPos(n)});
+        }
+    }
+    auto find = [&](const std::string& text) -> const Tag* {
+        for (const Tag& t : tags)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    };
+    for (const char* text : {"BPFI", "BPFIx2", "BPFO", "BPFOx2", "BPFOx3"})
+        ASSERT_NE(find(text), nullptr) << text;
+    const Tag& inner = *find("BPFIx2");
+    const Tag& outer = *find("BPFOx3");
+    // The two would share columns at the same height.
+    ASSERT_LT(std::abs(inner.x - outer.x), inner.box.Width() + 1);
+    EXPECT_EQ(inner.box.Top, chart->ChartRect().Top);
+    EXPECT_GT(outer.box.Top, inner.box.Bottom);
+    EXPECT_EQ(find("BPFO")->box.Top, chart->ChartRect().Top);
+
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        SCOPED_TRACE(tags[i].text);
+        const Tag& t = tags[i];
+        EXPECT_LE(std::abs((t.box.Left + t.box.Right) / 2 - t.x), 1);
+        EXPECT_EQ(t.item.ArrowTo, (TPoint{t.x, t.box.Bottom}));
+        EXPECT_GT(t.item.ArrowFrom.Y, t.box.Bottom);
+        for (std::size_t j = i + 1; j < tags.size(); ++j) {
+            const TRect& a = t.box;
+            const TRect& b = tags[j].box;
+            const bool apart =
+                a.Right < b.Left || b.Right < a.Left || a.Bottom < b.Top || b.Bottom < a.Top;
+            EXPECT_TRUE(apart) << t.text << " meets " << tags[j].text;
+        }
     }
 }
 

@@ -25,8 +25,8 @@ using layout_check::ExpectCleanLayout;
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
-    rig.Apply({rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550",
-               "YAutoScale=1"});
+    rig.Apply(
+        {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
     for (bool expanded : {false, true}) {
         SCOPED_TRACE(expanded ? "expanded" : "compressed");
         if (expanded)
@@ -37,22 +37,20 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         std::set<std::string> onChart = ZoomButtonsOnChart(form->Chart1);
         // The splitter between phase and amplitude is a handle on the chart,
         // the time unit a label on the time chart: both stand there by design.
-        for (const char* key :
-             {"overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-              "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
-              "overlap Form_FennicSpeed.Panel_Charts.Chart_Time / "
-              "Form_FennicSpeed.Panel_Charts.Label_TimeAxis"})
+        for (const char* key : {"overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
+                                "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
+                                "overlap Form_FennicSpeed.Panel_Charts.Chart_Time / "
+                                "Form_FennicSpeed.Panel_Charts.Label_TimeAxis"})
             onChart.insert(key);
         ExpectCleanLayout(form, onChart);
-        // Found in the window without a run, not mended here: the amplitude
-        // axis' top label and the phase axis' bottom label meet at the
-        // splitter, and two time labels touch by a pixel.
-        ExpectClearChartLabels(
-            form, {form->Chart1, form->Chart_Time},
-            {"label over label Form_FennicSpeed.Panel_Charts.Chart1 \"0.01\" / \"0°\"",
-             "label under Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter \"0.01\"",
-             "label under Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter \"0°\"",
-             "label over label Form_FennicSpeed.Panel_Charts.Chart_Time \"00:40\" / \"01:00\""});
+        // Without a run: the amplitude axis' top label and the phase axis'
+        // bottom label stand at the splitter, the time labels a step apart.
+        ExpectClearChartLabels(form, {form->Chart1, form->Chart_Time});
+        // Only the labels at the splitter and between others are left out.
+        const FennicSpeedChannel& channel = *form->Channels[0];
+        EXPECT_GE(channel.AmpAxis->DrawnLabels().size(), 5u);
+        EXPECT_GE(channel.PhaseAxis->DrawnLabels().size(), 3u);
+        EXPECT_GE(form->TimeAxis->DrawnLabels().size(), 2u);
         // The button row ends where the footer begins.
         EXPECT_LE(InForm(form, form->Panel_Buttons).Bottom,
                   InForm(form, form->Panel_Copyright).Top);

@@ -1,12 +1,14 @@
 // Frequency markers against a window that implements the host interface:
 // label positions and texts with harmonics and speed-related markers,
 // surplus labels hidden, switching on and off, navigation buttons, the unit
-// change, the order frame and the settings keys.
+// change, the order frame, the settings keys and neighbouring tags stacked.
 #include "FennicFrameMarkers.h"
 
 #include "Chart.h"
 #include "Classes.h"
 #include "FakeAnalyzerWindow.h"
+#include "FennicMarkers.h"
+#include "Graphics.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -71,9 +73,7 @@ protected:
     TcxTreeListNode* Row(int i, TFrame_Markers* f = nullptr) {
         return (f ? f : frame)->cxTreeList_Markers->Items(i);
     }
-    TcxTreeListColumn* Column(int index) {
-        return frame->cxTreeList_Markers->Columns(index);
-    }
+    TcxTreeListColumn* Column(int index) { return frame->cxTreeList_Markers->Columns(index); }
     bool Edit(int row, int column, const TcxValue& value) {
         return frame->cxTreeList_Markers->UserEdit(Row(row), Column(column), value);
     }
@@ -135,8 +135,8 @@ TEST_F(MarkersTest, LabelsStandAtTheMarkerAndItsHarmonics) {
         {"h", "f abs", 1.5, 0, 10, {}},     // filled below: eleven labels
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.shortName << " " << c.mode << " " << c.value << " h"
-                                        << c.harmonics);
+        SCOPED_TRACE(testing::Message()
+                     << c.shortName << " " << c.mode << " " << c.value << " h" << c.harmonics);
         ASSERT_TRUE(Edit(0, MarkerColumn::ShortName, c.shortName));
         ASSERT_TRUE(Edit(0, MarkerColumn::Mode, c.mode));
         ASSERT_TRUE(Edit(0, MarkerColumn::Value, c.value));
@@ -264,7 +264,7 @@ TEST_F(MarkersTest, NavigationButtonsMoveTheFrequencyWindow) {
         {400, 600, 0, 1000, 150, 0, 1, 1, std::make_pair(250.0, 450.0)},
         {100, 300, 200, 1000, 150, 0, 1, 1, std::make_pair(200.0, 400.0)}, // raised to fmin
         {100, 300, 0, 1000, 350, 0, 1, 1, std::nullopt}, // new maximum 200 below the marker
-        {100, 300, 0, 1000, 150, 0, 2, 1, std::nullopt},   // 450 beyond the highest harmonic
+        {100, 300, 0, 1000, 150, 0, 2, 1, std::nullopt}, // 450 beyond the highest harmonic
         {100, 300, 0, 1000, 150, 3, 2, 1, std::make_pair(250.0, 450.0)},
         {100, 300, 0, 400, 150, 3, 2, 1, std::make_pair(200.0, 400.0)}, // lowered to fmax
         {100, 300, 0, 1000, 0, 0, 1, 1, std::make_pair(100.0, 300.0)},
@@ -330,8 +330,8 @@ TEST_F(MarkersTest, OrderFrameOffersAbsoluteMarkersOnly) {
     EXPECT_EQ(order->cxCol_fmode->Items[0], "f abs");
     EXPECT_FALSE(order->ComboBox_SpeedInputs->Visible());
     EXPECT_FALSE(order->Label_SpeedInputs->Visible());
-    EXPECT_FALSE(order->cxTreeList_Markers->UserEdit(Row(0, order),
-                                                     order->cxTreeList_Markers->Columns(2), "x fn"));
+    EXPECT_FALSE(order->cxTreeList_Markers->UserEdit(
+        Row(0, order), order->cxTreeList_Markers->Columns(2), "x fn"));
     EXPECT_FALSE(order->UsesSpeed());
 }
 
@@ -456,6 +456,45 @@ TEST_F(MarkersTest, LabelsStandUprightAtTheTopOfThePlot) {
         for (const TAxisLabel& label : axis->VisibleLabels())
             EXPECT_EQ(label.Text, axis->LabelText(label.Value));
     }
+}
+
+// Tags that would meet stand one below the other, in the order they are
+// drawn: a second label of the same marker a row down, a later marker's
+// label that meets both a third row down; a label far from them stays at
+// the top, and each line runs from the axis to its own tag.
+TEST(MarkerTags, NeighboursStandOneBelowTheOther) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 600, 400);
+    chart.BottomAxis()->SetMinMax(0, 500);
+    chart.LeftAxis()->SetMinMax(-10, 10);
+    FennicMarkerT first(&chart), second(&chart), far(&chart);
+    int n = 0;
+    first.SetLabel(100.0, "a", n);
+    first.SetLabel(101.0, "ax2", n);
+    n = 0;
+    second.SetLabel(102.0, "b", n);
+    n = 0;
+    far.SetLabel(400.0, "c", n);
+    for (FennicMarkerT* m : {&first, &second, &far})
+        m->ShowLabels();
+    ASSERT_TRUE(chart.TeeCreateBitmap(clWhite, TRect{}));
+
+    const int top = chart.ChartRect().Top;
+    const TRect a = first.Series->Marks()->Positions(0);
+    const TRect a2 = first.Series->Marks()->Positions(1);
+    const TRect b = second.Series->Marks()->Positions(0);
+    const TRect c = far.Series->Marks()->Positions(0);
+    EXPECT_EQ(a.Top, top);
+    EXPECT_EQ(a2.Top, a.Bottom + 1);
+    EXPECT_EQ(b.Top, a2.Bottom + 1);
+    EXPECT_EQ(c.Top, top);
+    EXPECT_EQ(second.Series->Marks()->ItemOf(0).ArrowTo,
+              (TPoint{second.Series->CalcXPos(0), b.Bottom}));
+
+    // With the first marker's labels hidden the second one's goes up again.
+    first.HideLabels();
+    ASSERT_TRUE(chart.TeeCreateBitmap(clWhite, TRect{}));
+    EXPECT_EQ(second.Series->Marks()->Positions(0).Top, top);
 }
 
 // A marker leaves its chart with its series: rows rebuilt while the chart
