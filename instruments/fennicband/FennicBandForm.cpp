@@ -185,7 +185,8 @@ void TForm_FennicBand::CreateControls() {
         PlaceControl<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
     ImageList_Modes = new TImageList(this);
     ImageList_Modes->SetName("ImageList_Modes");
-    cxComboBox_Mode->Images = ImageList_Modes;
+    // The list holds no pictures: the box shows its texts alone, without an
+    // empty picture place before them.
     for (int m = 0; m < FennicBandModeCount; ++m)
         cxComboBox_Mode->Items()->Add(kModeItems[m], m, m);
     Label_Mode = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_Mode", 8, 40, 540, 60);

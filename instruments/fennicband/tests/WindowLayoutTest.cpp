@@ -10,6 +10,7 @@
 #include "Chart.h"
 #include "ComCtrls.h"
 #include "Graphics.h"
+#include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,20 @@ using chart_label_check::ZoomButtonsOnChart;
 using fennicband_rig::AccelerationFor;
 using fennicband_rig::FennicBandRig;
 using layout_check::ExpectCleanLayout;
+
+// The mode box draws a picture place only for pictures its list holds.
+TEST(WindowLayout, ModeListShowsNoEmptyPicturePlace) {
+    FennicBandRig rig;
+    const TImageComboBox* box = rig.form->cxComboBox_Mode;
+    ASSERT_GT(box->Items()->Count(), 0);
+    for (int i = 0; i < box->Items()->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const int image = box->Items()->Item(i).ImageIndex;
+        if (box->Images != nullptr && image >= 0) {
+            EXPECT_LT(image, box->Images->Count());
+        }
+    }
+}
 
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
     FennicBandRig rig;
