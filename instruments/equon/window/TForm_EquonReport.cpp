@@ -148,7 +148,7 @@ const char* const kNone = "--";
 
 // ---- example reports ----
 
-enum class ItemKind { Text, Untranslated, Picture, Variable, PictureVariable };
+enum class ItemKind { Text, Untranslated, Picture, Variable, TimeVariable, PictureVariable };
 
 struct ItemFont {
     int size;
@@ -185,6 +185,11 @@ constexpr ExampleItem Picture(const char* file, int x, int y, int zoom, int size
 constexpr ExampleItem Variable(int number, int x, int y, ItemFont font) {
     return {ItemKind::Variable, nullptr, number, x, y, font, 100, 1000, 1000};
 }
+// A time right of the date at dateX: at x, or further right when the widest
+// date of the user's format needs the room.
+constexpr ExampleItem TimeVariable(int number, int dateX, int x, int y, ItemFont font) {
+    return {ItemKind::TimeVariable, nullptr, number, x, y, font, 100, dateX, 1000};
+}
 constexpr ExampleItem PictureVariable(int number, int x, int y, int zoom, int size) {
     return {ItemKind::PictureVariable, nullptr, number, x, y, kPlain, zoom, size, size};
 }
@@ -210,7 +215,7 @@ const ExampleItem kOnePlaneReport[] = {
     Variable(5, 70, 95, kPlain),
     Text("Messzeit:", 118, 95, kPlain),
     Variable(40, 135, 95, kPlain),
-    Variable(41, 155, 95, kPlain),
+    TimeVariable(41, 135, 155, 95, kPlain),
     Text("Auswuchtebene A:", 27, 100, kPlain),
     Variable(2, 70, 100, kPlain),
     Text("Auswuchtradius:", 27, 105, kPlain),
@@ -259,7 +264,7 @@ const ExampleItem kTwoPlaneReport[] = {
     Variable(5, 60, 95, kPlain),
     Text("Messzeit:", 115, 95, kPlain),
     Variable(40, 135, 95, kPlain),
-    Variable(41, 150, 95, kPlain),
+    TimeVariable(41, 135, 150, 95, kPlain),
     Text("Auswuchtebene A:", 27, 105, kPlain),
     Variable(2, 60, 105, kPlain),
     Text("Auswuchtebene B:", 115, 105, kPlain),
@@ -323,6 +328,10 @@ void AddExampleReport(TReportTree* tree, const char* name, const ExampleItem (&i
             break;
         case ItemKind::Variable:
             tree->AddVariable(report, item.number, item.x, item.y, &font);
+            break;
+        case ItemKind::TimeVariable:
+            tree->AddVariable(report, item.number, ReportXAfterDate(item.width, item.x, font),
+                              item.y, &font);
             break;
         case ItemKind::PictureVariable:
             tree->AddVariable(report, item.number, item.x, item.y, item.zoom, item.width,
