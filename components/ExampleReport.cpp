@@ -14,21 +14,40 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+
+// Printer resolution, where the measurer's widths are those printed.
+constexpr int kMeasureDpi = 600;
+
+int ColumnAfter(int textX, int x, int widestPixels) {
+    const double end = textX + widestPixels * 25.4 / kMeasureDpi + 2.0;
+    return std::max(x, static_cast<int>(std::ceil(end)));
+}
+
+} // namespace
+
+int ReportXAfterTexts(int textX, int x, const std::vector<UnicodeString>& texts,
+                      const TFont& font) {
+    TextMeasurer& measurer = TextMeasurer::Instance();
+    int widest = 0;
+    for (const UnicodeString& text : texts)
+        widest = std::max(widest, measurer.TextWidth(font, text, kMeasureDpi));
+    return ColumnAfter(textX, x, widest);
+}
+
 int ReportXAfterDate(int dateX, int timeX, const TFont& font) {
-    // Printer resolution, where the measurer's widths are those printed.
-    constexpr int dpi = 600;
     TextMeasurer& measurer = TextMeasurer::Instance();
     int widest = 0;
     // Every day and month (with names, should the format use them) and the
     // years of a century: what a date can look like in the format.
     const double first = EncodeDate(2028, 1, 1).Val;
     for (int day = 0; day < 366; ++day)
-        widest = std::max(widest, measurer.TextWidth(font, DateToStr(TDateTime(first + day)), dpi));
+        widest = std::max(widest,
+                          measurer.TextWidth(font, DateToStr(TDateTime(first + day)), kMeasureDpi));
     for (unsigned short year = 2000; year < 2100; ++year)
-        widest = std::max(widest, measurer.TextWidth(font, DateToStr(EncodeDate(year, 12, 28)), dpi));
-    // A gap of two mm, as between label and value.
-    const double end = dateX + widest * 25.4 / dpi + 2.0;
-    return std::max(timeX, static_cast<int>(std::ceil(end)));
+        widest = std::max(
+            widest, measurer.TextWidth(font, DateToStr(EncodeDate(year, 12, 28)), kMeasureDpi));
+    return ColumnAfter(dateX, timeX, widest);
 }
 
 TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,

@@ -13,11 +13,14 @@
 #include "CommandOutput.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
+#include "StdCtrls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -109,6 +112,14 @@ inline std::vector<FieldT> FirstPageFields(const ReportNodeInfo& report, const V
     return fields;
 }
 
+// The report chosen in the tree's combo box, the one it prints.
+inline const ReportNodeInfo* ChosenReport(TReportTree* tree, TComboBox* combo) {
+    const int index = combo ? combo->ItemIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(tree->Reports().size()))
+        return nullptr;
+    return &*std::next(tree->Reports().begin(), index);
+}
+
 // What the tree's own print handler gives for index as text; nothing for a
 // picture, a list or no object.
 inline std::optional<std::string> HandlerText(TReportTree* tree, int index) {
@@ -121,6 +132,40 @@ inline std::optional<std::string> HandlerText(TReportTree* tree, int index) {
         return std::nullopt;
     return text->text.ToUtf8();
 }
+
+// The texts the tree's print handler hands over while this lives, by
+// variable index: what the window printed, in the report context of the
+// print.
+class PrintedTexts {
+public:
+    explicit PrintedTexts(TReportTree* tree) : tree_(tree), inner_(tree->OnPrintVariable) {
+        tree_->OnPrintVariable = [this](TObject* sender, int index,
+                                        PrintableReportVariable*& variable) {
+            if (inner_)
+                inner_(sender, index, variable);
+            auto* text = dynamic_cast<StringReportVariable*>(variable);
+            if (text != nullptr && !text->IsSeparatePage())
+                texts_.emplace_back(index, text->text.ToUtf8());
+        };
+    }
+    ~PrintedTexts() { tree_->OnPrintVariable = inner_; }
+    PrintedTexts(const PrintedTexts&) = delete;
+    PrintedTexts& operator=(const PrintedTexts&) = delete;
+
+    // The last text printed for index.
+    std::optional<std::string> operator()(int index) const {
+        for (auto it = texts_.rbegin(); it != texts_.rend(); ++it)
+            if (it->first == index)
+                return it->second;
+        return std::nullopt;
+    }
+    void Clear() { texts_.clear(); }
+
+private:
+    TReportTree* tree_;
+    decltype(TReportTree::OnPrintVariable) inner_;
+    std::vector<std::pair<int, std::string>> texts_;
+};
 
 inline std::vector<std::string> Tokens(const std::string& text) {
     std::vector<std::string> tokens;
