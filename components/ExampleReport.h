@@ -49,8 +49,7 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
 // Where a column meant to start at x goes beside labels printed at textX in
 // font: x when the widest of them ends before it with a gap of 2 mm, else
 // the first whole mm that does; measured as the printer prints.
-int ReportXAfterTexts(int textX, int x, const std::vector<UnicodeString>& texts,
-                      const TFont& font);
+int ReportXAfterTexts(int textX, int x, const std::vector<UnicodeString>& texts, const TFont& font);
 
 // Where a text meant to stand at timeX right of a date printed at dateX in
 // font goes: timeX when the widest date the user's short date format prints

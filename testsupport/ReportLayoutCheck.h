@@ -10,19 +10,26 @@
 // printed) checks the printed values at the same time.
 #pragma once
 
+#include "Clock.h"
 #include "CommandOutput.h"
+#include "Printers.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
+#include "TempDir.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,8 +75,7 @@ inline std::string XmlUnescape(const std::string& s) {
 }
 
 inline PdfTextT ReadPdfText(const UnicodeString& file) {
-    const std::string html =
-        CommandOutput("pdftotext -bbox '" + file.ToUtf8() + "' - 2>/dev/null");
+    const std::string html = CommandOutput("pdftotext -bbox '" + file.ToUtf8() + "' - 2>/dev/null");
     PdfTextT result;
     static const std::regex pageRe(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
     static const std::regex wordRe(
@@ -178,8 +184,7 @@ inline std::vector<std::string> Tokens(const std::string& text) {
 inline std::string BoxText(const PdfBoxT& b) {
     std::ostringstream out;
     out.precision(1);
-    out << std::fixed << "[" << b.xMin << "," << b.yMin << " - " << b.xMax << "," << b.yMax
-        << "]";
+    out << std::fixed << "[" << b.xMin << "," << b.yMin << " - " << b.xMax << "," << b.yMax << "]";
     return out.str();
 }
 
@@ -289,6 +294,91 @@ inline std::string Joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         out += line + "\n";
     return out;
+}
+
+// The user's date form for a scope, restored afterwards.
+class DateFormScope {
+public:
+    explicit DateFormScope(const TFormatSettings& settings) { SetUserFormatSettings(settings); }
+    ~DateFormScope() { SetUserFormatSettings(saved_); }
+    DateFormScope(const DateFormScope&) = delete;
+    DateFormScope& operator=(const DateFormScope&) = delete;
+
+private:
+    const TFormatSettings saved_ = TFormatSettings::Create();
+};
+
+// The two date forms a report is printed in, with the long date of the
+// tests' clock in each.
+struct DateFormT {
+    const char* name;
+    TFormatSettings settings;
+    const char* date;
+};
+
+inline std::vector<DateFormT> DateForms() {
+    return {{"German", TFormatSettings::German(), "28.12.2026"},
+            {"English", TFormatSettings::English(), "28/12/2026"}};
+}
+
+// 28.12.2026 23:59:59 local time as the clock counts it.
+inline std::int64_t LateMicroseconds() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 28;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    t.tm_sec = 59;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t)) * 1000000;
+}
+
+// One job printed and read back: what the handler gave and the faults of
+// its first page.
+struct PrintedReportT {
+    UnicodeString job;
+    std::string problems;
+    std::vector<std::pair<int, std::string>> texts;
+
+    std::optional<std::string> Text(int index) const {
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            if (it->first == index)
+                return it->second;
+        return std::nullopt;
+    }
+};
+
+// Prints the report chosen in combo through print (the window's own print
+// button) into a folder of its own, at 28.12.2026 23:59:59 on the clock,
+// and checks its first page.
+inline PrintedReportT PrintAndCheck(TReportTree* tree, TComboBox* combo, TPrinter* printer,
+                                    const std::function<void()>& print) {
+    PrintedReportT result;
+    if (tree == nullptr || printer == nullptr) {
+        result.problems = "no tree or no printer";
+        return result;
+    }
+    TempDirT dir("reportlayout");
+    printer->SetSpoolFolder(dir.upath());
+    {
+        ScopedManualClock clock(LateMicroseconds());
+        PrintedTexts printed(tree);
+        print();
+        result.job = printer->LastJobFile();
+        const ReportNodeInfo* report = ChosenReport(tree, combo);
+        if (result.job.IsEmpty() || report == nullptr) {
+            result.problems = "nothing printed";
+        } else {
+            const auto fields = FirstPageFields(*report, [&](int index) { return printed(index); });
+            result.problems = Joined(Problems(ReadPdfText(result.job), fields));
+        }
+        for (int i = 0; i < 200; ++i)
+            if (const auto text = printed(i))
+                result.texts.emplace_back(i, *text);
+    }
+    printer->SetSpoolFolder(UnicodeString());
+    return result;
 }
 
 } // namespace report_layout

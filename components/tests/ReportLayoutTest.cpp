@@ -104,10 +104,9 @@ TEST_F(ExampleReportLayout, TheCheckFindsRunTogetherOverlappingAndCutTexts) {
     combo->SetItemIndex(0);
     tree->Print(&printer);
     const report_layout::PdfTextT pdf = report_layout::ReadPdfText(printer.LastJobFile());
-    const auto problems =
-        report_layout::Problems(pdf, report_layout::FirstPageFields(
-                                         tree->Reports().front(),
-                                         [](int) { return std::optional<std::string>(); }));
+    const auto problems = report_layout::Problems(
+        pdf, report_layout::FirstPageFields(tree->Reports().front(),
+                                            [](int) { return std::optional<std::string>(); }));
     const std::string all = report_layout::Joined(problems);
     ASSERT_EQ(problems.size(), 4u) << all;
     EXPECT_NE(problems[0].find("\"28/12/2026\""), std::string::npos) << all;

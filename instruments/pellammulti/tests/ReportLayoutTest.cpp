@@ -29,26 +29,10 @@ namespace {
 using mode_rig::ModeRig;
 using mode_rig::ModeRigOptions;
 
-// The user's date form for one test, restored afterwards.
-class DateFormScope {
-public:
-    explicit DateFormScope(const TFormatSettings& settings) { SetUserFormatSettings(settings); }
-    ~DateFormScope() { SetUserFormatSettings(saved_); }
-    DateFormScope(const DateFormScope&) = delete;
-    DateFormScope& operator=(const DateFormScope&) = delete;
+using report_layout::DateFormScope;
+using report_layout::DateFormT;
 
-private:
-    const TFormatSettings saved_ = TFormatSettings::Create();
-};
-
-struct DateFormT {
-    const char* name;
-    TFormatSettings settings;
-    const char* date;
-};
-
-const DateFormT kDateForms[] = {{"German", TFormatSettings::German(), "28.12.2026"},
-                                {"English", TFormatSettings::English(), "28/12/2026"}};
+const std::vector<DateFormT> kDateForms = report_layout::DateForms();
 
 // A measurement of every axis with long sensor names and values.
 template <class Window> ResultT& StoreLongResult(Window& w, const MeasurementModeT& mode) {
@@ -149,8 +133,7 @@ template <class Window> void CheckDailyExposureReport(unsigned type, unsigned mo
                 valuesRow = values->Items(i);
         ASSERT_NE(valuesRow, nullptr);
         const TRect cell = w.cxTreeList_Eval->CellRect(day, w.cxTreeList_Eval->Columns(0));
-        ASSERT_TRUE(values->UserDragNode(valuesRow, w.cxTreeList_Eval,
-                                         (cell.Left + cell.Right) / 2,
+        ASSERT_TRUE(values->UserDragNode(valuesRow, w.cxTreeList_Eval, (cell.Left + cell.Right) / 2,
                                          (cell.Top + cell.Bottom) / 2));
         w.PageControl1->SetActivePage(w.TabSheet_Evaluation);
         w.cxTreeList_Eval->SetFocusedNode(day);
