@@ -4,7 +4,7 @@
 // The check fails on
 // - a field whose words are not all there as words of their own: text cut
 //   off, or run together with a neighbour into one word;
-// - two fields whose boxes overlap;
+// - two fields whose boxes overlap, or stand less than 1 mm apart on a line;
 // - a box beyond the page.
 // Matching a field's words against the text the test fed in (or the window
 // printed) checks the printed values at the same time.
@@ -272,8 +272,10 @@ inline std::vector<std::string> Problems(const PdfTextT& pdf, const std::vector<
             problems.push_back("\"" + field.text + "\" " + BoxText(box) + " beyond the page");
         placed.push_back({&field, box});
     }
-    // Boxes that share more than a hair cover one another.
+    // Boxes that share more than a hair cover one another; side by side on
+    // a line, less than 1 mm apart, they read as one.
     constexpr double hair = 0.3;
+    const double gap = MmToPoints(1.0);
     for (std::size_t i = 0; i < placed.size(); ++i)
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
             const PdfBoxT& a = placed[i].box;
@@ -285,6 +287,10 @@ inline std::vector<std::string> Problems(const PdfTextT& pdf, const std::vector<
             if (w > hair && h > hair)
                 problems.push_back("\"" + placed[i].field->text + "\" " + BoxText(a) +
                                    " overlaps \"" + placed[j].field->text + "\" " + BoxText(b));
+            else if (w > -gap && h > hair)
+                problems.push_back("\"" + placed[i].field->text + "\" " + BoxText(a) +
+                                   " less than 1 mm from \"" + placed[j].field->text + "\" " +
+                                   BoxText(b));
         }
     return problems;
 }

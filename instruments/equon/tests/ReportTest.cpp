@@ -505,7 +505,9 @@ TEST(EquonReport, ExampleReportsOfANewWindow) {
                  {&one, "Unwuchtreduktion", 27, 230, 10, false, clBlack},
                  {&one, "Pexaro", 70, 270, 10, false, clBlack},
                  {&two, "Kunde Strasse", 118, 45, 10, false, clBlack},
-                 {&two, "Ventilator", 60, 89, 10, true, clBlack},
+                 // The value column of plane A moves from 60 to 2 mm right
+                 // of its widest label, "Auswuchtebene A:".
+                 {&two, "Ventilator", 62, 89, 10, true, clBlack},
                  {&two, "Ergebnis", 27, 210, 10, false, clBlack}};
     for (const auto& c : texts) {
         SCOPED_TRACE(c.text);
