@@ -1,6 +1,7 @@
 #include "ExampleReport.h"
 
 #include "Chart.h"
+#include "DateUtils.h"
 #include "Dirhelper.h"
 #include "Graphics.h"
 #include "Printers.h"
@@ -9,7 +10,45 @@
 #include "StdCtrls.h"
 #include "WallClockMemory.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+
+namespace {
+
+// Printer resolution, where the measurer's widths are those printed.
+constexpr int kMeasureDpi = 600;
+
+int ColumnAfter(int textX, int x, int widestPixels) {
+    const double end = textX + widestPixels * 25.4 / kMeasureDpi + 2.0;
+    return std::max(x, static_cast<int>(std::ceil(end)));
+}
+
+} // namespace
+
+int ReportXAfterTexts(int textX, int x, const std::vector<UnicodeString>& texts,
+                      const TFont& font) {
+    TextMeasurer& measurer = TextMeasurer::Instance();
+    int widest = 0;
+    for (const UnicodeString& text : texts)
+        widest = std::max(widest, measurer.TextWidth(font, text, kMeasureDpi));
+    return ColumnAfter(textX, x, widest);
+}
+
+int ReportXAfterDate(int dateX, int timeX, const TFont& font) {
+    TextMeasurer& measurer = TextMeasurer::Instance();
+    int widest = 0;
+    // Every day and month (with names, should the format use them) and the
+    // years of a century: what a date can look like in the format.
+    const double first = EncodeDate(2028, 1, 1).Val;
+    for (int day = 0; day < 366; ++day)
+        widest = std::max(widest,
+                          measurer.TextWidth(font, DateToStr(TDateTime(first + day)), kMeasureDpi));
+    for (unsigned short year = 2000; year < 2100; ++year)
+        widest = std::max(
+            widest, measurer.TextWidth(font, DateToStr(EncodeDate(year, 12, 28)), kMeasureDpi));
+    return ColumnAfter(dateX, timeX, widest);
+}
 
 TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
                                     const ExampleReportVariables& variables,
@@ -47,7 +86,7 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
     tree->AddText(report, T(layout.customerStreet), 115, 45, &font);
     tree->AddText(report, T("Kunde PLZ / Ort"), 115, 52, &font);
     tree->AddVariable(report, variables.date, 25, 70, &font);
-    tree->AddVariable(report, variables.time, 45, 70, &font);
+    tree->AddVariable(report, variables.time, ReportXAfterDate(25, 45, font), 70, &font);
     tree->AddVariable(report, variables.quantity, 25, 75, &font);
     if (variables.filter >= 0)
         tree->AddVariable(report, variables.filter, 25, 80, &font);

@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PrintableReportVariable;
 class TChart;
+class TFont;
 class TLabel;
 class TPrinter;
 class TReportTree;
@@ -43,6 +45,17 @@ using ReportTextTranslator = std::function<UnicodeString(const char*)>;
 TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
                                     const ExampleReportVariables& variables,
                                     const ExampleReportLayout& layout = {});
+
+// Where a column meant to start at x goes beside labels printed at textX in
+// font: x when the widest of them ends before it with a gap of 2 mm, else
+// the first whole mm that does; measured as the printer prints.
+int ReportXAfterTexts(int textX, int x, const std::vector<UnicodeString>& texts, const TFont& font);
+
+// Where a text meant to stand at timeX right of a date printed at dateX in
+// font goes: timeX when the widest date the user's short date format prints
+// ends before it with a gap, else the first whole mm that does. Measured
+// with the printer's text measurer, so that a longer format moves it too.
+int ReportXAfterDate(int dateX, int timeX, const TFont& font);
 
 // The process's printer with its default printer chosen, titled jobTitle,
 // and its device name on deviceLabel; null when there is no printer.

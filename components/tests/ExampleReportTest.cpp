@@ -99,7 +99,11 @@ TEST_F(ReportTest, ExampleReportLayoutInTheCallersDomain) {
         bool font;
     };
     const std::vector<VariableT> expected = {{7, 25, 70, 100, 1000, true},
-                                             {8, 45, 70, 100, 1000, true},
+                                             // Past the widest English date: ten
+                                             // characters of 0.636 (digit) and 0.337
+                                             // (slash) em at 10 pt are 20.3 mm, and
+                                             // a gap of 2 mm.
+                                             {8, 48, 70, 100, 1000, true},
                                              {3, 25, 75, 100, 1000, true},
                                              {11, 25, 90, 125, 300, false},
                                              {9, 70, 275, 100, 1000, true}};

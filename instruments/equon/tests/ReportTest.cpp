@@ -17,6 +17,7 @@
 #include "Inihelper.h"
 #include "InstrumentRig.h"
 #include "ReportCheck.h"
+#include "ReportLayoutCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "EquonRig.h"
@@ -508,7 +509,9 @@ TEST(EquonReport, ExampleReportsOfANewWindow) {
                  {&one, "Unwuchtreduktion", 27, 230, 10, false, clBlack},
                  {&one, "Pexaro", 70, 270, 10, false, clBlack},
                  {&two, "Kunde Strasse", 118, 45, 10, false, clBlack},
-                 {&two, "Ventilator", 60, 89, 10, true, clBlack},
+                 // The value column of plane A moves from 60 to 2 mm right
+                 // of its widest label, "Auswuchtebene A:".
+                 {&two, "Ventilator", 62, 89, 10, true, clBlack},
                  {&two, "Ergebnis", 27, 210, 10, false, clBlack}};
     for (const auto& c : texts) {
         SCOPED_TRACE(c.text);
@@ -852,6 +855,32 @@ TEST(EquonReport, AnUncertainResultIsNeverPrintedAsAPlainOne) {
             ++verdicts;
         EXPECT_EQ(verdicts, c.uncertain ? 4u : 0u) << pdf;
         EXPECT_EQ(pdf.find("(unsicher)") != std::string::npos, c.uncertain) << pdf;
+    }
+}
+
+// Both example reports printed at 28.12.2026 23:59:59 in the German and the
+// English date form, read back word by word: no two texts cover one another
+// (the time of printing once ran into the date), none runs off the page,
+// and every variable prints what the window's handler gave for the print.
+TEST(EquonReport, ExampleReportsPrintWithoutOverlapInEveryDateForm) {
+    for (const report_layout::DateFormT& form : report_layout::DateForms()) {
+        SCOPED_TRACE(form.name);
+        const report_layout::DateFormScope scope(form.settings);
+        // The templates are built in the date form they print in.
+        ReportWindow w;
+        OnePlaneJob job;
+        job.Run(w);
+        for (const char* name : {"Beispielbericht 1 Ebene", "Beispielbericht 2 Ebenen"}) {
+            SCOPED_TRACE(name);
+            TComboBox* box = w.window.ComboBox_Reports;
+            box->SetItemIndex(box->Items()->IndexOf(name));
+            const report_layout::PrintedReportT printed =
+                report_layout::PrintAndCheck(w.window.ReportTree1, box, w.window.ReportPrinter,
+                                             [&] { w.window.Button_PrintClick(nullptr); });
+            EXPECT_EQ(printed.problems, "");
+            EXPECT_EQ(printed.Text(40), std::string(form.date));
+            EXPECT_EQ(printed.Text(41), std::string("23:59:59"));
+        }
     }
 }
 

@@ -31,6 +31,7 @@
 #include <complex>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 
 namespace {
@@ -151,7 +152,7 @@ const char* const kNoResultYet = "Noch kein Auswuchtergebnis";
 
 // ---- example reports ----
 
-enum class ItemKind { Text, Untranslated, Picture, Variable, PictureVariable };
+enum class ItemKind { Text, Untranslated, Picture, Variable, TimeVariable, PictureVariable };
 
 struct ItemFont {
     int size;
@@ -188,6 +189,11 @@ constexpr ExampleItem Picture(const char* file, int x, int y, int zoom, int size
 constexpr ExampleItem Variable(int number, int x, int y, ItemFont font) {
     return {ItemKind::Variable, nullptr, number, x, y, font, 100, 1000, 1000};
 }
+// A time right of the date at dateX: at x, or further right when the widest
+// date of the user's format needs the room.
+constexpr ExampleItem TimeVariable(int number, int dateX, int x, int y, ItemFont font) {
+    return {ItemKind::TimeVariable, nullptr, number, x, y, font, 100, dateX, 1000};
+}
 constexpr ExampleItem PictureVariable(int number, int x, int y, int zoom, int size) {
     return {ItemKind::PictureVariable, nullptr, number, x, y, kPlain, zoom, size, size};
 }
@@ -213,7 +219,7 @@ const ExampleItem kOnePlaneReport[] = {
     Variable(5, 70, 95, kPlain),
     Text("Messzeit:", 118, 95, kPlain),
     Variable(40, 135, 95, kPlain),
-    Variable(41, 155, 95, kPlain),
+    TimeVariable(41, 135, 155, 95, kPlain),
     Text("Auswuchtebene A:", 27, 100, kPlain),
     Variable(2, 70, 100, kPlain),
     Text("Auswuchtradius:", 27, 105, kPlain),
@@ -262,7 +268,7 @@ const ExampleItem kTwoPlaneReport[] = {
     Variable(5, 60, 95, kPlain),
     Text("Messzeit:", 115, 95, kPlain),
     Variable(40, 135, 95, kPlain),
-    Variable(41, 150, 95, kPlain),
+    TimeVariable(41, 135, 150, 95, kPlain),
     Text("Auswuchtebene A:", 27, 105, kPlain),
     Variable(2, 60, 105, kPlain),
     Text("Auswuchtebene B:", 115, 105, kPlain),
@@ -303,33 +309,69 @@ const ExampleItem kTwoPlaneReport[] = {
     Picture("\\Pexaro_Logo.PNG", 180, 268, 9, 100),
 };
 
+TFont FontOf(const ItemFont& item) {
+    TFont font;
+    font.Name = "Arial";
+    font.Size = item.size;
+    font.Color = item.color;
+    font.Style = item.bold ? TFontStyles{fsBold} : TFontStyles{};
+    return font;
+}
+
+// Where each column of a table stands: the column right of a label on the
+// same row moves right as far as the label needs, translated and in its own
+// font, and every item of that column with it.
+template <std::size_t N> std::map<int, int> ColumnPlaces(const ExampleItem (&items)[N]) {
+    std::map<int, int> places;
+    for (const ExampleItem& label : items) {
+        if (label.kind != ItemKind::Text)
+            continue;
+        const ExampleItem* next = nullptr;
+        for (const ExampleItem& item : items)
+            if (item.kind != ItemKind::Picture && item.y == label.y && item.x > label.x &&
+                (next == nullptr || item.x < next->x))
+                next = &item;
+        if (next == nullptr)
+            continue;
+        int& place = places.try_emplace(next->x, next->x).first->second;
+        place = std::max(place, ReportXAfterTexts(label.x, next->x, {BalancerTr(label.text)},
+                                                  FontOf(label.font)));
+    }
+    return places;
+}
+
 template <std::size_t N>
 void AddExampleReport(TReportTree* tree, const char* name, const ExampleItem (&items)[N]) {
     TTreeNode* report = tree->AddReport(BalancerTr(name));
     const UnicodeString resources = GetDefaultResourcesDir();
-    TFont font;
-    font.Name = "Arial";
+    const std::map<int, int> places = ColumnPlaces(items);
+    const auto place = [&places](int x) {
+        const auto it = places.find(x);
+        return it == places.end() ? x : it->second;
+    };
     for (const ExampleItem& item : items) {
-        font.Size = item.font.size;
-        font.Color = item.font.color;
-        font.Style = item.font.bold ? TFontStyles{fsBold} : TFontStyles{};
+        const TFont font = FontOf(item.font);
+        const int x = place(item.x);
         switch (item.kind) {
         case ItemKind::Text:
-            tree->AddText(report, BalancerTr(item.text), item.x, item.y, &font);
+            tree->AddText(report, BalancerTr(item.text), x, item.y, &font);
             break;
         case ItemKind::Untranslated:
-            tree->AddText(report, item.text, item.x, item.y, &font);
+            tree->AddText(report, item.text, x, item.y, &font);
             break;
         case ItemKind::Picture:
             tree->AddPicture(report, resources + item.text, item.x, item.y, item.zoom, item.width,
                              item.height);
             break;
         case ItemKind::Variable:
-            tree->AddVariable(report, item.number, item.x, item.y, &font);
+            tree->AddVariable(report, item.number, x, item.y, &font);
+            break;
+        case ItemKind::TimeVariable:
+            tree->AddVariable(report, item.number, ReportXAfterDate(place(item.width), x, font),
+                              item.y, &font);
             break;
         case ItemKind::PictureVariable:
-            tree->AddVariable(report, item.number, item.x, item.y, item.zoom, item.width,
-                              item.height);
+            tree->AddVariable(report, item.number, x, item.y, item.zoom, item.width, item.height);
             break;
         }
     }

@@ -4,6 +4,7 @@
 // and read back with pdftotext.
 #include "FennicRigSupport.h"
 #include "ReportCheck.h"
+#include "ReportLayoutCheck.h"
 
 #include "DateUtils.h"
 #include "Dialogs.h"
@@ -113,7 +114,7 @@ TEST_F(ReportTest, ExampleReportOfANewWindow) {
         bool font;
     };
     const std::vector<VariableT> expected = {
-        {21, 25, 70, true}, {22, 45, 70, true}, {8, 25, 75, true},
+        {21, 25, 70, true}, {22, 48, 70, true}, {8, 25, 75, true},
         {24, 25, 90, false}, {23, 70, 275, true}};
     ASSERT_EQ(report.variables.size(), expected.size());
     auto it = report.variables.begin();
@@ -255,4 +256,25 @@ TEST_F(ReportTest, AFailedPrintJobIsReportedToTheUser) {
     ASSERT_FALSE(DialogService().Asked().empty());
     EXPECT_EQ(DialogService().Asked().back().Kind, "MessageDlg");
     DialogService().Reset();
+}
+
+// The example report printed at 28.12.2026 23:59:59 in the German and the
+// English date form and read back word by word: the time of printing stands
+// clear of the date, no two texts cover one another, none runs off the page,
+// and every variable prints what the window gave for the print.
+TEST(FennicReportLayout, ExampleReportPrintsWithoutOverlapInEveryDateForm) {
+    for (const report_layout::DateFormT& dateForm : report_layout::DateForms()) {
+        SCOPED_TRACE(dateForm.name);
+        const report_layout::DateFormScope scope(dateForm.settings);
+        // A new window builds its example report in the date form it prints in.
+        fennic_rig::FennicRig layoutRig;
+        auto* window = layoutRig.form;
+        window->ComboBox_Reports->SetItemIndex(0);
+        const auto print = [&] { window->Button_PrintClick(nullptr); };
+        const report_layout::PrintedReportT printed = report_layout::PrintAndCheck(
+            window->ReportTree1, window->ComboBox_Reports, window->Printer, print);
+        EXPECT_EQ(printed.problems, "");
+        EXPECT_EQ(printed.Text(21), std::string(dateForm.date));
+        EXPECT_EQ(printed.Text(22), std::string("23:59:59"));
+    }
 }

@@ -4,6 +4,7 @@
 // platform's PDF printer and read back with pdftotext.
 #include "Fennic3DRigSupport.h"
 #include "ReportCheck.h"
+#include "ReportLayoutCheck.h"
 
 #include "CommandOutput.h"
 #include "DateUtils.h"
@@ -78,7 +79,7 @@ TEST_F(Fennic3DReportTest, ExampleReportSpellsTheStreetsWithSsAndAllowsLargerLog
         bool font;
     };
     const std::vector<VariableT> expected = {{6, 25, 70, true},
-                                             {7, 45, 70, true},
+                                             {7, 48, 70, true},
                                              {2, 25, 75, true},
                                              {9, 25, 90, false},
                                              {8, 70, 275, true}};
@@ -160,6 +161,27 @@ TEST_F(Fennic3DReportTest, ExampleReportPrintsToPdf) {
     for (const UnicodeString& word :
          {T("Messbericht"), T("Kunde Strasse"), UnicodeString("Pexaro"), DateToStr(Now())})
         EXPECT_NE(text.find(word.ToUtf8()), std::string::npos) << word.ToUtf8() << "\n" << text;
+}
+
+// The example report printed at 28.12.2026 23:59:59 in the German and the
+// English date form and read back word by word: the time of printing stands
+// clear of the date, no two texts cover one another, none runs off the page,
+// and every variable prints what the window gave for the print.
+TEST(Fennic3DReportLayout, ExampleReportPrintsWithoutOverlapInEveryDateForm) {
+    for (const report_layout::DateFormT& dateForm : report_layout::DateForms()) {
+        SCOPED_TRACE(dateForm.name);
+        const report_layout::DateFormScope scope(dateForm.settings);
+        // A new window builds its example report in the date form it prints in.
+        Fennic3DRig layoutRig;
+        auto* window = layoutRig.form;
+        window->ComboBox_Reports->SetItemIndex(0);
+        const report_layout::PrintedReportT printed =
+            report_layout::PrintAndCheck(window->ReportTree1, window->ComboBox_Reports,
+                                         window->printer, [&] { window->Button_Print->Click(); });
+        EXPECT_EQ(printed.problems, "");
+        EXPECT_EQ(printed.Text(6), std::string(dateForm.date));
+        EXPECT_EQ(printed.Text(7), std::string("23:59:59"));
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Graphics.h"
 #include "Printers.h"
 #include "ReportCheck.h"
+#include "ReportLayoutCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "TempDir.h"
@@ -267,7 +268,7 @@ TEST(FennicBandReport, ExampleReportOfANewWindow) {
     std::sort(variables.begin(), variables.end());
     EXPECT_EQ(variables,
               (std::vector<std::vector<int>>{
-                  {8, 25, 75}, {24, 25, 70}, {25, 45, 70}, {26, 70, 275}, {27, 25, 90}}));
+                  {8, 25, 75}, {24, 25, 70}, {25, 48, 70}, {26, 70, 275}, {27, 25, 90}}));
 
     ASSERT_NE(form->Printer, nullptr);
     form->Printer->SetSpoolFolder(dir.upath());
@@ -352,6 +353,27 @@ TEST(FennicBandReport, BandListsPrintToPdf) {
         "pdftotext -layout '" + form->Printer->LastJobFile().ToUtf8() + "' - 2>/dev/null");
     EXPECT_NE(both.find("7.75"), std::string::npos) << both;
     form->PeakFinderOn = false;
+}
+
+// The example report printed at 28.12.2026 23:59:59 in the German and the
+// English date form and read back word by word: the time of printing stands
+// clear of the date, no two texts cover one another, none runs off the page,
+// and every variable prints what the window gave for the print.
+TEST(FennicBandReportLayout, ExampleReportPrintsWithoutOverlapInEveryDateForm) {
+    for (const report_layout::DateFormT& dateForm : report_layout::DateForms()) {
+        SCOPED_TRACE(dateForm.name);
+        const report_layout::DateFormScope scope(dateForm.settings);
+        // A new window builds its example report in the date form it prints in.
+        FennicBandRig layoutRig;
+        auto* window = layoutRig.form;
+        window->ComboBox_Reports->SetItemIndex(0);
+        const report_layout::PrintedReportT printed =
+            report_layout::PrintAndCheck(window->ReportTree1, window->ComboBox_Reports,
+                                         window->Printer, [&] { window->Button_Print->Click(); });
+        EXPECT_EQ(printed.problems, "");
+        EXPECT_EQ(printed.Text(24), std::string(dateForm.date));
+        EXPECT_EQ(printed.Text(25), std::string("23:59:59"));
+    }
 }
 
 } // namespace

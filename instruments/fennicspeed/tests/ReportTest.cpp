@@ -6,6 +6,7 @@
 #include "FennicSpeedFrameSignal.h"
 #include "Printers.h"
 #include "ReportCheck.h"
+#include "ReportLayoutCheck.h"
 #include "ReportVariables.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(FennicSpeedReport, ExampleReportOfANewWindow) {
                              StrToInt(lines.Values(key + "YPos"))});
     }
     for (const std::vector<int>& expected :
-         {std::vector<int>{27, 25, 70}, {28, 45, 70}, {12, 25, 75}, {8, 25, 80}, {30, 25, 90},
+         {std::vector<int>{27, 25, 70}, {28, 48, 70}, {12, 25, 75}, {8, 25, 80}, {30, 25, 90},
           {29, 70, 275}})
         EXPECT_NE(std::find(variables.begin(), variables.end(), expected), variables.end())
             << expected[0];
@@ -140,6 +141,27 @@ TEST(FennicSpeedReport, ReportPageFollowsThePrinters) {
         rig.form->Button_PrintClick(nullptr);
     }
     printer->SetPrinters(saved, std::max(savedIndex, 0));
+}
+
+// The example report printed at 28.12.2026 23:59:59 in the German and the
+// English date form and read back word by word: the time of printing stands
+// clear of the date, no two texts cover one another, none runs off the page,
+// and every variable prints what the window gave for the print.
+TEST(FennicSpeedReportLayout, ExampleReportPrintsWithoutOverlapInEveryDateForm) {
+    for (const report_layout::DateFormT& dateForm : report_layout::DateForms()) {
+        SCOPED_TRACE(dateForm.name);
+        const report_layout::DateFormScope scope(dateForm.settings);
+        // A new window builds its example report in the date form it prints in.
+        FennicSpeedRig layoutRig;
+        auto* window = layoutRig.form;
+        window->ComboBox_Reports->SetItemIndex(0);
+        const auto print = [&] { window->Button_PrintClick(nullptr); };
+        const report_layout::PrintedReportT printed = report_layout::PrintAndCheck(
+            window->ReportTree1, window->ComboBox_Reports, window->ReportPrinter, print);
+        EXPECT_EQ(printed.problems, "");
+        EXPECT_EQ(printed.Text(27), std::string(dateForm.date));
+        EXPECT_EQ(printed.Text(28), std::string("23:59:59"));
+    }
 }
 
 } // namespace

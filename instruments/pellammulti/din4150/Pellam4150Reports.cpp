@@ -407,9 +407,11 @@ void TForm_Pellam4150::AddReportTemplates() {
         t.tree->AddText(report, MultiTr("Messprogramm:"), 27, 275, &font);
         t.tree->AddVariable(report, 75, 70, 275, &font);
         t.tree->AddText(report, MultiTr("Sensor:"), 27, 280, &font);
+        // 40 mm for each sensor's type and serial number, as in the other
+        // multichannel footers.
         t.tree->AddVariable(report, 0, 70, 280, &font);
-        t.tree->AddVariable(report, 1, 100, 280, &font);
-        t.tree->AddVariable(report, 2, 140, 280, &font);
+        t.tree->AddVariable(report, 1, 110, 280, &font);
+        t.tree->AddVariable(report, 2, 150, 280, &font);
         t.tree->AddPicture(report, GetDefaultResourcesDir() + "\\Pexaro_Logo.PNG", 180, 268, 9, 100,
                            100);
         t.tree->ExpandReports();

@@ -1,11 +1,13 @@
 #include "PellamModeReports.h"
 
+#include "ExampleReport.h"
 #include "Graphics.h"
 #include "MultiText.h"
 #include "ReportCatalogue.h"
 #include "ReportTree.h"
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -137,9 +139,19 @@ void AddModeReportText(ModeReportWindowT window, TReportTree* tree, TTreeNode* r
                 {65, MultiTr("Datum"), 44},
                 {70, MultiTr("Uhrzeit"), 43},
                 {80, MultiTr("Gesamtwert"), 56}};
+    // The value column stands right of the longest label ("Zulaessige
+    // taegliche Belastung (akzeptabel)" is wider than the 70 mm the column
+    // would leave it, the more so translated).
+    std::vector<UnicodeString> labels;
+    for (const auto& row : rows)
+        labels.push_back(row.label);
+    const UnicodeString integration = MultiTr("MTVV Integrationszeit");
+    if (wholeBody)
+        labels.push_back(integration);
+    const int valueDx = ReportXAfterTexts(x0, x0 + 70, labels, font) - x0;
     for (const auto& row : rows) {
         text(0, row.dy, row.label);
-        variable(70, row.dy, row.index);
+        variable(valueDx, row.dy, row.index);
     }
     axisHeads(90);
     text(0, 95, MultiTr("Messwert"));
@@ -160,8 +172,8 @@ void AddModeReportText(ModeReportWindowT window, TReportTree* tree, TTreeNode* r
     axes(120, 63);
     text(0, 125, MultiTr("k-Faktoren"));
     axes(125, 66);
-    text(0, 135, MultiTr("MTVV Integrationszeit"));
-    variable(70, 135, 49);
+    text(0, 135, integration);
+    variable(valueDx, 135, 49);
     text(0, 145, MultiTr("Bemerkungen:"));
     variable(0, 150, 34);
     y = y0 + 150;

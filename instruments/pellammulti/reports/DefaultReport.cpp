@@ -28,10 +28,15 @@ void AddReportFooter(TReportTree* tree, TTreeNode* report, const TFont& font,
     else
         tree->AddVariable(report, 75, 70, 275, 100, 100, 100);
     tree->AddText(report, MultiTr("Sensor:"), 27, 280, &font);
-    if (variablesInFont)
-        tree->AddVariable(report, 0, 70, 280, &font);
-    else
-        tree->AddVariable(report, 0, 70, 280, 125, 1000, 1000);
+    // The sensor of every axis, in the axis columns of the bodies; an axis
+    // that is not measured prints nothing.
+    const int sensorX[] = {70, 110, 150};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (variablesInFont)
+            tree->AddVariable(report, axis, sensorX[axis], 280, &font);
+        else
+            tree->AddVariable(report, axis, sensorX[axis], 280, 125, 1000, 1000);
+    }
     tree->AddPicture(report, GetDefaultResourcesDir() + "\\Pexaro_Logo.PNG", 180, 268, 9, 100, 100);
 }
 

@@ -187,8 +187,9 @@ TEST(Din4150ReportTrees, TheDin4150Part3BodyPlacesItsValuesByTheUserLanguage) {
         EXPECT_EQ(title2->font->Size, 10);
         EXPECT_EQ(FindText(*first, "Mess-System:")->font->Size, 10);
         EXPECT_EQ(FindText(*first, "Mess-System:")->font->Name, "Arial");
-        // The footer names all three sensors.
-        for (const auto& [index, x] : {std::pair{0, 70}, std::pair{1, 100}, std::pair{2, 140}}) {
+        // The footer names all three sensors, 40 mm apart as in the other
+        // multichannel footers.
+        for (const auto& [index, x] : {std::pair{0, 70}, std::pair{1, 110}, std::pair{2, 150}}) {
             const ReportVariable* sensor = FindVariable(*first, index);
             ASSERT_NE(sensor, nullptr);
             EXPECT_EQ(sensor->xPos, x);

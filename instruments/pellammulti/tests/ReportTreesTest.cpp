@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -297,6 +298,12 @@ TEST(ReportTemplates, TheShipWindowsReportIsTheCommonExampleReport) {
     ASSERT_NE(sensor, nullptr);
     EXPECT_DOUBLE_EQ(sensor->zoom, 125);
     EXPECT_DOUBLE_EQ(sensor->maxH, 1000);
+    // Beside it the sensors of Y and Z, in the body's axis columns.
+    std::vector<std::pair<int, double>> sensors;
+    for (const ReportVariable& v : r.variables)
+        if (v.variableIndex <= 2 && v.yPos == 280)
+            sensors.emplace_back(v.variableIndex, v.xPos);
+    EXPECT_EQ(sensors, (std::vector<std::pair<int, double>>{{0, 70}, {1, 110}, {2, 150}}));
     // The list of measurements starts at the body's corner.
     const ReportVariable* list = TreesFindVariable(r, 69);
     ASSERT_NE(list, nullptr);
@@ -343,7 +350,10 @@ TEST(ReportTemplates, TheDailyExposureTemplateStartsInTheSizeTheFirstLeft) {
             ASSERT_NE(TreesFindVariable(*r, 75)->font, nullptr);
             EXPECT_EQ(TreesFindVariable(*r, 75)->font->Size, 10);
         }
-        // The labels of 46, 70 and 71 are the variables' own names.
+        // The labels of 46, 70 and 71 are the variables' own names; the
+        // value column stands 2 mm right of the longest, "Zulaessige
+        // taegliche Belastung (akzeptabel)", 78.1 mm wide at 10 points as
+        // pdftotext reads it: 20 + 78.1 + 2 mm, rounded up.
         for (int index : {46, 70, 71}) {
             const ReportVariable* v = TreesFindVariable(first, index);
             ASSERT_NE(v, nullptr);
@@ -351,7 +361,7 @@ TEST(ReportTemplates, TheDailyExposureTemplateStartsInTheSizeTheFirstLeft) {
                 TreesFindText(first, frame->ReportTree1->GetVariableName(index).ToUtf8());
             ASSERT_NE(label, nullptr) << index;
             EXPECT_DOUBLE_EQ(label->yPos, v->yPos);
-            EXPECT_DOUBLE_EQ(v->xPos, 90);
+            EXPECT_DOUBLE_EQ(v->xPos, 101);
         }
         // Template 2: the protocol, the day's name and value at x0 + 50.
         EXPECT_DOUBLE_EQ(TreesFindVariable(second, 47)->yPos, 20);
