@@ -26,7 +26,12 @@ using fuzz::Check;
 struct Job {
     Job(std::uint8_t mode, int planes) {
         window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
-        window.Frame_RunManager->PlaneCount = planes;
+        // The plane mode as the window's settings set it: its buttons, its
+        // handler and the run manager's plane count agree.
+        (planes == 2 ? window.RadioButton_TwoPlanes : window.RadioButton_OnePlane)
+            ->SetChecked(true);
+        window.BalanceMethodChange(nullptr);
+        Check(window.Frame_RunManager->PlaneCount == planes);
         window.Frame_RunManager->ResetRuns();
     }
 

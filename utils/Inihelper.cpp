@@ -58,7 +58,18 @@ ConfigIOT::ConfigIOT(TMemIniFile* ini, UnicodeString section) {
 ConfigIOT::ConfigIOT(TStringList* source) {
     Init();
     if (source) {
-        lines_->SetText(source->Text());
+        // The lines as the list's text would give them back: one line each,
+        // unless a line holds a line break of its own.
+        const int n = source->Count();
+        bool breaks = false;
+        for (int i = 0; i < n && !breaks; ++i)
+            breaks = (*source)[i].u16().find_first_of(u"\r\n") != std::u16string::npos;
+        if (breaks) {
+            lines_->SetText(source->Text());
+        } else {
+            for (int i = 0; i < n; ++i)
+                lines_->Add((*source)[i]);
+        }
         indexed_ = false;
     }
 }

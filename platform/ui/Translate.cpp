@@ -216,9 +216,37 @@ bool Ignored(TComponent* c, const TTranslatableProperty& p, const std::string& d
     return false;
 }
 
-void TranslateProperty(TComponent* c, const TTranslatableProperty& p, const char* domain) {
+std::vector<UnicodeString> Translated(const std::vector<UnicodeString>& originals,
+                                      const char* domain) {
+    std::vector<UnicodeString> translated;
+    translated.reserve(originals.size());
+    for (const UnicodeString& original : originals)
+        translated.push_back(original.IsEmpty() ? original : PxDgettext(domain, original));
+    return translated;
+}
+
+void TranslateProperty(TComponent* c, const TTranslatableProperty& p, const UnicodeString& key,
+                       const char* domain) {
     const std::vector<UnicodeString> current = p.Get(c);
-    Memory& m = Memories()[{c, p.ClassName + "." + p.Property}];
+    MemoryMapT& memories = Memories();
+    std::pair<const TComponent*, UnicodeString> at{c, key};
+    auto it = memories.find(at);
+    if (it == memories.end()) {
+        // Texts never translated are their own originals; when the language
+        // leaves them as they are, a memory of them would tell the next
+        // translation nothing more.
+        std::vector<UnicodeString> translated = Translated(current, domain);
+        if (translated == current)
+            return;
+        p.Set(c, translated);
+        Memory& m = memories[std::move(at)];
+        m.ClassName = c->ClassName();
+        m.Name = c->Name();
+        m.Originals = current;
+        m.Written = p.Get(c);
+        return;
+    }
+    Memory& m = it->second;
     const bool same = m.ClassName == c->ClassName() && m.Name == c->Name();
     // Element by element: a text still as last written keeps its original,
     // any other (changed or added by the program) is a new original.
@@ -228,10 +256,7 @@ void TranslateProperty(TComponent* c, const TTranslatableProperty& p, const char
              ++i)
             if (current[i] == m.Written[i])
                 originals[i] = m.Originals[i];
-    std::vector<UnicodeString> translated;
-    translated.reserve(originals.size());
-    for (const UnicodeString& original : originals)
-        translated.push_back(original.IsEmpty() ? original : PxDgettext(domain, original));
+    const std::vector<UnicodeString> translated = Translated(originals, domain);
     if (translated != current)
         p.Set(c, translated);
     m.ClassName = c->ClassName();
@@ -240,12 +265,30 @@ void TranslateProperty(TComponent* c, const TTranslatableProperty& p, const char
     m.Written = p.Get(c);
 }
 
-void TranslateOne(TComponent* c, const char* domain) {
-    // A copy: a setter may run a handler that registers more properties.
-    const std::vector<TTranslatableProperty> properties = TheRegistry().properties;
-    for (const TTranslatableProperty& p : properties)
+// The registered properties with their memory keys, copied once per walk: a
+// setter may run a handler that registers more, which the walk takes up from
+// the next component on.
+struct PropertiesT {
+    void Refresh() {
+        const std::vector<TTranslatableProperty>& registered = TheRegistry().properties;
+        if (list.size() == registered.size())
+            return;
+        list = registered;
+        keys.clear();
+        for (const TTranslatableProperty& p : list)
+            keys.push_back(p.ClassName + "." + p.Property);
+    }
+    std::vector<TTranslatableProperty> list;
+    std::vector<UnicodeString> keys;
+};
+
+void TranslateOne(TComponent* c, PropertiesT& properties, const char* domain) {
+    properties.Refresh();
+    for (size_t i = 0; i < properties.list.size(); ++i) {
+        const TTranslatableProperty& p = properties.list[i];
         if (p.Applies && p.Get && p.Set && p.Applies(c) && !Ignored(c, p, domain))
-            TranslateProperty(c, p, domain);
+            TranslateProperty(c, p, properties.keys[i], domain);
+    }
 }
 
 void CollectMenuItems(TMenuItem* item, std::vector<TComponent*>& out) {
@@ -284,8 +327,9 @@ void TranslateComponent(TComponent* component, const char* domain) {
     std::set<TComponent*> seen;
     std::vector<TComponent*> all;
     Collect(component, seen, all);
+    PropertiesT properties;
     for (TComponent* c : all)
-        TranslateOne(c, domain);
+        TranslateOne(c, properties, domain);
 }
 
 void RetranslateComponent(TComponent* component, const char* domain) {

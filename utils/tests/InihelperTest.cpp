@@ -329,6 +329,21 @@ TEST_F(ConfigIOTTest, ListConstructorCopiesTheLines) {
     EXPECT_FALSE(empty.Contains("A"));
 }
 
+// A line holding line breaks is as many lines as the list's text has there.
+TEST_F(ConfigIOTTest, ALineWithLineBreaksIsReadAsItsLines) {
+    TStringList source;
+    source.Add("A=1");
+    source.Add(UnicodeString(u"B=2\r\nC=3\rD=4\nE=5"));
+    source.Add("F=6");
+    ConfigIOT r(&source);
+    EXPECT_EQ(r.LineCount(), 6);
+    EXPECT_EQ(r.Read("B", 0), 2);
+    EXPECT_EQ(r.Read("C", 0), 3);
+    EXPECT_EQ(r.Read("D", 0), 4);
+    EXPECT_EQ(r.Read("E", 0), 5);
+    EXPECT_EQ(r.Read("F", 0), 6);
+}
+
 TEST_F(ConfigIOTTest, IniSectionsFillAndRefillTheReader) {
     TempDirT dir("pxutils-config");
     dir.write("s.ini", "[One]\r\nGain=5\r\nName=erste\r\n\r\n[Two]\r\nGain=7\r\n");

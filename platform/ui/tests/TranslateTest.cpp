@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -225,6 +226,51 @@ TEST_F(Translation, OtherLibrariesAddPropertiesAndClasses) {
     UseLanguage("de");
     TranslateComponent(form.get(), kOtherDomain);
     EXPECT_EQ(thing->Title, UnicodeString("Title"));
+}
+
+// A class whose title setter registers the title of TLateThing, as a library
+// that registers its properties on first use.
+class TRegisteringThing : public TTitledThing {
+public:
+    using TTitledThing::TTitledThing;
+    UnicodeString ClassName() const override { return "TRegisteringThing"; }
+};
+class TLateThing : public TTitledThing {
+public:
+    using TTitledThing::TTitledThing;
+    UnicodeString ClassName() const override { return "TLateThing"; }
+};
+
+template <class T>
+TTranslatableProperty TitleOf(const char* className, std::function<void()> onSet) {
+    return {className, "Title", [](TComponent* c) { return dynamic_cast<T*>(c) != nullptr; },
+            [](TComponent* c) { return std::vector<UnicodeString>{static_cast<T*>(c)->Title}; },
+            [onSet](TComponent* c, const std::vector<UnicodeString>& t) {
+                static_cast<T*>(c)->Title = t.at(0);
+                if (onSet)
+                    onSet();
+            }};
+}
+
+TEST_F(Translation, APropertyRegisteredDuringAWalkIsTranslatedFromTheNextComponentOn) {
+    RegisterTranslatableProperty(TitleOf<TRegisteringThing>("TRegisteringThing", [] {
+        static bool registered = false;
+        if (!std::exchange(registered, true))
+            RegisterTranslatableProperty(TitleOf<TLateThing>("TLateThing", nullptr));
+    }));
+    auto* first = new TRegisteringThing(form.get());
+    auto* late = new TLateThing(form.get());
+    first->Title = "Titel";
+    late->Title = "Weg";
+    UseLanguage("en");
+    TranslateComponent(form.get(), kDomain);
+    EXPECT_EQ(first->Title, UnicodeString("Title"));
+    EXPECT_EQ(late->Title, UnicodeString("Distance"));
+    // Both are remembered under their own property: back to German.
+    UseLanguage("de");
+    TranslateComponent(form.get(), kDomain);
+    EXPECT_EQ(first->Title, UnicodeString("Titel"));
+    EXPECT_EQ(late->Title, UnicodeString("Weg"));
 }
 
 TEST_F(Translation, FileNamesInAFileListStayAsTheyAre) {
