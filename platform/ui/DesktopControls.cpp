@@ -25,6 +25,7 @@
 #include "DesktopTyping.h"
 #include "Grids.h"
 #include "ListCtrls.h"
+#include "ScrollBars.h"
 #include "TreeList.h"
 
 #include <algorithm>
@@ -106,7 +107,12 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
 // where a child lies over it: a category panel's header is outside the area
 // its children show in, so a child placed at the panel's top (a cover over
 // the whole panel) never takes the header's presses.
-bool DesktopControlsKeepsPoint(const TControl* control, int /*x*/, int y) {
+// The scroll bars of a box, frame or form whose controls scroll lie over
+// those controls, and are the box's own in the same way.
+bool DesktopControlsKeepsPoint(const TControl* control, int x, int y) {
+    if (auto* win = dynamic_cast<const TWinControl*>(control))
+        if (const TControlScrollBars* bars = win->ChildScrollBars(); bars && bars->OnBar(x, y))
+            return true;
     if (auto* panel = dynamic_cast<const TCategoryPanel*>(control))
         return y >= 0 && y < panel->HeaderHeight();
     return false;
