@@ -225,8 +225,11 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (!visible)
         Application->HintMouseLeave(this);
-    if (parent_ && align_ != alNone)
+    if (parent_ && align_ != alNone) {
+        if (parent_->aligning_)
+            parent_->alignAgain_ = true;
         parent_->Realign();
+    }
     if (parent_)
         parent_->ControlBoundsChanged(this);
     Invalidate();
@@ -293,8 +296,11 @@ void TControl::SetAlign(TAlign align) {
     if (align == align_)
         return;
     align_ = align;
-    if (parent_)
+    if (parent_) {
+        if (parent_->aligning_)
+            parent_->alignAgain_ = true;
         parent_->Realign();
+    }
 }
 
 void TControl::SetAnchors(TAnchors anchors) {
@@ -572,6 +578,15 @@ void TWinControl::AlignControls() {
     aligning_ = false;
     if (bars)
         bars->Update();
+    // Once more for what a resize handler showed, hid or aligned meanwhile
+    // (only once, so that handlers that keep doing it cannot loop).
+    if (alignAgain_ && !aligningAgain_) {
+        alignAgain_ = false;
+        aligningAgain_ = true;
+        AlignControls();
+        aligningAgain_ = false;
+    }
+    alignAgain_ = false;
 }
 
 bool TWinControl::CanFocus() const {

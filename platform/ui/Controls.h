@@ -483,6 +483,10 @@ private:
     std::vector<TControl*> controls_;
     int alignLock_ = 0;
     bool aligning_ = false;
+    // A child shown, hidden or aligned anew while the children were being
+    // aligned (by a handler of their resizing): the alignment runs again.
+    bool alignAgain_ = false;
+    bool aligningAgain_ = false;
 };
 
 // A window-like control that paints itself (grids and the like).

@@ -339,3 +339,93 @@ bool TControlScrollBars::OnBar(int x, int y) const {
     const TPoint p{x, y};
     return ScrollClientRect().Contains(p) && !ScrollContentRect().Contains(p);
 }
+
+// -------------------------------------------------------------- TScrollBar
+
+TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
+    TabStop = true;
+    SetBounds(0, 0, 121, Size);
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind) {
+    if (kind == kind_)
+        return;
+    kind_ = kind;
+    // The bar turns with its size, as the class library's does.
+    SetBounds(Left(), Top(), Height(), Width());
+}
+
+int TScrollBar::LastPosition() const {
+    return std::max(min_, max_ - std::max(pageSize_, 1) + 1);
+}
+
+void TScrollBar::SetPosition(int position) {
+    SetParams(position, min_, max_);
+}
+
+void TScrollBar::SetPageSize(int pageSize) {
+    pageSize_ = std::clamp(pageSize, 0, std::max(0, max_ - min_ + 1));
+    SetParams(position_, min_, max_);
+    Invalidate();
+}
+
+void TScrollBar::SetParams(int position, int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    pageSize_ = std::min(pageSize_, max_ - min_ + 1);
+    const int held = std::clamp(position, min_, LastPosition());
+    if (held == position_)
+        return;
+    position_ = held;
+    Invalidate();
+    Fire(OnChange);
+}
+
+TScrollAxis TScrollBar::ScrollAxisOf(bool) const {
+    TScrollAxis axis;
+    axis.Position = position_ - min_;
+    axis.Max = LastPosition() - min_;
+    axis.Page = std::max(1, pageSize_);
+    axis.Line = std::max(1, SmallChange);
+    return axis;
+}
+
+void TScrollBar::ScrollAxisTo(bool, int position) {
+    SetPosition(min_ + position);
+}
+
+void TScrollBar::Paint(TCanvas& canvas) {
+    PaintScrollBars(canvas);
+}
+
+void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    ScrollBarsPress(button, x, y);
+    TControl::MouseDown(button, shift, x, y);
+}
+
+void TScrollBar::MouseMove(TShiftState shift, int x, int y) {
+    if (!ScrollBarsDrag(x, y))
+        TControl::MouseMove(shift, x, y);
+}
+
+void TScrollBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    ScrollBarsRelease(x, y);
+    TControl::MouseUp(button, shift, x, y);
+}
+
+void TScrollBar::Click() {
+    ScrollBarsTakeClick();
+    TControl::Click();
+}
+
+void TScrollBar::DblClick() {
+    ScrollBarsTakeClick();
+    TControl::DblClick();
+}
+
+bool TScrollBar::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    ScrollByWheel(kind_ == sbVertical, wheelDelta);
+    return true;
+}

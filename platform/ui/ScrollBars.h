@@ -141,6 +141,58 @@ private:
     bool busy_ = false;
 };
 
+enum TScrollBarKind { sbHorizontal, sbVertical };
+
+// The scroll bar control: a bar of its own that scrolls whatever its owner
+// moves on OnChange. Position runs from Min to Max - PageSize + 1 (the thumb
+// shows PageSize against Max - Min + 1); the arrows move SmallChange, the
+// track beside the thumb a page, the wheel as in lists, and the keys (on the
+// desktop) as in a list: Up and Down (Left and Right) SmallChange, the page
+// keys a page, Home and End to either end.
+class TScrollBar : public TWinControl, public TInnerScrollBars {
+public:
+    explicit TScrollBar(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TScrollBar"; }
+
+    TScrollBarKind Kind() const { return kind_; }
+    void SetKind(TScrollBarKind kind);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int PageSize() const { return pageSize_; }
+    int Position() const { return position_; }
+    // The highest position the page leaves.
+    int LastPosition() const;
+    // Runs OnChange when the position (held in range) changed.
+    void SetPosition(int position);
+    void SetPageSize(int pageSize);
+    // Range and position at once; OnChange runs as for SetPosition.
+    void SetParams(int position, int min, int max);
+    int SmallChange = 1;
+
+    TNotifyEvent OnChange;
+
+    void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Click() override;
+    void DblClick() override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+
+protected:
+    TRect ScrollClientRect() const override { return ClientRect(); }
+    bool ScrollBarShown(bool vertical) const override { return vertical == (kind_ == sbVertical); }
+    TScrollAxis ScrollAxisOf(bool vertical) const override;
+    void ScrollAxisTo(bool vertical, int position) override;
+
+private:
+    TScrollBarKind kind_ = sbHorizontal;
+    int min_ = 0;
+    int max_ = 100;
+    int pageSize_ = 0;
+    int position_ = 0;
+};
+
 // Runs the control's OnMouseWheel; whether that handled the turn. Controls
 // that scroll by the wheel do so when it did not, as the class library's
 // do, and the turn goes no further.
