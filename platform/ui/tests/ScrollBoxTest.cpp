@@ -1,9 +1,8 @@
-// Scroll boxes, frames and forms whose controls reach beyond them, and the
-// category panel group: which bars show, the controls moved by the wheel,
-// the bar's arrows, track and thumb, the focus bringing a control into view,
-// aligned controls laid out from the scrolled origin, and pictures that stay
-// as they were while everything fits. The expected places are worked out by
-// hand from the sizes set here.
+// Scroll boxes, frames and forms whose controls reach beyond them, the
+// category panel group and the scroll bar control: which bars show, the controls moved by the
+// wheel, the bar's arrows, track and thumb, the focus bringing a control into view, aligned
+// controls laid out from the scrolled origin, and pictures that stay as they were while everything
+// fits. The expected places are worked out by hand from the sizes set here.
 #include "CategoryPanels.h"
 #include "Controls.h"
 #include "ExtCtrls.h"
@@ -293,6 +292,49 @@ TEST(ScrollBoxTest, ACategoryPanelGroupScrollsItsColumnByBarWheelAndFocus) {
     EXPECT_FALSE(bars.Shown(true));
     EXPECT_EQ(group->VertScrollPosition(), 0);
     EXPECT_EQ(panels[2]->Width(), 300);
+}
+
+// The scroll bar control: 17 x 100, positions 0 to 9 with a page of 3, so
+// it runs 0 to 7; its track 17..83 (66 pixels) holds a thumb of
+// 66 * 3 / 10 = 19 pixels, which travels 47.
+TEST(ScrollBoxTest, AScrollBarMovesByArrowTrackAndWheelWithinItsRange) {
+    TForm form(nullptr);
+    auto* bar = PlaceControl<TScrollBar>(&form, &form, "Rows", 0, 0, 121, kBar);
+    bar->SetKind(sbVertical);
+    ASSERT_EQ(bar->Width(), kBar);
+    ASSERT_EQ(bar->Height(), 121);
+    bar->SetHeight(100);
+    bar->SetParams(0, 0, 9);
+    bar->SetPageSize(3);
+    int changes = 0;
+    bar->OnChange = [&](TObject*) { ++changes; };
+    ASSERT_EQ(bar->LastPosition(), 7);
+    EXPECT_EQ(bar->ScrollThumbRect(true), (TRect{0, 17, kBar, 36}));
+
+    auto press = [&](int y) {
+        bar->MouseDown(mbLeft, {}, 8, y);
+        bar->MouseUp(mbLeft, {}, 8, y);
+    };
+    press(95);
+    EXPECT_EQ(bar->Position(), 1);
+    // The thumb at 17 + 47 * 1 / 7 = 23: the track below it a page.
+    press(60);
+    EXPECT_EQ(bar->Position(), 4);
+    // A notch toward the user three rows, held at the end.
+    EXPECT_TRUE(bar->DoMouseWheel({}, -120, TPoint{}));
+    EXPECT_EQ(bar->Position(), 7);
+    bar->DoMouseWheel({}, -120, TPoint{});
+    EXPECT_EQ(bar->Position(), 7);
+    EXPECT_EQ(changes, 3);
+    bar->DoMouseWheel({}, 240, TPoint{});
+    EXPECT_EQ(bar->Position(), 1);
+    // A smaller range holds the position at its new end.
+    bar->SetParams(5, 0, 3);
+    EXPECT_EQ(bar->Position(), 1);
+    EXPECT_EQ(bar->LastPosition(), 1);
+    bar->SetPosition(-4);
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(changes, 5);
 }
 
 } // namespace
