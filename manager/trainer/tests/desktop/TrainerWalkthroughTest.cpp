@@ -28,6 +28,7 @@
 #include "VAZInstrument.h"
 #include "Vr.h"
 #include "VrExtra.h"
+#include "XServer.h"
 #include "insmanager.h"
 #include "korvelmain.h"
 
