@@ -1,5 +1,7 @@
 #include "CategoryPanels.h"
 
+#include "ScrollBars.h"
+
 #include <algorithm>
 
 // ----------------------------------------------------------- TCategoryPanel
@@ -82,8 +84,37 @@ void TCategoryPanel::Paint(TCanvas& canvas) {
 
 // ------------------------------------------------------ TCategoryPanelGroup
 
-TCategoryPanelGroup::TCategoryPanelGroup(TComponent* AOwner) : TWinControl(AOwner) {
+// The group's column is its content: the bar reaches as far as the shown
+// panels and scrolls by the group's own position.
+class TCategoryPanelGroup::BarsT : public TControlScrollBars {
+public:
+    explicit BarsT(TCategoryPanelGroup& group) : TControlScrollBars(group), group_(group) {}
+    void Hold(int position) { SetHeldPosition(true, position); }
+    void ScrollInView(const TControl* control) override { group_.ScrollInView(control); }
+
+protected:
+    int Extent(bool vertical) const override { return vertical ? group_.ContentHeight() : 0; }
+    void MoveContent(bool vertical, int position) override {
+        if (vertical)
+            group_.SetVertScrollPosition(position);
+    }
+
+private:
+    TCategoryPanelGroup& group_;
+};
+
+TCategoryPanelGroup::TCategoryPanelGroup(TComponent* AOwner)
+    : TWinControl(AOwner), bars_(std::make_unique<BarsT>(*this)) {
     SetBounds(0, 0, 200, 400);
+}
+
+TCategoryPanelGroup::~TCategoryPanelGroup() {
+    // The panels leave without asking the bars.
+    MarkDestroying();
+}
+
+TControlScrollBars* TCategoryPanelGroup::ChildScrollBars() const {
+    return bars_.get();
 }
 
 void TCategoryPanelGroup::SetHeaderHeight(int height) {
@@ -143,11 +174,16 @@ void TCategoryPanelGroup::LayoutPanels() {
     laying_ = true;
     // A column that became shorter leaves no gap below its end.
     scroll_ = std::clamp(scroll_, 0, std::max(0, ContentHeight() - ClientHeight()));
+    bars_->Hold(scroll_);
+    bars_->Update();
+    // The panels leave room for the bar.
+    const int width =
+        std::max(0, ClientWidth() - (bars_->Shown(true) ? TInnerScrollBars::Size : 0));
     int y = -scroll_;
     for (TCategoryPanel* panel : panels_) {
         if (!panel->Visible())
             continue;
-        panel->SetBounds(0, y, ClientWidth(), panel->ExpandedHeight());
+        panel->SetBounds(0, y, width, panel->ExpandedHeight());
         y += panel->Height();
     }
     laying_ = false;

@@ -1,9 +1,15 @@
 // The category panel group: a scrolling column of captioned panels, each of
 // which folds to its header. The panels stack in the order they joined the
-// group; a hidden panel takes no room.
+// group; a hidden panel takes no room. While they are higher than the group
+// a vertical scroll bar shows at its right (the panels leave it room), and
+// the bar, the wheel and the focus moving to a control inside scroll the
+// column (ScrollBars.h).
 #pragma once
 
 #include "ExtCtrls.h"
+
+#include <memory>
+#include <vector>
 
 class TCategoryPanelGroup;
 
@@ -50,6 +56,7 @@ private:
 class TCategoryPanelGroup : public TWinControl {
 public:
     explicit TCategoryPanelGroup(TComponent* AOwner);
+    ~TCategoryPanelGroup() override;
     UnicodeString ClassName() const override { return "TCategoryPanelGroup"; }
 
     // The height of every panel's header.
@@ -77,11 +84,14 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     void Paint(TCanvas& canvas) override;
+    TControlScrollBars* ChildScrollBars() const override;
 
 protected:
     void ControlChanged(TControl* control, TOperation operation) override;
 
 private:
+    class BarsT;
+    std::unique_ptr<BarsT> bars_;
     std::vector<TCategoryPanel*> panels_;
     int headerHeight_ = 24;
     int scroll_ = 0;

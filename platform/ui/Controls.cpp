@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Menus.h"
 #include "ScreenWatch.h"
+#include "ScrollBars.h"
 
 #include <algorithm>
 
@@ -224,8 +225,13 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (!visible)
         Application->HintMouseLeave(this);
-    if (parent_ && align_ != alNone)
+    if (parent_ && align_ != alNone) {
+        if (parent_->aligning_)
+            parent_->alignAgain_ = true;
         parent_->Realign();
+    }
+    if (parent_)
+        parent_->ControlBoundsChanged(this);
     Invalidate();
 }
 
@@ -257,6 +263,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
         anchorBottom_ = parent_->ClientHeight() - (top_ + height_);
         if (align_ != alNone)
             parent_->Realign();
+        if (parent_)
+            parent_->ControlBoundsChanged(this);
     }
     if (resized)
         Resize();
@@ -288,8 +296,11 @@ void TControl::SetAlign(TAlign align) {
     if (align == align_)
         return;
     align_ = align;
-    if (parent_)
+    if (parent_) {
+        if (parent_->aligning_)
+            parent_->alignAgain_ = true;
         parent_->Realign();
+    }
 }
 
 void TControl::SetAnchors(TAnchors anchors) {
@@ -297,6 +308,7 @@ void TControl::SetAnchors(TAnchors anchors) {
     if (parent_) {
         anchorRight_ = parent_->ClientWidth() - (left_ + width_);
         anchorBottom_ = parent_->ClientHeight() - (top_ + height_);
+        parent_->ControlBoundsChanged(this);
     }
 }
 
@@ -508,6 +520,12 @@ void TWinControl::EnableAlign() {
 void TWinControl::AlignControls() {
     aligning_ = true;
     TRect r = AlignRect();
+    // Scrolled, the aligned controls lie from the scrolled origin.
+    TControlScrollBars* bars = ChildScrollBars();
+    if (bars) {
+        const int dx = bars->Position(false), dy = bars->Position(true);
+        r = TRect{r.Left - dx, r.Top - dy, r.Right - dx, r.Bottom - dy};
+    }
     // Anchored controls follow the edges they hold on to.
     for (TControl* c : controls_) {
         if (c->align_ != alNone)
@@ -558,6 +576,17 @@ void TWinControl::AlignControls() {
     for (TControl* c : take(alClient, [](TControl*, TControl*) { return false; }))
         c->SetBounds(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
     aligning_ = false;
+    if (bars)
+        bars->Update();
+    // Once more for what a resize handler showed, hid or aligned meanwhile
+    // (only once, so that handlers that keep doing it cannot loop).
+    if (alignAgain_ && !aligningAgain_) {
+        alignAgain_ = false;
+        aligningAgain_ = true;
+        AlignControls();
+        aligningAgain_ = false;
+    }
+    alignAgain_ = false;
 }
 
 bool TWinControl::CanFocus() const {
@@ -609,10 +638,60 @@ void TWinControl::KeyUp(std::uint16_t& key, TShiftState shift) {
 
 void TWinControl::Resize() {
     Realign();
+    if (TControlScrollBars* bars = ChildScrollBars())
+        bars->Update();
     TControl::Resize();
 }
 
+void TWinControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (TControlScrollBars* bars = ChildScrollBars(); bars && bars->Press(button, x, y))
+        return;
+    TControl::MouseDown(button, shift, x, y);
+}
+
+void TWinControl::MouseMove(TShiftState shift, int x, int y) {
+    if (TControlScrollBars* bars = ChildScrollBars(); bars && bars->Drag(x, y))
+        return;
+    TControl::MouseMove(shift, x, y);
+}
+
+void TWinControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (TControlScrollBars* bars = ChildScrollBars(); bars && bars->Release(x, y))
+        return;
+    TControl::MouseUp(button, shift, x, y);
+}
+
+void TWinControl::Click() {
+    if (TControlScrollBars* bars = ChildScrollBars(); bars && bars->TakeClick())
+        return;
+    TControl::Click();
+}
+
+void TWinControl::DblClick() {
+    if (TControlScrollBars* bars = ChildScrollBars(); bars && bars->TakeClick())
+        return;
+    TControl::DblClick();
+}
+
+bool TWinControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    TControlScrollBars* bars = ChildScrollBars();
+    if (!bars)
+        return TControl::DoMouseWheel(shift, wheelDelta, mousePos);
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    if (bars->Wheel(shift, wheelDelta))
+        return true;
+    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
+}
+
+void TWinControl::ControlBoundsChanged(TControl*) {
+    if (TControlScrollBars* bars = ChildScrollBars())
+        bars->Update();
+}
+
 void TWinControl::ControlChanged(TControl* control, TOperation operation) {
+    if (TControlScrollBars* bars = ChildScrollBars(); bars && !Destroying())
+        bars->Update();
     if (operation != opRemove)
         return;
     TForm* form = GetParentForm(this);
@@ -803,6 +882,11 @@ void TForm::SetActiveControl(TWinControl* control) {
         return;
     TWinControl* old = activeControl_;
     activeControl_ = control;
+    // Every scrolling control around it brings it into view, the nearest
+    // first.
+    for (TWinControl* p = control ? control->Parent() : nullptr; p; p = p->Parent())
+        if (TControlScrollBars* bars = p->ChildScrollBars())
+            bars->ScrollInView(control);
     if (old)
         old->Fire(old->OnExit);
     if (control && activeControl_ == control)
@@ -881,6 +965,9 @@ void PaintTree(TControl& control, TCanvas& canvas) {
             PaintTree(*child, canvas);
             canvas.PopView();
         }
+    if (auto* win = dynamic_cast<TWinControl*>(&control))
+        if (const TControlScrollBars* bars = win->ChildScrollBars())
+            bars->Paint(canvas);
     before.RestoreTo(canvas);
 }
 
@@ -923,9 +1010,40 @@ bool TForm::DrawToPng(const UnicodeString& file) {
 
 // ----------------------------------------------------------------- TFrame
 
-TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
+TFrame::TFrame(TComponent* AOwner)
+    : TWinControl(AOwner), scrollBars_(std::make_unique<TControlScrollBars>(*this)) {
     width_ = 320;
     height_ = 240;
+}
+
+TFrame::~TFrame() {
+    // The children leave without asking the bars.
+    MarkDestroying();
+}
+
+bool TFrame::AutoScroll() const {
+    return scrollBars_->Enabled();
+}
+
+void TFrame::SetAutoScroll(bool autoScroll) {
+    scrollBars_->SetEnabled(autoScroll);
+}
+
+// ------------------------------------------------------------------ TForm
+
+bool TForm::AutoScroll() const {
+    return scrollBars_ && scrollBars_->Enabled();
+}
+
+void TForm::SetAutoScroll(bool autoScroll) {
+    if (!scrollBars_) {
+        if (!autoScroll)
+            return;
+        scrollBars_ = std::make_unique<TControlScrollBars>(*this);
+        scrollBars_->Update();
+        return;
+    }
+    scrollBars_->SetEnabled(autoScroll);
 }
 
 // ----------------------------------------------------------- TApplication

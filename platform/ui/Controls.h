@@ -23,6 +23,7 @@ class TPopupMenu;
 class TMainMenu;
 class TForm;
 class TWinControl;
+class TControlScrollBars;
 
 // A small set over an enumeration with at most 32 members.
 template <class E> class TUiSet {
@@ -447,6 +448,20 @@ public:
     // so only callers that ask see them.
     virtual void CreateParams(TCreateParams& /*params*/) {}
 
+    // The scroll bars of a control whose child controls scroll (a scroll
+    // box, a frame or form with AutoScroll, ScrollBars.h); nullptr for the
+    // others. Such a control's bars take presses, drags and the wheel
+    // before its own events, and the focus moving to a control inside it
+    // scrolls that control into view.
+    virtual TControlScrollBars* ChildScrollBars() const { return nullptr; }
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void Click() override;
+    void DblClick() override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TKeyEvent OnKeyDown;
@@ -459,6 +474,8 @@ protected:
     virtual TRect AlignRect() const { return ClientRect(); }
     // Called when a child joins (opInsert) or leaves (opRemove).
     virtual void ControlChanged(TControl* control, TOperation operation);
+    // Called when a child moved, changed its size or its visibility.
+    virtual void ControlBoundsChanged(TControl* control);
 
 private:
     friend class TControl;
@@ -466,6 +483,10 @@ private:
     std::vector<TControl*> controls_;
     int alignLock_ = 0;
     bool aligning_ = false;
+    // A child shown, hidden or aligned anew while the children were being
+    // aligned (by a handler of their resizing): the alignment runs again.
+    bool alignAgain_ = false;
+    bool aligningAgain_ = false;
 };
 
 // A window-like control that paints itself (grids and the like).
@@ -584,6 +605,12 @@ public:
     // edge (Menus.h), above the aligned controls. nullptr: no bar.
     TMainMenu* Menu = nullptr;
 
+    // With AutoScroll the form shows scroll bars while its controls reach
+    // beyond it; off unless turned on.
+    bool AutoScroll() const;
+    void SetAutoScroll(bool autoScroll);
+    TControlScrollBars* ChildScrollBars() const override { return scrollBars_.get(); }
+
 protected:
     void BeforeDestruction() override;
     TRect AlignRect() const override;
@@ -594,6 +621,7 @@ private:
     void CloseModal();
 
     TWinControl* activeControl_ = nullptr;
+    std::unique_ptr<TControlScrollBars> scrollBars_;
     TWindowState windowState_ = wsNormal;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
@@ -603,10 +631,20 @@ private:
 };
 
 // A reusable group of controls placed on forms.
+// With AutoScroll (on unless turned off) it shows scroll bars while its
+// controls reach beyond it.
 class TFrame : public TWinControl {
 public:
     explicit TFrame(TComponent* AOwner);
+    ~TFrame() override;
     UnicodeString ClassName() const override { return "TFrame"; }
+
+    bool AutoScroll() const;
+    void SetAutoScroll(bool autoScroll);
+    TControlScrollBars* ChildScrollBars() const override { return scrollBars_.get(); }
+
+private:
+    std::unique_ptr<TControlScrollBars> scrollBars_;
 };
 
 // The hint: a small framed text just below the pointer. The application

@@ -154,6 +154,9 @@ TPoint OriginInForm(const TControl* control, const TForm* form) {
 // The topmost visible, enabled control at p (the parent's client
 // coordinates) among parent's descendants; nullptr when none.
 TControl* ControlAt(const TWinControl* parent, TPoint p) {
+    // A form's own scroll bars lie over its controls.
+    if (dynamic_cast<const TForm*>(parent) && DesktopControlsKeepsPoint(parent, p.X, p.Y))
+        return nullptr;
     for (int i = parent->ControlCount() - 1; i >= 0; --i) {
         TControl* c = parent->Controls(i);
         if (!c || !c->Visible() || !c->Enabled())

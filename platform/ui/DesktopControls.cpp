@@ -15,7 +15,8 @@
 // and the focused row of a tree list, through the same calls a click makes
 // (so the same handlers run), and bring it into view; Left and Right fold
 // and unfold tree nodes; Space ticks a check list box's chosen item. The
-// same keys move a slider and choose a closed combo box's item.
+// same keys move a slider and a scroll bar and choose a closed combo box's
+// item.
 //
 // Focus and typing: a control that keeps its own text (TDesktopTypingTarget)
 // hears of the focus coming and going and of each character typed.
@@ -25,6 +26,7 @@
 #include "DesktopTyping.h"
 #include "Grids.h"
 #include "ListCtrls.h"
+#include "ScrollBars.h"
 #include "TreeList.h"
 
 #include <algorithm>
@@ -106,7 +108,12 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
 // where a child lies over it: a category panel's header is outside the area
 // its children show in, so a child placed at the panel's top (a cover over
 // the whole panel) never takes the header's presses.
-bool DesktopControlsKeepsPoint(const TControl* control, int /*x*/, int y) {
+// The scroll bars of a box, frame or form whose controls scroll lie over
+// those controls, and are the box's own in the same way.
+bool DesktopControlsKeepsPoint(const TControl* control, int x, int y) {
+    if (auto* win = dynamic_cast<const TWinControl*>(control))
+        if (const TControlScrollBars* bars = win->ChildScrollBars(); bars && bars->OnBar(x, y))
+            return true;
     if (auto* panel = dynamic_cast<const TCategoryPanel*>(control))
         return y >= 0 && y < panel->HeaderHeight();
     return false;
@@ -352,6 +359,31 @@ bool TrackBarKey(TTrackBar& track, std::uint16_t key) {
     return true;
 }
 
+// The arrows of the bar's direction a small step, the page keys a page,
+// Home and End to either end.
+bool ScrollBarKey(TScrollBar& bar, std::uint16_t key) {
+    const bool vertical = bar.Kind() == sbVertical;
+    const int step = std::max(1, bar.SmallChange);
+    const int page = std::max(1, bar.PageSize());
+    int position = bar.Position();
+    if (key == (vertical ? VK_UP : VK_LEFT))
+        position -= step;
+    else if (key == (vertical ? VK_DOWN : VK_RIGHT))
+        position += step;
+    else if (key == kPageUp)
+        position -= page;
+    else if (key == kPageDown)
+        position += page;
+    else if (key == kHome)
+        position = bar.Min();
+    else if (key == kEnd)
+        position = bar.LastPosition();
+    else
+        return false;
+    bar.SetPosition(position);
+    return true;
+}
+
 } // namespace
 
 // A key that went down on the focused control and that neither its nor the
@@ -370,6 +402,8 @@ bool DesktopControlsKey(TWinControl* target, std::uint16_t key, TShiftState shif
         return TreeListKey(*list, key);
     if (auto* track = dynamic_cast<TTrackBar*>(target))
         return TrackBarKey(*track, key);
+    if (auto* bar = dynamic_cast<TScrollBar*>(target))
+        return ScrollBarKey(*bar, key);
     if (auto* combo = dynamic_cast<TComboBox*>(target); combo && !shift.Contains(ssAlt))
         return ComboBoxKey(*combo, key);
     return false;

@@ -1,5 +1,7 @@
 #include "ExtCtrls.h"
+
 #include "RegularFile.h"
+#include "ScrollBars.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,11 +139,10 @@ TControl* TSplitter::ResizedControl() const {
         TControl* c = parent->Controls(i);
         if (c == this || !c->Visible() || c->Align() != Align())
             continue;
-        const bool touches =
-            (Align() == alTop && c->Top() + c->Height() == Top()) ||
-            (Align() == alBottom && c->Top() == Top() + Height()) ||
-            (Align() == alLeft && c->Left() + c->Width() == Left()) ||
-            (Align() == alRight && c->Left() == Left() + Width());
+        const bool touches = (Align() == alTop && c->Top() + c->Height() == Top()) ||
+                             (Align() == alBottom && c->Top() == Top() + Height()) ||
+                             (Align() == alLeft && c->Left() + c->Width() == Left()) ||
+                             (Align() == alRight && c->Left() == Left() + Width());
         if (touches)
             return c;
     }
@@ -192,8 +193,23 @@ void TSplitter::Paint(TCanvas& canvas) {
 
 // ------------------------------------------------------------- TScrollBox
 
-TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {
+TScrollBox::TScrollBox(TComponent* AOwner)
+    : TWinControl(AOwner), scrollBars_(std::make_unique<TControlScrollBars>(*this)) {
     SetBounds(0, 0, 185, 41);
+}
+
+TScrollBox::~TScrollBox() = default;
+
+bool TScrollBox::AutoScroll() const {
+    return scrollBars_->Enabled();
+}
+
+void TScrollBox::SetAutoScroll(bool autoScroll) {
+    scrollBars_->SetEnabled(autoScroll);
+}
+
+void TScrollBox::ScrollInView(const TControl* control) {
+    scrollBars_->ScrollInView(control);
 }
 
 void TScrollBox::Paint(TCanvas& canvas) {
@@ -202,8 +218,7 @@ void TScrollBox::Paint(TCanvas& canvas) {
 
 // -------------------------------------------------------- TTimer
 
-TTimer::TTimer(TComponent* AOwner)
-    : TComponent(AOwner), timer_(std::make_unique<TWindowTimer>()) {
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(std::make_unique<TWindowTimer>()) {
     timer_->OnTimer = [this](TWindowTimer*) {
         if (OnTimer && !Destroying())
             OnTimer(this);

@@ -107,11 +107,22 @@ public:
     bool UserDrag(int delta);
 };
 
+// Shows scroll bars while its controls reach beyond it (ScrollBars.h).
 class TScrollBox : public TWinControl {
 public:
     explicit TScrollBox(TComponent* AOwner);
+    ~TScrollBox() override;
     UnicodeString ClassName() const override { return "TScrollBox"; }
     void Paint(TCanvas& canvas) override;
+
+    bool AutoScroll() const;
+    void SetAutoScroll(bool autoScroll);
+    // Scrolls the least distance that brings the control into view.
+    void ScrollInView(const TControl* control);
+    TControlScrollBars* ChildScrollBars() const override { return scrollBars_.get(); }
+
+private:
+    std::unique_ptr<TControlScrollBars> scrollBars_;
 };
 
 // The timer component: a window timer owned like any component. OnTimer

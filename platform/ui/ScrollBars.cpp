@@ -197,3 +197,235 @@ bool MouseWheelEventHandled(TControl& control, TShiftState shift, int wheelDelta
         control.OnMouseWheel(&control, shift, wheelDelta, mousePos, handled);
     return handled;
 }
+
+// ------------------------------------------------------ TControlScrollBars
+
+void TControlScrollBars::SetEnabled(bool enabled) {
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    Update();
+}
+
+TRect TControlScrollBars::ScrollClientRect() const {
+    return TRect{0, 0, owner_.Width(), owner_.Height()};
+}
+
+int TControlScrollBars::Extent(bool vertical) const {
+    int reach = 0;
+    int margin = 0;
+    const int position = Position(vertical);
+    for (int i = 0; i < owner_.ControlCount(); ++i) {
+        const TControl* c = owner_.Controls(i);
+        if (!c->Visible())
+            continue;
+        const TAnchors anchors = c->Anchors();
+        const TAlign near = vertical ? alTop : alLeft;
+        const TAlign far = vertical ? alBottom : alRight;
+        const bool anchoredNear = anchors.Contains(vertical ? akTop : akLeft) &&
+                                  !anchors.Contains(vertical ? akBottom : akRight);
+        if (c->Align() == near || (c->Align() == alNone && anchoredNear))
+            reach = std::max(
+                reach, position + (vertical ? c->Top() + c->Height() : c->Left() + c->Width()));
+        else if (c->Align() == far)
+            margin += vertical ? c->Height() : c->Width();
+    }
+    return reach + margin;
+}
+
+TScrollAxis TControlScrollBars::ScrollAxisOf(bool vertical) const {
+    TScrollAxis axis;
+    const TRect content = ScrollContentRect();
+    axis.Page = std::max(1, vertical ? content.Height() : content.Width());
+    axis.Max = Shown(vertical) ? std::max(0, Extent(vertical) - axis.Page) : 0;
+    axis.Position = Position(vertical);
+    axis.Line = LinePixels;
+    return axis;
+}
+
+void TControlScrollBars::Update() {
+    if (busy_)
+        return;
+    busy_ = true;
+    const int width = owner_.Width();
+    const int height = owner_.Height();
+    const int across = Extent(false);
+    const int down = Extent(true);
+    bool vert = enabled_ && down > height;
+    bool horz = enabled_ && across > width;
+    // One bar takes room from the other side.
+    if (vert && !horz)
+        horz = enabled_ && across > width - Size;
+    if (horz && !vert)
+        vert = enabled_ && down > height - Size;
+    const bool changed = vert != vert_ || horz != horz_;
+    vert_ = vert;
+    horz_ = horz;
+    busy_ = false;
+    // What lies beyond the end after the content shrank scrolls back.
+    for (const bool vertical : {true, false}) {
+        const TScrollAxis axis = ScrollAxisOf(vertical);
+        if (axis.Position > axis.Max)
+            ScrollAxisTo(vertical, axis.Max);
+    }
+    if (changed)
+        owner_.Invalidate();
+}
+
+void TControlScrollBars::ScrollAxisTo(bool vertical, int position) {
+    const TScrollAxis axis = ScrollAxisOf(vertical);
+    position = std::clamp(position, 0, std::max(0, axis.Max));
+    if (position == Position(vertical) || busy_)
+        return;
+    busy_ = true;
+    MoveContent(vertical, position);
+    busy_ = false;
+    owner_.Invalidate();
+}
+
+void TControlScrollBars::MoveContent(bool vertical, int position) {
+    const int delta = Position(vertical) - position;
+    SetHeldPosition(vertical, position);
+    // Aligned controls follow when the alignment runs again from the
+    // scrolled origin.
+    owner_.DisableAlign();
+    for (int i = 0; i < owner_.ControlCount(); ++i) {
+        TControl* c = owner_.Controls(i);
+        if (c->Align() != alNone)
+            continue;
+        c->SetBounds(c->Left() + (vertical ? 0 : delta), c->Top() + (vertical ? delta : 0),
+                     c->Width(), c->Height());
+    }
+    owner_.EnableAlign();
+}
+
+void TControlScrollBars::ScrollInView(const TControl* control) {
+    if (control == nullptr || control == &owner_ || !owner_.ContainsControl(control))
+        return;
+    TRect r{0, 0, control->Width(), control->Height()};
+    for (const TControl* c = control; c != &owner_; c = c->Parent()) {
+        r.Left += c->Left();
+        r.Top += c->Top();
+        r.Right += c->Left();
+        r.Bottom += c->Top();
+    }
+    const TRect view = ScrollContentRect();
+    for (const bool vertical : {true, false}) {
+        if (!Shown(vertical))
+            continue;
+        const int start = vertical ? r.Top : r.Left;
+        const int end = vertical ? r.Bottom : r.Right;
+        const int viewEnd = vertical ? view.Bottom : view.Right;
+        int by = 0;
+        if (end > viewEnd)
+            by = end - viewEnd;
+        // Its start first when it is larger than the view.
+        if (start - by < 0)
+            by = start;
+        if (by != 0)
+            ScrollAxisTo(vertical, Position(vertical) + by);
+    }
+}
+
+bool TControlScrollBars::Wheel(TShiftState shift, int wheelDelta) {
+    const bool vertical = !shift.Contains(ssShift);
+    if (!Shown(vertical))
+        return false;
+    ScrollByWheel(vertical, wheelDelta);
+    return true;
+}
+
+bool TControlScrollBars::OnBar(int x, int y) const {
+    const TPoint p{x, y};
+    return ScrollClientRect().Contains(p) && !ScrollContentRect().Contains(p);
+}
+
+// -------------------------------------------------------------- TScrollBar
+
+TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
+    TabStop = true;
+    SetBounds(0, 0, 121, Size);
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind) {
+    if (kind == kind_)
+        return;
+    kind_ = kind;
+    // The bar turns with its size, as the class library's does.
+    SetBounds(Left(), Top(), Height(), Width());
+}
+
+int TScrollBar::LastPosition() const {
+    return std::max(min_, max_ - std::max(pageSize_, 1) + 1);
+}
+
+void TScrollBar::SetPosition(int position) {
+    SetParams(position, min_, max_);
+}
+
+void TScrollBar::SetPageSize(int pageSize) {
+    pageSize_ = std::clamp(pageSize, 0, std::max(0, max_ - min_ + 1));
+    SetParams(position_, min_, max_);
+    Invalidate();
+}
+
+void TScrollBar::SetParams(int position, int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    pageSize_ = std::min(pageSize_, max_ - min_ + 1);
+    const int held = std::clamp(position, min_, LastPosition());
+    if (held == position_)
+        return;
+    position_ = held;
+    Invalidate();
+    Fire(OnChange);
+}
+
+TScrollAxis TScrollBar::ScrollAxisOf(bool) const {
+    TScrollAxis axis;
+    axis.Position = position_ - min_;
+    axis.Max = LastPosition() - min_;
+    axis.Page = std::max(1, pageSize_);
+    axis.Line = std::max(1, SmallChange);
+    return axis;
+}
+
+void TScrollBar::ScrollAxisTo(bool, int position) {
+    SetPosition(min_ + position);
+}
+
+void TScrollBar::Paint(TCanvas& canvas) {
+    PaintScrollBars(canvas);
+}
+
+void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    ScrollBarsPress(button, x, y);
+    TControl::MouseDown(button, shift, x, y);
+}
+
+void TScrollBar::MouseMove(TShiftState shift, int x, int y) {
+    if (!ScrollBarsDrag(x, y))
+        TControl::MouseMove(shift, x, y);
+}
+
+void TScrollBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    ScrollBarsRelease(x, y);
+    TControl::MouseUp(button, shift, x, y);
+}
+
+void TScrollBar::Click() {
+    ScrollBarsTakeClick();
+    TControl::Click();
+}
+
+void TScrollBar::DblClick() {
+    ScrollBarsTakeClick();
+    TControl::DblClick();
+}
+
+bool TScrollBar::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    ScrollByWheel(kind_ == sbVertical, wheelDelta);
+    return true;
+}

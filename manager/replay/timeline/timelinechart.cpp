@@ -146,6 +146,20 @@ void TForm_TimeLine::CreateChartControls() {
     VrBButton_YZoomOut =
         zoomButton("VrBButton_YZoomOut", [this](TObject* s) { VrBButton_YZoomOutClick(s); });
 
+    ScrollBar_Rows = new TScrollBar(this);
+    ScrollBar_Rows->SetName("ScrollBar_Rows");
+    ScrollBar_Rows->SetKind(sbVertical);
+    ScrollBar_Rows->SetVisible(false);
+    ScrollBar_Rows->SetParent(parent);
+    ScrollBar_Rows->SetAlign(alRight);
+    ScrollBar_Rows->OnChange = [this](TObject* s) { ScrollBar_RowsChange(s); };
+    // The wheel over the chart moves the rows while the bar shows.
+    static_cast<TControl*>(Chart_TimeLine)->OnMouseWheel =
+        [this](TObject*, TShiftState shift, int delta, TPoint at, bool& handled) {
+            if (ScrollBar_Rows->Visible())
+                handled = ScrollBar_Rows->DoMouseWheel(shift, delta, at);
+        };
+
     Chart_TimeLine->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         Chart_TimeLineMouseDown(s, b, sh, x, y);
     };
@@ -259,7 +273,41 @@ bool TForm_TimeLine::BuildRows() {
     rowDataRange.set_minmax(lo, hi);
     rowConstraints.auto_scale(Chart_TimeLine->LeftAxis(), rowDataRange, AxisPartT{});
     SetRowScrollStep();
+    UpdateRowScrollBar();
     return hasData;
+}
+
+void TForm_TimeLine::UpdateRowScrollBar() {
+    if (!ScrollBar_Rows || updatingRowScrollBar)
+        return;
+    updatingRowScrollBar = true;
+    // Row k lies at -(k + 1); the axis' top is half a row above the first
+    // row in view.
+    const TChartAxis* left = Chart_TimeLine->LeftAxis();
+    const int count = static_cast<int>(rows.size());
+    const int shown = static_cast<int>(std::lround(left->Maximum() - left->Minimum()));
+    const bool more = count > 0 && shown >= 1 && shown < count;
+    if (more) {
+        const int first = static_cast<int>(std::lround(-0.5 - left->Maximum()));
+        ScrollBar_Rows->SetPageSize(0);
+        ScrollBar_Rows->SetParams(first, 0, count - 1);
+        ScrollBar_Rows->SetPageSize(shown);
+        ScrollBar_Rows->SetPosition(first);
+    }
+    ScrollBar_Rows->SetVisible(more);
+    updatingRowScrollBar = false;
+}
+
+void TForm_TimeLine::ScrollBar_RowsChange(TObject*) {
+    if (updatingRowScrollBar)
+        return;
+    TChartAxis* left = Chart_TimeLine->LeftAxis();
+    const double width = left->Maximum() - left->Minimum();
+    const double top = -0.5 - ScrollBar_Rows->Position();
+    left->SetMinMax(top - width, top);
+    rowNavigator.check_scrolled();
+    KeepCommentMarksAtBottom();
+    Chart_TimeLine->Invalidate();
 }
 
 void TForm_TimeLine::SetRowScrollStep() {
@@ -273,6 +321,8 @@ void TForm_TimeLine::FreeRows() {
     rows.clear();
     if (Chart_TimeLine)
         Chart_TimeLine->LeftAxis()->Items().Clear();
+    if (ScrollBar_Rows)
+        ScrollBar_Rows->Hide();
 }
 
 namespace {

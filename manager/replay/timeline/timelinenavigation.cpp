@@ -125,12 +125,14 @@ void TForm_TimeLine::VrBButton_YZoomInClick(TObject*) {
     rowNavigator.zoom_in();
     SetRowScrollStep();
     SnapRowAxis();
+    UpdateRowScrollBar();
 }
 
 void TForm_TimeLine::VrBButton_YZoomOutClick(TObject*) {
     rowNavigator.zoom_out();
     SetRowScrollStep();
     SnapRowAxis();
+    UpdateRowScrollBar();
 }
 
 void TForm_TimeLine::ChartTool_Arrows_tClick(TAxisArrowTool*, bool) {
@@ -140,6 +142,7 @@ void TForm_TimeLine::ChartTool_Arrows_tClick(TAxisArrowTool*, bool) {
 void TForm_TimeLine::ChartTool_Arrows_yClick(TAxisArrowTool*, bool) {
     SnapRowAxis();
     rowNavigator.check_scrolled();
+    UpdateRowScrollBar();
 }
 
 void TForm_TimeLine::Chart_TimeLineAllowScroll(TChartAxis* Sender, double& AMin, double& AMax,
@@ -162,6 +165,7 @@ void TForm_TimeLine::Chart_TimeLineDblClick(TObject*) {
     const TPoint p = Chart_TimeLine->ClientToScreen(Chart_TimeLine->MouseDownPoint());
     timeNavigator.double_click(p);
     rowNavigator.double_click(p);
+    UpdateRowScrollBar();
 }
 
 void TForm_TimeLine::Chart_TimeLineResize(TObject*) {
@@ -179,6 +183,7 @@ void TForm_TimeLine::Chart_TimeLineResize(TObject*) {
         navigator->arrange_elements();
         navigator->update_visibility();
     }
+    UpdateRowScrollBar();
     CommentSeries->Marks()->ArrowLength = h * 2 / 3;
     KeepCommentMarksAtBottom();
     CommentSeries->Marks()->ResetPositions();

@@ -14,6 +14,7 @@
 #include "ExtCtrls.h"
 #include "Grids.h"
 #include "Menus.h"
+#include "ScrollBars.h"
 #include "StdCtrls.h"
 #include "Vr.h"
 #include "VrExtra.h"
@@ -239,6 +240,9 @@ public:
     VAzBitmapButton* VrBButton_tZoomOut = nullptr;
     VAzBitmapButton* VrBButton_YZoomIn = nullptr;
     VAzBitmapButton* VrBButton_YZoomOut = nullptr;
+    // Beside the chart while it shows fewer rows than there are: its
+    // position is the first row in view.
+    TScrollBar* ScrollBar_Rows = nullptr;
     // Wall-clock labels of the time axis, and the comment marks.
     TFastLineSeries* LabelSeries = nullptr;
     TFastLineSeries* CommentSeries = nullptr;
@@ -289,6 +293,12 @@ public:
     void SetRowScrollStep();
     // Snaps the row axis so that rows sit between grid lines.
     void SnapRowAxis();
+    // The row bar follows the row axis: shown while rows lie out of view.
+    void UpdateRowScrollBar();
+    // The row bar moved (arrows, track, thumb, wheel or keys): the row axis
+    // shows the rows from its position on.
+    void ScrollBar_RowsChange(TObject* Sender);
+    bool updatingRowScrollBar = false;
     void Button_ScaleAmplitudeClick(TObject* Sender);
     // "Messzeit anzeigen" / "Uhrzeit anzeigen" of the time axis.
     void SetWallClockAxis(bool wallClock);

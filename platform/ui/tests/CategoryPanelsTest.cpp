@@ -2,6 +2,7 @@
 // header, hidden panels taking no room, and the scrolling that brings a
 // panel or a control inside one into view.
 #include "CategoryPanels.h"
+#include "ScrollBars.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(CategoryPanelsTest, PanelsStackInOrderAndFollowHeightsFoldingAndVisibility)
     category_panels_test::GroupT g;
     EXPECT_EQ(g.group->PanelCount(), 3);
     EXPECT_EQ(g.Tops(), (std::vector<int>{0, 100, 250}));
-    EXPECT_EQ(g.panels[1]->Width(), 300);
+    // Higher than the group, the panels leave room for its bar.
+    EXPECT_EQ(g.panels[1]->Width(), 300 - TInnerScrollBars::Size);
     EXPECT_EQ(g.group->ContentHeight(), 330);
 
     int expanded = 0, collapsed = 0;
@@ -140,7 +142,7 @@ TEST(CategoryPanelsTest, FoldedPanelsKeepTheirOpenHeightWhenTheGroupResizes) {
         g.group->SetHeight(height);
     g.group->SetWidth(250);
     EXPECT_EQ(g.panels[1]->Height(), 20);
-    EXPECT_EQ(g.panels[1]->Width(), 250);
+    EXPECT_EQ(g.panels[1]->Width(), 250 - TInnerScrollBars::Size);
     g.panels[1]->Expand();
     g.panels[2]->Expand();
     EXPECT_EQ(g.panels[1]->Height(), 150);

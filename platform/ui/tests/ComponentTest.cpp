@@ -186,6 +186,32 @@ TEST_F(ComponentTest, AlignmentStacksAndFollowsResize) {
     EXPECT_EQ(client->BoundsRect(), (TRect{30, 0, 300, 150}));
 }
 
+// A resize handler of an aligned control that shows or hides a sibling
+// (a bar beside a chart) gets the room laid out again at once.
+TEST_F(ComponentTest, ASiblingShownByAResizeHandlerTakesItsRoomAtOnce) {
+    TPanel parent(nullptr);
+    parent.BevelOuter = bvNone;
+    parent.SetBounds(0, 0, 200, 100);
+    auto* bar = new TPanel(nullptr);
+    bar->SetWidth(17);
+    bar->Hide();
+    bar->SetParent(&parent);
+    bar->SetAlign(alRight);
+    auto* client = new TPanel(nullptr);
+    client->SetParent(&parent);
+    client->SetAlign(alClient);
+    // Shown while the client is lower than 80 pixels.
+    client->OnResize = [&](TObject*) { bar->SetVisible(client->Height() < 80); };
+
+    parent.SetHeight(60);
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_EQ(bar->BoundsRect(), (TRect{183, 0, 200, 60}));
+    EXPECT_EQ(client->BoundsRect(), (TRect{0, 0, 183, 60}));
+    parent.SetHeight(100);
+    EXPECT_FALSE(bar->Visible());
+    EXPECT_EQ(client->BoundsRect(), (TRect{0, 0, 200, 100}));
+}
+
 TEST_F(ComponentTest, AnchorsKeepTheDistanceToTheEdges) {
     TPanel parent(nullptr);
     parent.SetBounds(0, 0, 200, 100);

@@ -7,16 +7,18 @@
 // switched off and on, its value checked against the recorded sines while
 // the recording plays, and closed; one span exported as text through the
 // main window's export, the file dialog answered by typing, and the file
-// read back by numpy; the main window closed last, which ends the program
-// with status 0. One program start; the clock runs only while the recording
-// plays.
+// read back by numpy; the navigator's rows scrolled to the last recorded
+// channel by the wheel, the row bar and its keys; the main window closed last, which ends the
+// program with status 0. One program start; the clock runs only while the recording plays.
 #include "DesktopWalk.h"
 #include "ReplayDemoRunFixture.h"
 #include "replayprogram.h"
 
+#include "Chart.h"
 #include "CheckLst.h"
 #include "CommandOutput.h"
 #include "Dialogs.h"
+#include "ScrollBars.h"
 #include "StdCtrls.h"
 #include "VAZInstrument.h"
 #include "insmanager.h"
@@ -89,6 +91,7 @@ protected:
     void Walk();
     void WalkMeters();
     void WalkExport();
+    void WalkRows();
 
     ScopedEnvT noClick{"PX_CLICK", nullptr};
     ScopedEnvT noExitAfter{"PX_EXIT_AFTER", nullptr};
@@ -225,6 +228,42 @@ void ReplayWalkthroughTest::WalkExport() {
         EXPECT_TRUE(Near(rms[k], SineRms(k % 2, 0), 0.002)) << "channel " << k;
 }
 
+void ReplayWalkthroughTest::WalkRows() {
+    // The chart has room for fewer rows than the four recorded channels:
+    // the row bar beside it shows, and the wheel over the chart, the bar's
+    // arrow and the keys of the focused bar bring the fourth into view.
+    TForm_Korvel_RT* main = Main();
+    ASSERT_TRUE(walk.Raise(main));
+    ASSERT_TRUE(walk.Tab(main, Form_TimeLine->PageControl1, Form_TimeLine->TabSheet_Grafik));
+    ASSERT_EQ(Form_TimeLine->rows.size(), 4u);
+    TChartAxis* left = Form_TimeLine->Chart_TimeLine->LeftAxis();
+    TScrollBar* bar = Form_TimeLine->ScrollBar_Rows;
+    const int shown = static_cast<int>(std::lround(left->Maximum() - left->Minimum()));
+    ASSERT_GE(shown, 1);
+    ASSERT_LT(shown, 4) << "every row fits: nothing to scroll";
+    ASSERT_TRUE(walk.Until([&] { return bar->Showing() && TDesktop::DrawCount(main) > 0; }));
+    // Row k lies at -(k + 1) on the row axis.
+    auto inView = [&](int k) {
+        return -(k + 1.0) > left->Minimum() && -(k + 1.0) < left->Maximum();
+    };
+    EXPECT_TRUE(inView(0));
+    EXPECT_FALSE(inView(3));
+    // A notch toward the user: three rows, at most to the last page.
+    walk.Wheel(main, Form_TimeLine->Chart_TimeLine, 1);
+    ASSERT_TRUE(walk.Until([&] { return inView(3); })) << left->Maximum();
+    EXPECT_EQ(bar->Position(), 4 - shown);
+    EXPECT_FALSE(inView(0));
+    EXPECT_NEAR(left->Maximum() - left->Minimum(), shown, 1e-9);
+    // The bar's up arrow a row back; the press gives the bar the keys.
+    walk.Click(main, bar, bar->Width() / 2, 6);
+    ASSERT_TRUE(walk.Until([&] { return bar->Position() == 3 - shown && bar->Focused(); }));
+    EXPECT_FALSE(inView(3));
+    walk.Keys("Home");
+    ASSERT_TRUE(walk.Until([&] { return bar->Position() == 0 && inView(0); }));
+    walk.Keys("End");
+    ASSERT_TRUE(walk.Until([&] { return bar->Position() == 4 - shown && inView(3); }));
+}
+
 void ReplayWalkthroughTest::Walk() {
     // The start timers open the workspace and its recording; every window
     // shows.
@@ -243,9 +282,10 @@ void ReplayWalkthroughTest::Walk() {
     if (HasFatalFailure())
         return;
     WalkExport();
+    WalkRows();
 }
 
-TEST_F(ReplayWalkthroughTest, TheMetersAndTheExportAnswerTheMouseAndTheKeyboard) {
+TEST_F(ReplayWalkthroughTest, TheMetersTheExportAndTheRowsAnswerTheMouseAndTheKeyboard) {
     ASSERT_TRUE(server_ && manager_) << failure_;
     TTimer probe(nullptr);
     probe.SetInterval(1);

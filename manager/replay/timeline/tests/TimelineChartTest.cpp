@@ -4,6 +4,7 @@
 #include "TimelineRig.h"
 
 #include "HVKRecords.h"
+#include "ScrollBars.h"
 #include "Timehelper.h"
 #include "VAZInput.h"
 
@@ -238,8 +239,9 @@ TEST_F(TimelineRigT, RowsFromTheRecordingWithLabelsAndRowAxis) {
 }
 
 // A plot too low for all rows shows the first ones; the labels of the rows
-// scrolled out of view are not drawn below the plot over the time labels.
-TEST_F(TimelineRigT, RowsOutOfViewLeaveNoLabelBelowThePlot) {
+// scrolled out of view are not drawn below the plot over the time labels,
+// and the row bar brings them into view.
+TEST_F(TimelineRigT, RowsOutOfViewLeaveNoLabelBelowThePlotAndTheRowBarReachesThem) {
     KitOptionsT o;
     o.frontEnds = 2;
     o.cycles = 8;
@@ -268,6 +270,33 @@ TEST_F(TimelineRigT, RowsOutOfViewLeaveNoLabelBelowThePlot) {
         EXPECT_LE(label.Pos, left->IEndPos()) << label.Text.ToUtf8();
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Q Lager", "Q Gehäuse", "R Lager"}));
+
+    // The row bar beside the chart reaches the fourth: a notch of the wheel
+    // over the chart moves three rows, held at the last page, which keeps
+    // its three rows between half rows.
+    TScrollBar* bar = window->ScrollBar_Rows;
+    ASSERT_TRUE(bar->Visible());
+    EXPECT_EQ(bar->Max(), 3);
+    EXPECT_EQ(bar->PageSize(), 3);
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_TRUE(static_cast<TControl*>(chart)->DoMouseWheel({}, -120, TPoint{100, 100}));
+    EXPECT_EQ(bar->Position(), 1);
+    EXPECT_DOUBLE_EQ(left->Maximum(), -1.5);
+    EXPECT_DOUBLE_EQ(left->Minimum(), -4.5);
+    chart->EnsureLayout();
+    shown.clear();
+    for (const TAxisLabel& label : left->VisibleLabels())
+        shown.push_back(label.Text.ToUtf8());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Q Gehäuse", "R Lager", "R Gehäuse"}));
+    // The axis' own arrow back a row moves the bar with it.
+    left->SetMinMax(-3.5, -0.5);
+    window->ChartTool_Arrows_yClick(window->ChartTool_Arrows_y, true);
+    EXPECT_EQ(bar->Position(), 0);
+    // Every row in view: no bar.
+    chart->SetBounds(0, 0, 500, 400);
+    window->Chart_TimeLineResize(chart);
+    window->BuildRows();
+    EXPECT_FALSE(bar->Visible());
 }
 
 TEST_F(TimelineRigT, PlotHeightLimitsTheRowsShownAndTheChartIsDrawn) {

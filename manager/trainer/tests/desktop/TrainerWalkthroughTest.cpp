@@ -16,15 +16,19 @@
 
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
+#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Chart.h"
 #include "PxDataGrid.h"
+#include "ScrollBars.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
 #include "VAZInstrument.h"
 #include "Vr.h"
 #include "VrExtra.h"
+#include "XServer.h"
 #include "insmanager.h"
 #include "korvelmain.h"
 
@@ -90,6 +94,33 @@ const std::vector<ToneT> Getriebe = {{30, 12.5}, {10, 37.5}, {10, 37.75}};
 const std::vector<ToneT> SitzY = {{45, 32.2265625}};
 // The main window's filter steepness as shipped: order 3.
 constexpr int kOrder = 3;
+
+// Whether the control lies wholly in view: inside each control around it,
+// clear of the scroll bars of those that scroll.
+bool WhollyInView(const TControl* control) {
+    TRect r{0, 0, control->Width(), control->Height()};
+    for (const TControl* c = control; c->Parent(); c = c->Parent()) {
+        r = TRect{r.Left + c->Left(), r.Top + c->Top(), r.Right + c->Left(), r.Bottom + c->Top()};
+        const TWinControl* parent = c->Parent();
+        int right = parent->ClientWidth(), bottom = parent->ClientHeight();
+        if (const TControlScrollBars* bars = parent->ChildScrollBars()) {
+            right -= bars->Shown(true) ? TInnerScrollBars::Size : 0;
+            bottom -= bars->Shown(false) ? TInnerScrollBars::Size : 0;
+        }
+        if (r.Left < 0 || r.Top < 0 || r.Right > right || r.Bottom > bottom)
+            return false;
+    }
+    return true;
+}
+
+// Turns the wheel at the control's client point: positive notches towards
+// the user.
+void WheelAt(const TForm* form, const TControl* control, int x, int y, int notches) {
+    const TPoint p = InWindow(form, control, x, y);
+    RunXCommand("xdotool mousemove --window " + std::to_string(TDesktop::WindowId(form)) + " " +
+                std::to_string(p.X) + " " + std::to_string(p.Y) + " click --repeat " +
+                std::to_string(std::abs(notches)) + " --delay 30 " + (notches > 0 ? "5" : "4"));
+}
 
 // How many fatal failures the running test has had so far.
 int FatalFailures() {
@@ -738,6 +769,25 @@ void TrainerWalkthroughTest::WalkOscilloscope() {
              ASSERT_GT(step, 0);
              walk.Keys("Up");
              ASSERT_TRUE(walk.Until([&] { return gain->ItemIndex() == step - 1; }));
+             // Below the measurement's settings the signal frame holds the
+             // inversion out of its view: the wheel over the frame's bar
+             // scrolls it into view, a click ticks it, and a second one
+             // clears it again (the shown peak stays the tone's).
+             auto* frame = Control<TFrame>(scope, {"Frame_Signal_1"});
+             auto* invert = Control<TCheckBox>(scope, {"Frame_Signal_1", "CheckBox_Invert"});
+             ASSERT_TRUE(frame && invert);
+             TControlScrollBars* bars = frame->ChildScrollBars();
+             ASSERT_TRUE(bars && bars->Shown(true));
+             ASSERT_FALSE(WhollyInView(invert));
+             WheelAt(scope, frame, frame->Width() - TInnerScrollBars::Size / 2, frame->Height() / 2,
+                     10);
+             ASSERT_TRUE(walk.Until([&] { return WhollyInView(invert); }))
+                 << "scrolled " << bars->Position(true) << " of " << bars->Range(true);
+             const bool inverted = invert->Checked();
+             walk.Click(scope, invert, 6, invert->Height() / 2);
+             ASSERT_TRUE(walk.Until([&] { return invert->Checked() != inverted; }));
+             walk.Click(scope, invert, 6, invert->Height() / 2);
+             ASSERT_TRUE(walk.Until([&] { return invert->Checked() == inverted; }));
          },
          [&] {
              const double peak = 45 / kSensitivity / std::sqrt(1 + std::pow(10 / 32.2265625, 6));

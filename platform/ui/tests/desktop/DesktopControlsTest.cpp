@@ -11,6 +11,7 @@
 #include "ExtCtrls.h"
 #include "Grids.h"
 #include "ListCtrls.h"
+#include "ScrollBars.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TreeList.h"
@@ -202,6 +203,48 @@ TEST_F(DesktopControlsTest, AClickOnACategoryHeaderFoldsAndOpensThePanel) {
     Settle();
     EXPECT_FALSE(top->Collapsed());
     EXPECT_EQ(folds, 1);
+}
+
+// A scroll box 200 x 100 whose lower edit lies at 250: its bar (x 183..200)
+// lies over a button that reaches under it and is the box's own; the wheel
+// over a control inside scrolls the box; Tab into the edit out of view
+// scrolls it into view.
+TEST_F(DesktopControlsTest, AScrollBoxScrollsByItsBarTheWheelAndTab) {
+    auto* box = PlaceControl<TScrollBox>(form_, form_, "Box", 10, 10, 200, 100);
+    // Anchored to the right edge, it reaches nowhere: no horizontal bar.
+    auto* wide = PlaceControl<TButton>(form_, box, "Wide", 10, 10, 185, 24, "Start");
+    wide->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    auto* lower = PlaceControl<TEdit>(form_, box, "Lower", 10, 250, 100, 21);
+    wide->TabStop = lower->TabStop = true;
+    int clicks = 0;
+    wide->OnClick = [&](TObject*) { ++clicks; };
+    TControlScrollBars* bars = box->ChildScrollBars();
+    ShowAndDraw();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(bars->Shown(true));
+    ASSERT_FALSE(bars->Shown(false));
+
+    // The down arrow a line of 8 pixels, the up arrow back: the button
+    // under the bar hears nothing of a press there.
+    ClickAt(box, 192, 95);
+    ASSERT_TRUE(PumpUntil([&] { return bars->Position(true) == 8; })) << bars->Position(true);
+    ClickAt(box, 192, 5);
+    ASSERT_TRUE(PumpUntil([&] { return bars->Position(true) == 0; })) << bars->Position(true);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(wide->Top(), 10);
+    // Two notches toward the user over the button: 24 pixels each.
+    const TPoint p = InWindow(wide, 40, 12);
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(p.X) + " " +
+                std::to_string(p.Y) + " click 5 click 5");
+    ASSERT_TRUE(PumpUntil([&] { return bars->Position(true) == 48; })) << bars->Position(true);
+    EXPECT_EQ(lower->Top(), 250 - 48);
+    // Tab from the button to the edit: it ends at the box's bottom.
+    wide->SetFocus();
+    RunXCommand("xdotool key Tab");
+    ASSERT_TRUE(PumpUntil([&] { return lower->Focused(); }));
+    EXPECT_EQ(bars->Position(true), 171);
+    EXPECT_EQ(lower->Top() + lower->Height(), 100);
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
 }
 
 // A panel laid over each whole category panel from its top (as a cover over
