@@ -59,7 +59,8 @@ void VAZPassPoolT::Work(std::stop_token stop) {
 void VAZPassPoolT::Run(unsigned int pieces, TaskT task, void* context) {
     if (pieces == 0)
         return;
-    if (workers_.empty()) {
+    // One piece is done sooner here than by waking the workers for it.
+    if (workers_.empty() || pieces == 1) {
         for (unsigned int i = 0; i < pieces; ++i)
             task(context, i);
         return;

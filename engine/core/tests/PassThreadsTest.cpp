@@ -10,6 +10,7 @@
 #include "VAZFFT.h"
 #include "VAZIIR.h"
 #include "VAZModule.h"
+#include "VAZPassPool.h"
 #include "VAZStreamCollector.h"
 #include "VAZSubOctave.h"
 #include "VAZSync.h"
@@ -18,11 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace passthreads {
@@ -270,4 +275,64 @@ TEST(PassThreads, ThreadCountIsCheckedAndKept) {
     EXPECT_EQ(VAZModule::GetPassThreads(), 3u);
     EXPECT_EQ(VAZModule::SetPassThreads(1), 0);
     EXPECT_EQ(VAZModule::GetPassThreads(), 1u);
+}
+
+TEST(PassPool, EveryPieceRunsOnceOnThreadsSideBySide) {
+    VAZPassPoolT pool(3);
+    ASSERT_EQ(pool.Threads(), 3u);
+    // Three pieces on three threads: each waits until all have begun, which
+    // only happens when they run side by side.
+    std::atomic<int> begun{0};
+    std::atomic<bool> together{true};
+    struct Meeting {
+        std::atomic<int>& begun;
+        std::atomic<bool>& together;
+    } meeting{begun, together};
+    pool.Run(
+        3,
+        [](void* context, unsigned int) {
+            auto& m = *static_cast<Meeting*>(context);
+            ++m.begun;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (m.begun.load() < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            if (m.begun.load() < 3)
+                m.together = false;
+        },
+        &meeting);
+    EXPECT_TRUE(together.load());
+
+    // Jobs of more and fewer pieces than threads, one after the other.
+    for (unsigned int pieces = 1; pieces <= 12; ++pieces) {
+        std::vector<std::atomic<int>> runs(pieces);
+        pool.Run(
+            pieces,
+            [](void* context, unsigned int piece) {
+                ++(*static_cast<std::vector<std::atomic<int>>*>(context))[piece];
+            },
+            &runs);
+        for (unsigned int i = 0; i < pieces; ++i)
+            EXPECT_EQ(runs[i].load(), 1) << pieces << " pieces, piece " << i;
+    }
+}
+
+TEST(PassPool, AFailingPieceReachesTheCallerOnceAllAreDone) {
+    VAZPassPoolT pool(4);
+    std::vector<std::atomic<int>> runs(8);
+    EXPECT_THROW(pool.Run(
+                     8,
+                     [](void* context, unsigned int piece) {
+                         ++(*static_cast<std::vector<std::atomic<int>>*>(context))[piece];
+                         if (piece == 2)
+                             throw std::runtime_error("piece 2");
+                     },
+                     &runs),
+                 std::runtime_error);
+    for (unsigned int i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].load(), 1) << "piece " << i;
+    // The pool goes on.
+    std::atomic<int> after{0};
+    pool.Run(
+        5, [](void* context, unsigned int) { ++*static_cast<std::atomic<int>*>(context); }, &after);
+    EXPECT_EQ(after.load(), 5);
 }
