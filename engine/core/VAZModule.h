@@ -258,7 +258,9 @@ public:
     // The roots of the chains that the running pass runs, in order, each
     // with its values of the pass published: a module below one of them may
     // work ahead on the values of those after it (set by VAZPassRootsT;
-    // empty outside such a pass).
+    // empty outside such a pass). Per thread: a pass thread sees the roots
+    // of the piece it runs, and the walk after a piece-wise pass sees none,
+    // as everything that could work ahead has run.
     static const std::vector<VAZModule*>& PassRoots();
 
     // ---- Pass threads ----
