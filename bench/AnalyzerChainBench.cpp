@@ -14,12 +14,16 @@
 // FFT of 16384 points per channel and frame) through the signal library's
 // FFTW plan.
 //
+// PX_PASS_THREADS=N runs the passes on N pass threads (default 1: the
+// engine's own one-thread walk); scripts/bench --scaling runs it with N
+// threads on N cores.
+//
 // Counters: realtime_factor (seconds of signal of all 64 channels processed
 // per second of wall time; above 1 the chain keeps up on one core),
 // fftw_realtime_factor (the same for the bare transforms, timed in rounds
 // alternating with the chain's) and ratio_to_fftw (chain / bare transforms
 // from the fastest round of each: the share of the time that the FFTs alone
-// would take).
+// would take), pass_threads.
 #include "BenchChannel.h"
 #include "BenchTiming.h"
 #include "Dsp.h"
@@ -31,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,14 +147,31 @@ double FFTWSecondsPerFrame(int frames) {
 // Runs the chain; the bare transforms are timed in rounds alternating with
 // the chain's (outside the benchmark's timing), and the fastest round of each
 // side gives the ratio, so load from elsewhere weighs on neither.
+// The pass threads PX_PASS_THREADS asks for; 1 without or for a bad value.
+unsigned int PassThreads() {
+    const char* text = std::getenv("PX_PASS_THREADS");
+    if (text == nullptr)
+        return 1;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > VAZModule::kMaxPassThreads) {
+        std::fprintf(stderr, "PX_PASS_THREADS=%s is not a thread count; one thread\n", text);
+        return 1;
+    }
+    return static_cast<unsigned int>(n);
+}
+
 void RunChain(benchmark::State& state, bool withBands) {
     SyncManagerT::StartUp();
+    const unsigned int threads = PassThreads();
+    VAZModule::SetPassThreads(threads);
     std::vector<ChainT> chains(kChannels);
     for (ChainT& c : chains) {
         const std::string error = Build(c, withBands);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             chains.clear();
+            VAZModule::SetPassThreads(1);
             SyncManagerT::ShutDown();
             return;
         }
@@ -198,12 +220,14 @@ void RunChain(benchmark::State& state, bool withBands) {
     state.counters["fftw_realtime_factor"] = kFrameSeconds / bestFFTW;
     state.counters["ratio_to_fftw"] = bestFFTW / bestChain;
     state.counters["channels"] = kChannels;
+    state.counters["pass_threads"] = threads;
     state.counters["bands"] = chains.front().bandCount;
     state.SetLabel(withBands ? chains.front().bandLabel : "no band analysis");
     state.counters["fft_rate_hz"] = chains.front().decimatedRate;
     if (chains.front().spectrum->frames != static_cast<int>(state.iterations()))
         state.SkipWithError("the spectrum did not arrive every frame");
     chains.clear();
+    VAZModule::SetPassThreads(1);
     SyncManagerT::ShutDown();
 }
 

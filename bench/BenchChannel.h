@@ -63,9 +63,7 @@ public:
         VAZModule::SignalProcessing();
     }
     static void RunPass(const std::vector<BenchChannel*>& channels) {
-        const VAZPassRootsT roots(std::vector<VAZModule*>(channels.begin(), channels.end()));
-        for (BenchChannel* channel : channels)
-            channel->TriggerConnectedModules();
+        VAZModule::RunPass(std::vector<VAZModule*>(channels.begin(), channels.end()));
     }
 };
 

@@ -694,12 +694,7 @@ void VAZInput::ProcessPass(const std::vector<VAZInput*>& inputs) {
     for (VAZInput* input : inputs)
         if (input->IsActive() && input->IsReady() && input->PublishFrame())
             published.push_back(input);
-    const VAZPassRootsT roots(published);
-    for (VAZModule* root : published) {
-        auto* input = static_cast<VAZInput*>(root);
-        input->TriggerConnectedModules();
-        input->Processed = true;
-    }
+    RunPass(published, [](VAZModule* root) { static_cast<VAZInput*>(root)->Processed = true; });
 }
 
 bool VAZInput::PublishFrame() {

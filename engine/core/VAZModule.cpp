@@ -1,8 +1,10 @@
 #include "VAZModule.h"
 
 #include "UTFStreams.h"
+#include "VAZPassPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -39,33 +41,239 @@ std::int16_t ToInt16(double v) {
     return static_cast<std::int16_t>(std::round(v));
 }
 
-// Only the main thread builds and runs the graph.
-std::uint64_t graphVersion = 1;
+// Only the main thread builds the graph; the pass threads read the version
+// (a change while they run would be a module changing the graph from within
+// its processing, which only costs the lists worked out from it).
+std::atomic<std::uint64_t> graphVersion{1};
 
 } // namespace
 
 std::uint64_t VAZModule::GraphVersion() {
-    return graphVersion;
+    return graphVersion.load(std::memory_order_relaxed);
 }
 
 void VAZModule::NoteGraphChange() {
-    ++graphVersion;
+    graphVersion.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
+// The roots the main thread's pass names, and the roots each thread's
+// filters see: the main thread's, or a piece of them on a pass thread.
 std::vector<VAZModule*> passRoots;
+const std::vector<VAZModule*> noRoots;
+thread_local const std::vector<VAZModule*>* threadRoots = nullptr;
 } // namespace
 
 const std::vector<VAZModule*>& VAZModule::PassRoots() {
-    return passRoots;
+    return threadRoots != nullptr ? *threadRoots : noRoots;
 }
 
 VAZPassRootsT::VAZPassRootsT(std::vector<VAZModule*> roots) {
     passRoots = std::move(roots);
+    threadRoots = &passRoots;
 }
 
 VAZPassRootsT::~VAZPassRootsT() {
     passRoots.clear();
+    threadRoots = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Passes on several threads
+
+namespace {
+
+std::unique_ptr<VAZPassPoolT> passPool;
+
+// What a pass processes ahead, kept while the graph and the roots stand:
+// the roots in pieces, a few per thread, each run by one thread; the
+// modules processed ahead carry the plan's id.
+struct AheadPlanT {
+    std::uint64_t id = 0;
+    std::uint64_t version = 0;
+    unsigned int threads = 0;
+    std::vector<VAZModule*> roots;
+    std::vector<std::vector<VAZModule*>> pieces;
+    std::vector<VAZModule*> stack;
+};
+AheadPlanT aheadPlan;
+std::uint64_t aheadPlans = 0;
+
+// The pass whose modules ran ahead; walkingAhead while the main thread's walk
+// of that pass runs (it then finds them done).
+std::uint64_t aheadPass = 0;
+bool walkingAhead = false;
+// Set on a thread while it processes a piece ahead.
+thread_local bool processingAhead = false;
+
+} // namespace
+
+int VAZModule::SetPassThreads(unsigned int threads) {
+    if (threads < 1 || threads > kMaxPassThreads)
+        return kBadArgument;
+    if (threads == GetPassThreads())
+        return 0;
+    passPool.reset();
+    if (threads > 1)
+        passPool = std::make_unique<VAZPassPoolT>(threads);
+    aheadPlan = AheadPlanT{};
+    return 0;
+}
+
+unsigned int VAZModule::GetPassThreads() {
+    return passPool ? passPool->Threads() : 1;
+}
+
+bool VAZModule::ProcessesAlone(unsigned int type) {
+    // Modules whose processing reads only their parent's output and their
+    // own state, writes only their own, and ends by triggering their
+    // children once: the filters, decimators and level detectors.
+    namespace T = VAZModuleType;
+    switch (type) {
+    case T::TVRTRMS:
+    case T::VAZIvTRMS:
+    case T::VAZIvVDV:
+    case T::TVRTRMSExp:
+    case T::VAZPeakPos:
+    case T::VAZPeakNeg:
+    case T::VAZPeakAbs:
+    case T::VAZPeakToPeak:
+    case T::VAZIvPeakPos:
+    case T::VAZIvPeakNeg:
+    case T::VAZIvPeakAbs:
+    case T::VAZIvPeakToPeak:
+    case T::VAZPeakExp:
+    case T::VAZPeakRect:
+    case T::VAZMean:
+    case T::VAZIvMean:
+    case T::VAZInt:
+    case T::VAZDiff:
+    case T::TVRTPFIR:
+    case T::TVRTPFIRd:
+    case T::TVRTPIIR:
+    case T::TVRTPIIRd:
+    case T::TVRHPFIR:
+    case T::TVRHPIIR:
+    case T::TVRDCRemover:
+    case T::TVRHPCancelIIR:
+    case T::VAZResonance:
+    case T::TVRIIR8041:
+    case T::TVRIIRWeight:
+    case T::TVRIIRHilbert:
+    case T::TVRFIRWeight:
+    case T::VAZDown:
+    case T::VAZDigitalDown:
+    case T::VAZRect:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VAZModule::MarkAhead(VAZModule* parent, std::uint64_t plan) {
+    for (ModuleInfo& info : parent->ConnectedModules) {
+        VAZModule* child = info.module;
+        if (info.requiredOutputs == 0 || info.secondary || !ProcessesAlone(child->Type) ||
+            child->Parents.size() != 1 || child->Parents.front() != parent ||
+            child->PlanIncoming != 1 || child->AheadPlan == plan)
+            continue;
+        child->AheadPlan = plan;
+        MarkAhead(child, plan);
+    }
+}
+
+void VAZModule::PlanAhead(const std::vector<VAZModule*>& roots) {
+    AheadPlanT& plan = aheadPlan;
+    const unsigned int threads = GetPassThreads();
+    if (plan.id != 0 && plan.version == GraphVersion() && plan.threads == threads &&
+        plan.roots == roots)
+        return;
+    plan.id = ++aheadPlans;
+    plan.version = GraphVersion();
+    plan.threads = threads;
+    plan.roots = roots;
+
+    // Every module the walk reaches, with the connections it is reached by:
+    // one reached twice waits for, or reads, more than one path.
+    const std::uint64_t id = plan.id;
+    plan.stack.clear();
+    for (VAZModule* root : roots) {
+        if (root->PlanSeen != id) {
+            root->PlanSeen = id;
+            root->PlanIncoming = 0;
+            plan.stack.push_back(root);
+        }
+    }
+    while (!plan.stack.empty()) {
+        VAZModule* m = plan.stack.back();
+        plan.stack.pop_back();
+        for (ModuleInfo& info : m->ConnectedModules) {
+            if (info.requiredOutputs == 0)
+                continue;
+            VAZModule* child = info.module;
+            if (child->PlanSeen != id) {
+                child->PlanSeen = id;
+                child->PlanIncoming = 0;
+                plan.stack.push_back(child);
+            }
+            ++child->PlanIncoming;
+        }
+    }
+    for (VAZModule* root : roots)
+        if (root->PlanIncoming == 0)
+            MarkAhead(root, id);
+
+    // A few pieces per thread, so that a thread done early takes another;
+    // neighbouring roots stay together, so that their filters share the
+    // vector lanes.
+    const std::size_t count = std::min<std::size_t>(roots.size(), 2u * threads);
+    plan.pieces.assign(count, {});
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t from = roots.size() * k / count;
+        const std::size_t to = roots.size() * (k + 1) / count;
+        plan.pieces[k].assign(roots.begin() + static_cast<std::ptrdiff_t>(from),
+                              roots.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+}
+
+void VAZModule::RunAheadPiece(void*, unsigned int piece) {
+    const std::vector<VAZModule*>& roots = aheadPlan.pieces[piece];
+    // The piece's roots are the pass roots that its filters see, so that
+    // they share the lanes with the later roots of the same piece only.
+    const std::vector<VAZModule*>* outer = threadRoots;
+    threadRoots = &roots;
+    processingAhead = true;
+    for (VAZModule* root : roots)
+        if (root->PlanIncoming == 0)
+            root->TriggerConnectedModules();
+    processingAhead = false;
+    threadRoots = outer;
+}
+
+void VAZModule::RunPass(const std::vector<VAZModule*>& roots, void (*afterChain)(VAZModule*)) {
+    const VAZPassRootsT scope(roots);
+    const bool ahead = passPool != nullptr && !roots.empty();
+    if (ahead) {
+        PlanAhead(roots);
+        ++aheadPass;
+        passPool->Run(static_cast<unsigned int>(aheadPlan.pieces.size()), &RunAheadPiece, nullptr);
+        // The filters of the later roots ran ahead already: the walk groups
+        // none of them again.
+        threadRoots = nullptr;
+        walkingAhead = true;
+    }
+    struct EndWalk {
+        bool on;
+        ~EndWalk() {
+            if (on)
+                walkingAhead = false;
+        }
+    } const endWalk{ahead};
+    for (VAZModule* root : roots) {
+        root->TriggerConnectedModules();
+        if (afterChain != nullptr)
+            afterChain(root);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -279,9 +487,33 @@ int VAZModule::Synchronize() {
 }
 
 int VAZModule::TriggerConnectedModules() {
-    for (ModuleInfo& info : ConnectedModules)
-        if (info.requiredOutputs != 0)
-            info.module->SignalProcessing();
+    if (processingAhead) {
+        // Only the children processed ahead; the walk runs the others.
+        ++AheadTriggers;
+        const std::uint64_t plan = aheadPlan.id;
+        for (ModuleInfo& info : ConnectedModules) {
+            VAZModule* child = info.module;
+            if (info.requiredOutputs == 0 || child->AheadPlan != plan)
+                continue;
+            child->AheadPass = aheadPass;
+            child->AheadTriggers = 0;
+            child->SignalProcessing();
+        }
+        return 0;
+    }
+    for (ModuleInfo& info : ConnectedModules) {
+        if (info.requiredOutputs == 0)
+            continue;
+        VAZModule* child = info.module;
+        if (walkingAhead && child->AheadPass == aheadPass) {
+            // Processed ahead: what it triggered then is triggered now.
+            child->AheadPass = 0;
+            for (unsigned int k = child->AheadTriggers; k > 0; --k)
+                child->TriggerConnectedModules();
+        } else {
+            child->SignalProcessing();
+        }
+    }
     return 0;
 }
 

@@ -4,7 +4,9 @@
 // sliding-window ring buffer and a diagnostic dump file.
 //
 // Everything runs on the caller's thread (the manager's main thread); the
-// class starts no thread and takes no lock.
+// class starts no thread and takes no lock. The one exception is a pass run
+// with several pass threads (RunPass): the modules that only process signals
+// and hang below one root alone are then processed ahead on a small pool.
 #pragma once
 
 #include "Windows.h"
@@ -256,8 +258,29 @@ public:
     // The roots of the chains that the running pass runs, in order, each
     // with its values of the pass published: a module below one of them may
     // work ahead on the values of those after it (set by VAZPassRootsT;
-    // empty outside such a pass).
+    // empty outside such a pass). Per thread: a pass thread sees the roots
+    // of the piece it runs, and the walk after a piece-wise pass sees none,
+    // as everything that could work ahead has run.
     static const std::vector<VAZModule*>& PassRoots();
+
+    // ---- Pass threads ----
+    // The threads a pass may use, the caller's included: 1 (the default) runs
+    // every chain on the caller's thread; more start a pool of that many less
+    // one workers, which live until the count is set again. -100 outside 1
+    // to kMaxPassThreads; only between passes.
+    static constexpr unsigned int kMaxPassThreads = 64;
+    static int SetPassThreads(unsigned int threads);
+    static unsigned int GetPassThreads();
+    // Runs the chains below roots, root after root, as the roots of the pass
+    // (VAZPassRootsT); afterChain, when given, is called with each root once
+    // its chain has run. The roots must have published their values. With
+    // several pass threads, the modules that only process signals (filters,
+    // decimators, detectors) and hang below one root alone, on a path of
+    // such modules, are processed first on the pool, root by root; the walk
+    // then runs every other module in today's order and finds their outputs
+    // ready. Returns when all is done; outputs are those of one thread.
+    static void RunPass(const std::vector<VAZModule*>& roots,
+                        void (*afterChain)(VAZModule*) = nullptr);
 
     int SetType(unsigned int type);
     unsigned int GetType() const;
@@ -394,6 +417,20 @@ private:
     std::vector<VAZModule*> SyncWalk;
     std::uint64_t SyncWalkVersion = 0;
     void GatherSyncWalk(std::vector<VAZModule*>& walk);
+
+    // A pass run ahead (RunPass): the plan that puts this module among those
+    // processed ahead, the pass in which it was, and how often it triggered
+    // its children then; what the plan's walk over the graph counted of it.
+    // Each is only touched by the thread that runs its root's piece.
+    std::uint64_t AheadPlan = 0;
+    std::uint64_t AheadPass = 0;
+    unsigned int AheadTriggers = 0;
+    std::uint64_t PlanSeen = 0;
+    unsigned int PlanIncoming = 0;
+    static bool ProcessesAlone(unsigned int type);
+    static void PlanAhead(const std::vector<VAZModule*>& roots);
+    static void MarkAhead(VAZModule* parent, std::uint64_t plan);
+    static void RunAheadPiece(void* context, unsigned int piece);
 
     std::list<ModuleInfo>::iterator FindChild(VAZModule* child);
     // Disconnects from every parent, last first, deleting parents that ask

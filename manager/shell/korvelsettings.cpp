@@ -21,14 +21,17 @@
 #include "UserLanguage.h"
 #include "VAZInstrument.h"
 #include "VAZLanguage.h"
+#include "VAZModule.h"
 #include "daqmanager.h"
 #include "outputmanager.h"
 #include "sensormanager.h"
 #include "timelinereplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -55,6 +58,26 @@ bool IsAbsolute(const UnicodeString& path) {
 void LogAtStart(int level, const UnicodeString& text) {
     std::wstring wide = text.ToWString();
     TForm_Korvel_RT::LogCallback(3, level, wide.data());
+}
+
+// The threads the engine's passes may use: [General] "EngineThreads", 1
+// for every chain on the main thread; by default the machine's cores, at
+// most 4.
+unsigned int DefaultEngineThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+unsigned int ReadEngineThreads(const TMemIniFile& ini, unsigned int fallback) {
+    if (!ini.ValueExists("General", "EngineThreads"))
+        return fallback;
+    const UnicodeString text = ini.ReadString("General", "EngineThreads", UnicodeString());
+    int n = 0;
+    if (TryStrToInt(text, n) && n >= 1 && n <= static_cast<int>(VAZModule::kMaxPassThreads))
+        return static_cast<unsigned int>(n);
+    LogAtStart(1, "Settings: EngineThreads \"" + text + "\" is no thread count from 1 to " +
+                      IntToStr(static_cast<int>(VAZModule::kMaxPassThreads)) + "; " +
+                      IntToStr(static_cast<int>(fallback)) + " are used");
+    return fallback;
 }
 
 enum class SettingsVersionT { Missing, Current, Newer, Damaged };
@@ -160,6 +183,13 @@ void TForm_Korvel_RT::SetWorkspaceDirs(const UnicodeString& workspaceBase,
 void TForm_Korvel_RT::ReadSettings() {
     const UnicodeString path = configDir_ + "Pexaro.ini";
     settingsFile_ = SettingsFileState::Usable;
+    // The engine takes its threads however the reading ends: the default
+    // unless the file is read and names others.
+    unsigned int engineThreads = DefaultEngineThreads();
+    const struct EngineThreadsAtEnd {
+        const unsigned int& threads;
+        ~EngineThreadsAtEnd() { VAZModule::SetPassThreads(threads); }
+    } engineThreadsAtEnd{engineThreads};
     try {
         TMemIniFile ini(path);
         int version = 0;
@@ -237,6 +267,7 @@ void TForm_Korvel_RT::ReadSettings() {
 
         if (CheckBox_LoadLastWorkspace->Checked())
             lastWorkspace_ = ini.ReadString("Workspace", "LastWorkspace", UnicodeString());
+        engineThreads = ReadEngineThreads(ini, engineThreads);
     } catch (const Exception& e) {
         LogAtStart(1, Tr("Die Programmeinstellungen lassen sich nicht lesen: ") + e.Message);
     }

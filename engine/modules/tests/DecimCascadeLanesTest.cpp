@@ -43,7 +43,7 @@ std::vector<double> PlainStage(const FirTpStageT& s, int fill, const std::vector
     return y;
 }
 
-std::vector<double> Signal(std::size_t n) {
+std::vector<double> LanesSignal(std::size_t n) {
     std::vector<double> v(n);
     std::uint64_t seed = 0x9E3779B97F4A7C15ull;
     for (std::size_t i = 0; i < n; ++i) {
@@ -81,7 +81,8 @@ TEST(TVRTPFIRdLanes, EqualsThePlainLoopsAtEveryPhaseAndFraming) {
             const int factor = probeModule->GetDownFactor();
             ASSERT_GE(factor, 4);
             // About 40 outputs plus an odd rest.
-            const std::vector<double> input = Signal(static_cast<std::size_t>(factor) * 40 + 1001);
+            const std::vector<double> input =
+                LanesSignal(static_cast<std::size_t>(factor) * 40 + 1001);
             // Every phase: a module that has run p values hands its phase
             // over to a fresh one; at a factor above 16 each framing takes
             // every fourth phase.

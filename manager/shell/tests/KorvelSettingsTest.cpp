@@ -8,9 +8,12 @@
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "TextFile.h"
+#include "VAZModule.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -85,6 +88,43 @@ TEST_F(KorvelTest, ForeignOrOddSettingsFallBack) {
         Close();
         UseLanguage("de");
     }
+}
+
+TEST_F(KorvelTest, EngineThreadsReachTheEngineAtStart) {
+    const unsigned int standard = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    struct Case {
+        const char* file; // null: no settings file
+        unsigned int threads;
+        const char* logged; // null: nothing about the threads
+    };
+    const Case cases[] = {
+        {nullptr, standard, nullptr},
+        {"[General]\r\nMajorVersion=1\r\n", standard, nullptr},
+        {"[General]\r\nMajorVersion=1\r\nEngineThreads=1\r\n", 1, nullptr},
+        {"[General]\r\nMajorVersion=1\r\nEngineThreads=3\r\n", 3, nullptr},
+        {"[General]\r\nMajorVersion=1\r\nEngineThreads=0\r\n", standard, "EngineThreads \"0\""},
+        {"[General]\r\nMajorVersion=1\r\nEngineThreads=65\r\n", standard, "EngineThreads \"65\""},
+        {"[General]\r\nMajorVersion=1\r\nEngineThreads=zwei\r\n", standard,
+         "EngineThreads \"zwei\""},
+        // A file that is not read leaves the default.
+        {"[General]\r\nMajorVersion=2\r\nEngineThreads=3\r\n", standard, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        fs::remove(ConfigDir() + "/Pexaro.ini");
+        if (c.file)
+            WriteSettings(c.file);
+        // Another count before, so that the start is seen to set it.
+        VAZModule::SetPassThreads(5);
+        Start();
+        EXPECT_EQ(VAZModule::GetPassThreads(), c.threads);
+        EXPECT_EQ(GridHas(1, "EngineThreads"), c.logged != nullptr);
+        if (c.logged) {
+            EXPECT_TRUE(GridHas(1, c.logged));
+        }
+        Close();
+    }
+    VAZModule::SetPassThreads(1);
 }
 
 TEST_F(KorvelTest, NewerSettingsAreReportedOnceAndNeverOverwritten) {
