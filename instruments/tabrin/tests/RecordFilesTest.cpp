@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -388,6 +390,45 @@ TEST(RecordFileTest, TextRowsAreTheBytesOfTheReferenceRecord) {
     ASSERT_FALSE(reference.empty());
     ASSERT_EQ(written.size(), reference.size());
     EXPECT_TRUE(written == reference);
+}
+
+// Number texts as the C library gives them, where rounding is closest:
+// decimal halves (as parsed, so a hair either side of the half), values at
+// powers of ten, random bit patterns of both types and signal-sized floats.
+TEST(RecordFileTest, NumberTextsAreThoseOfTheCLibrary) {
+    BitsT bits;
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t b = bits.Next();
+        const int exponent = static_cast<int>(b % 81) - 40;
+        char text[64];
+        // d.dddd5 and d.ddd5 times a power of ten.
+        std::snprintf(text, sizeof text, "%u.%04u5e%d", static_cast<unsigned>(1 + (b >> 8) % 9),
+                      static_cast<unsigned>((b >> 16) % 10000), exponent);
+        values.push_back(std::strtod(text, nullptr));
+        values.push_back(static_cast<float>(values.back()));
+        std::snprintf(text, sizeof text, "%u.%03u5e%d", static_cast<unsigned>(1 + (b >> 8) % 9),
+                      static_cast<unsigned>((b >> 16) % 1000), exponent);
+        values.push_back(std::strtod(text, nullptr));
+        values.push_back(static_cast<float>(values.back()));
+        values.push_back(std::pow(10.0, exponent) * (1.0 - 1e-16 * static_cast<double>(b % 5)));
+        values.push_back(FromBits<double>(b));
+        values.push_back(FromBits<float>(static_cast<std::uint32_t>(b >> 32)));
+        values.push_back(static_cast<float>(static_cast<std::int32_t>(b) * 1e-9));
+    }
+    for (double v : kEdgeValues)
+        values.push_back(v);
+    int wrong = 0;
+    for (double v : values)
+        for (int decimals : {3, 4}) {
+            char expected[48];
+            std::snprintf(expected, sizeof expected, "%+.*e", decimals, v);
+            const std::string text = TabrinRecord::FormatValue(v, decimals, '.');
+            if (text != expected && ++wrong <= 5)
+                ADD_FAILURE() << text << " for " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(TabrinRecord::FormatValue(-2.5e-7, 4, ','), "-2,5000e-07");
 }
 
 TEST(RecordFileTest, ATextSignalsRecordIsTheBytesOfTheReferenceRecord) {
