@@ -471,6 +471,15 @@ TEST(Redraw, StepExtremesAreThoseOfTheRunningComparison) {
     StepExtremes(v.data() + 20000 / 3, 290, lo, hi);
     EXPECT_EQ(Bits(lo), Bits(-0.0f));
     EXPECT_EQ(Bits(hi), Bits(-0.0f));
+    // Zeros of both signs as the extreme: the first one met is kept, here
+    // the -0 before a +0 that the lanes see first.
+    for (const float other : {1.0f, -1.0f}) {
+        std::vector<float> zeros(100, other);
+        zeros[5] = -0.0f;
+        zeros[18] = 0.0f;
+        StepExtremes(zeros.data(), 100, lo, hi);
+        EXPECT_EQ(Bits(other > 0 ? lo : hi), Bits(-0.0f)) << other;
+    }
     EXPECT_EQ(wrong, 0);
 }
 
