@@ -29,15 +29,13 @@ constexpr std::size_t MaxValueText = 32;
 struct PowersOfTenT {
     static constexpr int Lowest = -40;
     double value[81];
-    PowersOfTenT()
-    {
+    PowersOfTenT() {
         for (int p = Lowest; p <= 40; ++p)
             value[p - Lowest] = std::strtod(("1e" + std::to_string(p)).c_str(), nullptr);
     }
     double operator()(int p) const { return value[p - Lowest]; }
 };
-const PowersOfTenT& PowerOfTen()
-{
+const PowersOfTenT& PowerOfTen() {
     static const PowersOfTenT powers;
     return powers;
 }
@@ -48,8 +46,7 @@ const PowersOfTenT& PowerOfTen()
 // rounding unless it lies that close to a half; then (and for what lies
 // outside the usual magnitudes) false, and the exact path writes the text.
 bool PutValueQuick(char*& out, double value, int decimals, char decimalSeparator,
-                   const PowersOfTenT& p10)
-{
+                   const PowersOfTenT& p10) {
     if (decimals < 1 || decimals > 8)
         return false;
     std::uint64_t bits = 0;
@@ -108,14 +105,14 @@ bool PutValueQuick(char*& out, double value, int decimals, char decimalSeparator
 // through the exact conversion of the C++ library (the rounding printf
 // gives, without printf's parsing of its format on every value).
 char* PutValue(char* out, double value, int decimals, char decimalSeparator,
-               const PowersOfTenT& p10 = PowerOfTen())
-{
+               const PowersOfTenT& p10 = PowerOfTen()) {
     if (PutValueQuick(out, value, decimals, decimalSeparator, p10))
         return out;
     char* const start = out;
     if (!std::signbit(value))
         *out++ = '+';
-    out = std::to_chars(out, start + MaxValueText, value, std::chars_format::scientific, decimals).ptr;
+    out = std::to_chars(out, start + MaxValueText, value, std::chars_format::scientific, decimals)
+              .ptr;
     if (decimalSeparator != '.')
         for (char* c = start; c < out && c < start + 4; ++c)
             if (*c == '.') {
@@ -126,8 +123,7 @@ char* PutValue(char* out, double value, int decimals, char decimalSeparator,
 }
 } // namespace
 
-std::string FormatValue(double value, int decimals, char decimalSeparator)
-{
+std::string FormatValue(double value, int decimals, char decimalSeparator) {
     char text[MaxValueText];
     return std::string(text, PutValue(text, value, decimals, decimalSeparator));
 }

@@ -318,7 +318,8 @@ namespace plain {
 
 void CopyLatest(const RecordStateT& s, float* display, int startIndex, int first, int n) {
     const float* previous = s.completeRecords > 0 ? s.records[s.PreviousRecord()].data() : nullptr;
-    for (int i = std::max(first, -startIndex); i < first + n && startIndex + i < s.recordLength; ++i) {
+    for (int i = std::max(first, -startIndex); i < first + n && startIndex + i < s.recordLength;
+         ++i) {
         const int pos = startIndex + i;
         if (pos < s.fillPosition)
             display[i] = s.records[s.currentRecord][pos];
@@ -334,7 +335,8 @@ void Combine(const RecordStateT& s, int kind, float* display, int startIndex, in
     }
     const bool withCurrent = s.completeRecords < s.recordCount;
     const int complete = std::min(s.completeRecords, s.recordCount);
-    for (int i = std::max(first, -startIndex); i < first + n && startIndex + i < s.recordLength; ++i) {
+    for (int i = std::max(first, -startIndex); i < first + n && startIndex + i < s.recordLength;
+         ++i) {
         const int pos = startIndex + i;
         const bool fresh = withCurrent && pos < s.fillPosition;
         const float c = s.records[s.currentRecord][pos];
@@ -386,10 +388,17 @@ std::vector<float> AwkwardSamples(int n, std::uint32_t seed) {
         x = x * 1664525u + 1013904223u;
         v[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 1e-9f;
         switch ((x >> 8) % 211) {
-        case 0: v[i] = std::numeric_limits<float>::quiet_NaN(); break;
-        case 1: v[i] = std::numeric_limits<float>::infinity(); break;
-        case 2: v[i] = -std::numeric_limits<float>::infinity(); break;
-        default: break;
+        case 0:
+            v[i] = std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 1:
+            v[i] = std::numeric_limits<float>::infinity();
+            break;
+        case 2:
+            v[i] = -std::numeric_limits<float>::infinity();
+            break;
+        default:
+            break;
         }
     }
     // A stretch that is all zeros of either sign, one whose largest value
@@ -414,8 +423,8 @@ TEST(Redraw, CombinationsAreThePlainOnesBitForBit) {
     struct Window {
         int startIndex, first, n;
     };
-    const Window windows[] = {{0, 0, kLength}, {100, 0, 4000}, {-50, 0, 3000}, {700, 900, 2111},
-                              {0, 4990, 40}};
+    const Window windows[] = {
+        {0, 0, kLength}, {100, 0, 4000}, {-50, 0, 3000}, {700, 900, 2111}, {0, 4990, 40}};
     for (const Memory& m : memories) {
         RecordArrayT records;
         for (int r = 0; r < m.count; ++r)
@@ -423,9 +432,9 @@ TEST(Redraw, CombinationsAreThePlainOnesBitForBit) {
         const RecordStateT s{records, m.count, kLength, m.complete, m.current, m.fill};
         for (const Window& w : windows)
             for (int kind = -1; kind <= 2; ++kind) {
-                SCOPED_TRACE(::testing::Message() << m.count << "/" << m.complete << "/" << m.current
-                                                  << "/" << m.fill << " at " << w.startIndex << "+"
-                                                  << w.first << " kind " << kind);
+                SCOPED_TRACE(::testing::Message()
+                             << m.count << "/" << m.complete << "/" << m.current << "/" << m.fill
+                             << " at " << w.startIndex << "+" << w.first << " kind " << kind);
                 std::vector<float> got(kLength + 100, 7.0f), want(kLength + 100, 7.0f);
                 if (kind < 0) {
                     RecordsCopyLatest(s, got.data(), w.startIndex, w.first, w.n);
@@ -456,7 +465,8 @@ TEST(Redraw, StepExtremesAreThoseOfTheRunningComparison) {
     int wrong = 0;
     for (const std::vector<float>* data : {&v, &nanFirst})
         for (long long n : {1LL, 2LL, 63LL, 64LL, 65LL, 97LL, 300LL, 1000LL, 2865LL})
-            for (long long from = 0; from + n <= static_cast<long long>(data->size()); from += 997 + n) {
+            for (long long from = 0; from + n <= static_cast<long long>(data->size());
+                 from += 997 + n) {
                 float lo, hi, wantLo, wantHi;
                 StepExtremes(data->data() + from, n, lo, hi);
                 plain::Extremes(data->data() + from, n, wantLo, wantHi);

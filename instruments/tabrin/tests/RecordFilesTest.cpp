@@ -322,14 +322,35 @@ template <class V, class Bits> V FromBits(Bits bits) {
     return v;
 }
 
-std::string TextReferencePath(const char* name) { return std::string(PX_TEST_DATA_DIR) + "/" + name; }
+std::string TextReferencePath(const char* name) {
+    return std::string(PX_TEST_DATA_DIR) + "/" + name;
+}
 
 // Values where the four or three decimals round up into the next power of
 // ten, halfway cases, the ends of each type's range and the specials.
-const double kEdgeValues[] = {0.0, -0.0, 1.0, -1.0, 9.99995, 9.99994999, 9.9995, 99999.5, 1.00005,
-                              1.23445, 2.5e-5, 0.5, 1e-7, 1e7, 123456789.0, 1e22, 1e-300,
-                              4.9e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
-                              1.401298464324817e-45, 1.1754943508222875e-38, 3.4028234663852886e38,
+const double kEdgeValues[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -1.0,
+                              9.99995,
+                              9.99994999,
+                              9.9995,
+                              99999.5,
+                              1.00005,
+                              1.23445,
+                              2.5e-5,
+                              0.5,
+                              1e-7,
+                              1e7,
+                              123456789.0,
+                              1e22,
+                              1e-300,
+                              4.9e-324,
+                              2.2250738585072014e-308,
+                              1.7976931348623157e308,
+                              1.401298464324817e-45,
+                              1.1754943508222875e-38,
+                              3.4028234663852886e38,
                               std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN(),
@@ -354,7 +375,8 @@ TEST(RecordFileTest, TextRowsAreTheBytesOfTheReferenceRecord) {
         floats.push_back(FromBits<float>(static_cast<std::uint32_t>(b >> 32)));
         doubles.push_back(FromBits<double>(b));
         // Samples as a signal gives them: moderate sizes of either sign.
-        floats.push_back(static_cast<float>(static_cast<double>(static_cast<std::int32_t>(b)) * 1e-9));
+        floats.push_back(
+            static_cast<float>(static_cast<double>(static_cast<std::int32_t>(b)) * 1e-9));
         doubles.push_back(static_cast<double>(static_cast<std::int32_t>(b >> 16)) * 1e-6);
     }
     // Rows of three and of four channels, each separator, both precisions,
