@@ -10,18 +10,26 @@
 //   start disabled.
 //   BM_FennicCycleMode1: the same four inputs as four plain FFT channels with
 //   the same averaging.
+//   BM_FennicCycleLargest: the largest analysis the settings allow, four
+//   plain FFT channels of 2^20 lines each (time window 20 s: 960,000 line
+//   pairs round up to 2^20 lines of a 2^21-point transform, the whole budget
+//   of 2^20 stored lines, so the averaging runs "dauernd"), arithmetic
+//   averaging and the largest overlap (99 %: a spectrum every 0.2 s), over
+//   the largest analysis range (10 Hz to 40 kHz) with the frequency axis as
+//   that range sets it.
 //
-// Both analyse 0 to 40 kHz (no decimation; 8192 lines of a 16384-point
-// transform) without overlap, since mode 4 always runs without it. Counters:
-// realtime_factor (seconds of signal per second of wall time) and, for mode
-// 4, ratio_to_mode1 (time of a mode-4 cycle over a mode-1 cycle on the same
-// inputs, timed in the same process after the benchmark loop).
+// Modes 1 and 4 analyse 0 to 40 kHz (no decimation; 8192 lines of a
+// 16384-point transform) without overlap, since mode 4 always runs without
+// it. Counters: realtime_factor (seconds of signal per second of wall time)
+// and, for mode 4, ratio_to_mode1 (time of a mode-4 cycle over a mode-1
+// cycle on the same inputs, the fastest of alternating rounds of each in the
+// same process after the benchmark loop).
+#include "BenchTiming.h"
 #include "FennicRigSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +51,37 @@ RigOptions BenchOptions() {
     return o;
 }
 
-// The analyzer in the given mode with signals on all four inputs, switched
+// What a bench sets up: the analysis mode, the settings that differ from
+// modes 1 and 4's, the seconds of signal until every channel's first result
+// and whether the whole analysis range is shown.
+struct CaseT {
+    int mode = 1;
+    std::vector<std::string> settings;
+    double settle = 2.0;
+    unsigned lines = 8192;
+};
+
+CaseT ModeCase(int mode) {
+    CaseT c;
+    c.mode = mode;
+    return c;
+}
+
+CaseT LargestCase() {
+    CaseT c;
+    c.mode = 1;
+    // Time window 20 s (list position 7), "dauernd", 99 % overlap.
+    c.settings = {"TimeWindow=7", "Overlapping=99", "StatInfinite=1"};
+    // The first spectrum closes its 20 s window.
+    c.settle = 21.0;
+    c.lines = 1u << 20;
+    return c;
+}
+
+// The analyzer in the case's mode with signals on all four inputs, switched
 // on and run until its averaging stages are in place; null on failure.
-std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
+std::unique_ptr<FennicRig> Prepare(const CaseT& bench, std::string& error) {
+    const int mode = bench.mode;
     auto rig = std::make_unique<FennicRig>(BenchOptions());
     std::vector<std::string> settings = {
         "NumChannels=" + std::to_string(mode == 4 ? 3 : 4),
@@ -60,6 +96,16 @@ std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
         "Function=0",
         "NumFFTs=3",
     };
+    // The case's lines take the place of those with the same key.
+    for (const std::string& line : bench.settings) {
+        const std::string key = line.substr(0, line.find('=') + 1);
+        auto same = std::find_if(settings.begin(), settings.end(),
+                                 [&key](const std::string& s) { return s.rfind(key, 0) == 0; });
+        if (same != settings.end())
+            *same = line;
+        else
+            settings.push_back(line);
+    }
     if (mode == 4)
         settings.push_back("FRFMode=6");
     for (int ch = 0; ch < 4; ++ch)
@@ -88,7 +134,12 @@ std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
         error = "the analyzer did not switch on in mode " + std::to_string(mode);
         return nullptr;
     }
-    rig->Run(2.0);
+    if (rig->form->GetNumLines() != static_cast<int>(bench.lines)) {
+        error = "the analysis has " + std::to_string(rig->form->GetNumLines()) + " lines, not " +
+                std::to_string(bench.lines);
+        return nullptr;
+    }
+    rig->Run(bench.settle);
     // Every channel's sets deliver: five per response in mode 4, one else.
     const int channels = mode == 4 ? 3 : 4;
     const int sets = mode == 4 ? 5 : 1;
@@ -102,49 +153,52 @@ std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
     return rig;
 }
 
-// Seconds per cycle over n cycles of a prepared rig.
-double SecondsPerCycle(FennicRig& rig, int n) {
-    const auto start = std::chrono::steady_clock::now();
-    rig.Cycles(n);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / n;
-}
-
-double RunCycles(benchmark::State& state, int mode) {
+double RunCycles(benchmark::State& state, const CaseT& bench) {
     std::string error;
-    std::unique_ptr<FennicRig> rig = Prepare(mode, error);
+    std::unique_ptr<FennicRig> rig = Prepare(bench, error);
     if (!rig) {
         state.SkipWithError(error.c_str());
         return 0.0;
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rig->Cycle());
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double perCycle = took.count() / static_cast<double>(state.iterations());
+    const double perCycle =
+        bench_timing::TimedLoop(state, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); });
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
     state.counters["sample_rate_hz"] = RigDevice::kHighestRate;
+    state.counters["lines"] = bench.lines;
     return perCycle;
 }
 
 void BM_FennicCycleMode1(benchmark::State& state) {
-    RunCycles(state, 1);
+    RunCycles(state, ModeCase(1));
 }
 
 void BM_FennicCycleMode4(benchmark::State& state) {
-    const double mode4 = RunCycles(state, 4);
-    if (mode4 <= 0.0)
-        return;
     std::string error;
-    std::unique_ptr<FennicRig> rig = Prepare(1, error);
-    if (!rig) {
-        state.SkipWithError(("mode-1 comparison: " + error).c_str());
+    std::unique_ptr<FennicRig> mode4 = Prepare(ModeCase(4), error);
+    std::unique_ptr<FennicRig> mode1 = mode4 ? Prepare(ModeCase(1), error) : nullptr;
+    if (!mode4 || !mode1) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    // As many cycles as the loop ran, at least 50: the averaging and FFT
-    // blocks fall into the timed span in the same proportion.
+    const double perCycle =
+        bench_timing::TimedLoop(state, [&mode4] { benchmark::DoNotOptimize(mode4->Cycle()); });
+    state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
+    state.counters["sample_rate_hz"] = RigDevice::kHighestRate;
+    state.counters["lines"] = 8192;
+    // As many cycles as the loop ran, at least 50, so that the averaging and
+    // FFT blocks fall into the timed spans in the same proportion.
     const int n = std::max<int>(50, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_mode1"] = mode4 / SecondsPerCycle(*rig, n);
+    state.counters["ratio_to_mode1"] = bench_timing::FastestRatio(
+        [&mode4] { benchmark::DoNotOptimize(mode4->Cycle()); },
+        [&mode1](int steps) {
+            return bench_timing::SecondsPer([&mode1] { benchmark::DoNotOptimize(mode1->Cycle()); },
+                                            steps);
+        },
+        n);
+}
+
+void BM_FennicCycleLargest(benchmark::State& state) {
+    RunCycles(state, LargestCase());
 }
 
 } // namespace
@@ -152,3 +206,6 @@ void BM_FennicCycleMode4(benchmark::State& state) {
 // One iteration is one acquisition cycle (0.1 s of four inputs).
 BENCHMARK(BM_FennicCycleMode1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FennicCycleMode4)->Unit(benchmark::kMillisecond);
+// A spectrum every other cycle: at least 2 s of timed cycles, so that a
+// good many spectra fall into the loop.
+BENCHMARK(BM_FennicCycleLargest)->MinTime(2.0)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 // Counter ratio_to_pass: time of one redraw over the time of the plain pass
 // over the records it draws from, both timed in the same process after the
 // loop, the fastest of alternating rounds of each.
+// Goals: at most 3 for the trace, at most 6 for the envelope.
 #include "BenchPasses.h"
 #include "OskelBenchSupport.h"
 

@@ -13,6 +13,8 @@
 // cycle over the time of the acquisition pass alone, which runs the same
 // chains down to the endpoints, timed on the same rig after the loop, the
 // fastest of alternating rounds of each).
+// Goal for text records: at least 20 times real time (four channels within
+// 5 % of a core).
 #include "BenchTiming.h"
 #include "TabrinAlarmFrame.h"
 #include "TabrinRigSupport.h"

@@ -125,13 +125,13 @@ void RecordsCopyLatest(const RecordStateT& s, float* display, int startIndex, in
         return;
     const float* current = Record(s, s.currentRecord);
     const float* previous = s.completeRecords > 0 ? Record(s, s.PreviousRecord()) : nullptr;
-    for (int i = span.begin; i < span.end; ++i) {
-        const int pos = startIndex + i;
-        if (pos < s.fillPosition)
-            display[i] = current[pos];
-        else if (previous != nullptr)
-            display[i] = previous[pos];
-    }
+    // Below fillPosition the current record, from it on the previous one:
+    // two pieces.
+    const int split = std::clamp(s.fillPosition - startIndex, span.begin, span.end);
+    std::copy(current + startIndex + span.begin, current + startIndex + split,
+              display + span.begin);
+    if (previous != nullptr)
+        std::copy(previous + startIndex + split, previous + startIndex + span.end, display + split);
 }
 
 namespace {
@@ -163,21 +163,6 @@ float ExtremeAt(const RecordStateT& s, bool minimum, int pos, bool withCurrent) 
     return v;
 }
 
-// Writes at(position) for the display indexes the records cover; with no
-// complete record yet the newest samples instead.
-template <class At>
-void CombineInto(const RecordStateT& s, float* display, int startIndex, int first, int n, At&& at) {
-    if (s.completeRecords <= 0) {
-        RecordsCopyLatest(s, display, startIndex, first, n);
-        return;
-    }
-    const SpanT span = ClampSpan(s, startIndex, first, n);
-    if (display == nullptr || span.end <= span.begin || !RecordsSized(s))
-        return;
-    for (int i = span.begin; i < span.end; ++i)
-        display[i] = at(startIndex + i);
-}
-
 } // namespace
 
 void RecordsCombineMean(const RecordStateT& s, float* display, int startIndex, int first, int n) {
@@ -185,18 +170,65 @@ void RecordsCombineMean(const RecordStateT& s, float* display, int startIndex, i
     // complete ones; its new samples count as one more record. Once full,
     // the record being refilled takes part with its new and old samples.
     const bool withCurrent = s.completeRecords < s.recordCount;
-    CombineInto(s, display, startIndex, first, n, [&](int pos) {
-        int count = 0;
-        const double sum = SumAt(s, pos, withCurrent, count);
-        return static_cast<float>(sum / count);
-    });
+    if (s.completeRecords <= 0) {
+        RecordsCopyLatest(s, display, startIndex, first, n);
+        return;
+    }
+    const SpanT span = ClampSpan(s, startIndex, first, n);
+    if (display == nullptr || span.end <= span.begin || !RecordsSized(s))
+        return;
+    // Record after record over a block of positions, each position's sum
+    // taken in the order of SumAt.
+    const int complete = std::min(s.completeRecords, s.recordCount);
+    constexpr int kBlock = 1024;
+    double sum[kBlock];
+    for (int b = span.begin; b < span.end; b += kBlock) {
+        const int len = std::min(kBlock, span.end - b);
+        const int pos = startIndex + b;
+        std::fill(sum, sum + len, 0.0);
+        for (int r = 0; r < complete; ++r) {
+            const float* rec = Record(s, r) + pos;
+            for (int i = 0; i < len; ++i)
+                sum[i] += rec[i];
+        }
+        // The current record's new samples: positions below fillPosition.
+        const int fresh = withCurrent ? std::clamp(s.fillPosition - pos, 0, len) : 0;
+        const float* cur = Record(s, s.currentRecord) + pos;
+        for (int i = 0; i < fresh; ++i)
+            display[b + i] = static_cast<float>((sum[i] + cur[i]) / (complete + 1));
+        for (int i = fresh; i < len; ++i)
+            display[b + i] = static_cast<float>(sum[i] / complete);
+    }
 }
 
 void RecordsCombineExtreme(const RecordStateT& s, bool minimum, float* display, int startIndex,
                            int first, int n) {
     const bool withCurrent = s.completeRecords < s.recordCount;
-    CombineInto(s, display, startIndex, first, n,
-                [&](int pos) { return ExtremeAt(s, minimum, pos, withCurrent); });
+    if (s.completeRecords <= 0) {
+        RecordsCopyLatest(s, display, startIndex, first, n);
+        return;
+    }
+    const SpanT span = ClampSpan(s, startIndex, first, n);
+    if (display == nullptr || span.end <= span.begin || !RecordsSized(s))
+        return;
+    // Record after record, in the order of ExtremeAt.
+    const int complete = std::min(s.completeRecords, s.recordCount);
+    float* out = display + span.begin;
+    const int len = span.end - span.begin;
+    const int pos = startIndex + span.begin;
+    auto fold = [&](const float* rec, int count) {
+        if (minimum)
+            for (int i = 0; i < count; ++i)
+                out[i] = std::min(out[i], rec[i]);
+        else
+            for (int i = 0; i < count; ++i)
+                out[i] = std::max(out[i], rec[i]);
+    };
+    std::copy(Record(s, 0) + pos, Record(s, 0) + pos + len, out);
+    for (int r = 1; r < complete; ++r)
+        fold(Record(s, r) + pos, len);
+    if (withCurrent)
+        fold(Record(s, s.currentRecord) + pos, std::clamp(s.fillPosition - pos, 0, len));
 }
 
 namespace {
@@ -289,6 +321,51 @@ void LayoutSeriesPoints(TChartSeries* series, int points, double s, double stepS
             series->SetYValue(i, 0.0);
         } else {
             series->AddXY(x, 0.0, "", series->SeriesColor());
+        }
+    }
+}
+
+void StepExtremes(const float* v, long long n, float& lo, float& hi) {
+    lo = hi = v[0];
+    long long i = 1;
+    // Lanes of four, four vectors side by side, each lane the running
+    // comparison over its own values from v[0] on. Of equal values a lane
+    // may keep another than the first, which differs only for +0 and -0: a
+    // zero extreme is found again by the running comparison below.
+    using Float4 = float __attribute__((vector_size(16)));
+    constexpr long long kBlock = 16;
+    if (n >= 2 * kBlock) {
+        const Float4 first = Float4{} + v[0];
+        Float4 l0 = first, l1 = first, l2 = first, l3 = first;
+        Float4 h0 = first, h1 = first, h2 = first, h3 = first;
+        auto take = [](const float* p, Float4& l, Float4& h) {
+            Float4 x;
+            std::memcpy(&x, p, sizeof x);
+            l = x < l ? x : l;
+            h = h < x ? x : h;
+        };
+        for (; i + kBlock <= n; i += kBlock) {
+            take(v + i, l0, h0);
+            take(v + i + 4, l1, h1);
+            take(v + i + 8, l2, h2);
+            take(v + i + 12, l3, h3);
+        }
+        for (const Float4& l : {l0, l1, l2, l3})
+            for (int j = 0; j < 4; ++j)
+                lo = std::min(lo, l[j]);
+        for (const Float4& h : {h0, h1, h2, h3})
+            for (int j = 0; j < 4; ++j)
+                hi = std::max(hi, h[j]);
+    }
+    for (; i < n; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+    }
+    if (lo == 0.0f || hi == 0.0f) {
+        lo = hi = v[0];
+        for (i = 1; i < n; ++i) {
+            lo = std::min(lo, v[i]);
+            hi = std::max(hi, v[i]);
         }
     }
 }

@@ -110,6 +110,11 @@ inline double DisplayPointX(int i, double s, double stepStart) {
 // every y 0; new points get an empty label and the series' colour.
 void LayoutSeriesPoints(TChartSeries* series, int points, double s, double stepStart);
 
+// The smallest and largest of n > 0 values as the running comparison
+// lo = std::min(lo, v), hi = std::max(hi, v) from v[0] on finds them (a NaN
+// passed over unless it is the first value), worked out in the vector lanes.
+void StepExtremes(const float* v, long long n, float& lo, float& hi);
+
 // Reduces samples (samples[0] at time d) to two values per display step
 // from start to end, through set(pointIndex, y) for points below
 // pointCount; each step holds its maximum and minimum (or one of them twice).
@@ -143,12 +148,9 @@ void ReduceToSteps(double start, double end, double s, bool wantMin, bool wantMa
         if (has) {
             if (2 * u >= pointCount)
                 return;
-            float lo = samples[i0];
-            float hi = samples[i0];
-            for (long long i = i0 + 1; i < i1; ++i) {
-                lo = std::min(lo, samples[i]);
-                hi = std::max(hi, samples[i]);
-            }
+            float lo = 0.0f;
+            float hi = 0.0f;
+            StepExtremes(samples + i0, i1 - i0, lo, hi);
             const double first = K * (wantMax ? hi : lo);
             set(static_cast<int>(2 * u), first);
             set(static_cast<int>(2 * u + 1), wantMin ? K * lo : first);

@@ -3,8 +3,11 @@
 #include "ExtCtrls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -18,14 +21,111 @@ constexpr int MinorVersion = 9;
 const char Bom[] = "\xEF\xBB\xBF";
 } // namespace
 
-std::string FormatValue(double value, int decimals, char decimalSeparator)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%+.*e", decimals, value);
+namespace {
+// Room for one value's text: sign, digit, point, decimals, "e", exponent.
+constexpr std::size_t MaxValueText = 32;
+
+// Powers of ten 1e-40 .. 1e40 as the number parser rounds them.
+struct PowersOfTenT {
+    static constexpr int Lowest = -40;
+    double value[81];
+    PowersOfTenT() {
+        for (int p = Lowest; p <= 40; ++p)
+            value[p - Lowest] = std::strtod(("1e" + std::to_string(p)).c_str(), nullptr);
+    }
+    double operator()(int p) const { return value[p - Lowest]; }
+};
+const PowersOfTenT& PowerOfTen() {
+    static const PowersOfTenT powers;
+    return powers;
+}
+
+// The digits of "%+.*e" worked out in double arithmetic: |value| scaled to
+// 1 + decimals integer digits and rounded. The scaled value is off its exact
+// product by far less than 1e-12 of itself, so its rounding is the exact
+// rounding unless it lies that close to a half; then (and for what lies
+// outside the usual magnitudes) false, and the exact path writes the text.
+bool PutValueQuick(char*& out, double value, int decimals, char decimalSeparator,
+                   const PowersOfTenT& p10) {
+    if (decimals < 1 || decimals > 8)
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    const double a = std::fabs(value);
+    const double lowest = p10(decimals);
+    const auto first = static_cast<std::uint64_t>(lowest);
+    const std::uint64_t top = first * 10;
+    std::uint64_t n = 0;
+    int k = 0;
+    if (a != 0.0) {
+        // 2^-99 .. 2^100, about 1.6e-30 .. 1.3e30.
+        if (binaryExponent < -99 || binaryExponent >= 100)
+            return false;
+        // floor(lg 2^e) for the binary exponent, then one up when a reaches
+        // the next power of ten. Near a power of ten the rounding below
+        // comes out at "10" or "1" alike and is set right there.
+        k = (binaryExponent * 78913) >> 18;
+        k += a >= p10(k + 1) ? 1 : 0;
+        const double scaled = a * p10(decimals - k);
+        const auto whole = static_cast<std::uint64_t>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);
+        if (std::fabs(fraction - 0.5) < scaled * 1e-12)
+            return false;
+        n = whole + (fraction > 0.5 ? 1 : 0);
+        if (n == top) {
+            n = first;
+            ++k;
+        }
+        if (n < first || n >= top)
+            return false;
+    }
+    *out++ = std::signbit(value) ? '-' : '+';
+    char digits[12];
+    for (int i = decimals; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    *out++ = digits[0];
+    *out++ = decimalSeparator;
+    std::memcpy(out, digits + 1, static_cast<std::size_t>(decimals));
+    out += decimals;
+    *out++ = 'e';
+    *out++ = k < 0 ? '-' : '+';
+    const int e = k < 0 ? -k : k;
+    if (e >= 100)
+        *out++ = static_cast<char>('0' + e / 100);
+    *out++ = static_cast<char>('0' + e / 10 % 10);
+    *out++ = static_cast<char>('0' + e % 10);
+    return true;
+}
+
+// Writes the "%+.*e" text of value at out, the decimal point replaced by
+// decimalSeparator; returns its end. What the quick digits leave open goes
+// through the exact conversion of the C++ library (the rounding printf
+// gives, without printf's parsing of its format on every value).
+char* PutValue(char* out, double value, int decimals, char decimalSeparator,
+               const PowersOfTenT& p10 = PowerOfTen()) {
+    if (PutValueQuick(out, value, decimals, decimalSeparator, p10))
+        return out;
+    char* const start = out;
+    if (!std::signbit(value))
+        *out++ = '+';
+    out = std::to_chars(out, start + MaxValueText, value, std::chars_format::scientific, decimals)
+              .ptr;
     if (decimalSeparator != '.')
-        if (char* point = std::strchr(text, '.'))
-            *point = decimalSeparator;
-    return text;
+        for (char* c = start; c < out && c < start + 4; ++c)
+            if (*c == '.') {
+                *c = decimalSeparator;
+                break;
+            }
+    return out;
+}
+} // namespace
+
+std::string FormatValue(double value, int decimals, char decimalSeparator) {
+    char text[MaxValueText];
+    return std::string(text, PutValue(text, value, decimals, decimalSeparator));
 }
 
 std::string FormatHeaderNumber(double value)
@@ -181,12 +281,23 @@ void TabrinRecordFileT::WriteRows(const V* values, int rows, int channels, int t
         Put(values, count * sizeof(V));
         return;
     }
-    std::string text;
+    // One buffer for all rows, kept from call to call.
+    textBuffer_.resize(count * (MaxValueText + 2));
+    char* const begin = textBuffer_.data();
+    char* out = begin;
+    std::size_t column = 0;
+    const PowersOfTenT& p10 = PowerOfTen();
     for (std::size_t i = 0; i < count; ++i) {
-        text += FormatValue(values[i], textDecimals, decimalSeparator);
-        text += (i + 1) % channels == 0 ? "\r\n" : "\t";
+        out = PutValue(out, values[i], textDecimals, decimalSeparator, p10);
+        if (++column == static_cast<std::size_t>(channels)) {
+            column = 0;
+            *out++ = '\r';
+            *out++ = '\n';
+        } else {
+            *out++ = '\t';
+        }
     }
-    Put(text.data(), text.size());
+    Put(begin, static_cast<std::size_t>(out - begin));
 }
 
 void TabrinRecordFileT::WriteDoubleRows(const double* values, int rows, int channels,

@@ -188,6 +188,7 @@ private:
     int format_ = 0;
     bool failed_ = false;
     UnicodeString dataName_;
+    std::vector<char> textBuffer_;
 };
 
 // The recording control: settling is the window's; this starts, feeds and

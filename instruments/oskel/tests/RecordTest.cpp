@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -300,6 +303,194 @@ TEST(Reduction, StartOnAStepBorderDrawsThatStep) {
             EXPECT_EQ(series.YValue(i), want) << "grid " << gridStart << " point " << i;
         }
     }
+}
+
+} // namespace
+
+// ---- The redraw against the plain position-by-position forms ----
+
+namespace {
+
+// The combinations and the reduction written out one position (one sample)
+// at a time: what the redraw gives must be these values bit for bit, so the
+// series and with them the picture stay the same.
+namespace plain {
+
+void CopyLatest(const RecordStateT& s, float* display, int startIndex, int first, int n) {
+    const float* previous = s.completeRecords > 0 ? s.records[s.PreviousRecord()].data() : nullptr;
+    for (int i = std::max(first, -startIndex); i < first + n && startIndex + i < s.recordLength;
+         ++i) {
+        const int pos = startIndex + i;
+        if (pos < s.fillPosition)
+            display[i] = s.records[s.currentRecord][pos];
+        else if (previous != nullptr)
+            display[i] = previous[pos];
+    }
+}
+
+void Combine(const RecordStateT& s, int kind, float* display, int startIndex, int first, int n) {
+    if (s.completeRecords <= 0) {
+        CopyLatest(s, display, startIndex, first, n);
+        return;
+    }
+    const bool withCurrent = s.completeRecords < s.recordCount;
+    const int complete = std::min(s.completeRecords, s.recordCount);
+    for (int i = std::max(first, -startIndex); i < first + n && startIndex + i < s.recordLength;
+         ++i) {
+        const int pos = startIndex + i;
+        const bool fresh = withCurrent && pos < s.fillPosition;
+        const float c = s.records[s.currentRecord][pos];
+        if (kind == 0) {
+            double sum = 0.0;
+            for (int r = 0; r < complete; ++r)
+                sum += s.records[r][pos];
+            int count = complete;
+            if (fresh) {
+                sum += c;
+                ++count;
+            }
+            display[i] = static_cast<float>(sum / count);
+        } else {
+            float v = s.records[0][pos];
+            for (int r = 1; r <= complete; ++r) {
+                if (r == complete && !fresh)
+                    break;
+                const float x = r == complete ? c : s.records[r][pos];
+                v = kind == 1 ? std::min(v, x) : std::max(v, x);
+            }
+            display[i] = v;
+        }
+    }
+}
+
+void Extremes(const float* v, long long n, float& lo, float& hi) {
+    lo = hi = v[0];
+    for (long long i = 1; i < n; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+    }
+}
+
+} // namespace plain
+
+std::uint32_t Bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Noise with what the comparisons treat apart: NaNs (also as a block's first
+// value), infinities, both zeros as extremes, runs of equal values.
+std::vector<float> AwkwardSamples(int n, std::uint32_t seed) {
+    std::vector<float> v(static_cast<std::size_t>(n));
+    std::uint32_t x = seed;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        v[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 1e-9f;
+        switch ((x >> 8) % 211) {
+        case 0:
+            v[i] = std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 1:
+            v[i] = std::numeric_limits<float>::infinity();
+            break;
+        case 2:
+            v[i] = -std::numeric_limits<float>::infinity();
+            break;
+        default:
+            break;
+        }
+    }
+    // A stretch that is all zeros of either sign, one whose largest value
+    // is a zero, and equal values.
+    for (int i = n / 3; i < n / 3 + 300 && i < n; ++i)
+        v[i] = (i % 3 == 0) ? -0.0f : 0.0f;
+    for (int i = n / 2; i < n / 2 + 300 && i < n; ++i)
+        v[i] = (i % 2 == 0) ? -0.0f : -std::fabs(v[i]);
+    for (int i = 2 * n / 3; i < 2 * n / 3 + 200 && i < n; ++i)
+        v[i] = 0.25f;
+    return v;
+}
+
+TEST(Redraw, CombinationsAreThePlainOnesBitForBit) {
+    constexpr int kLength = 5000;
+    struct Memory {
+        int count, complete, current, fill;
+    };
+    const Memory memories[] = {{1, 0, 0, 1234}, {1, 1, 0, 0},    {1, 1, 0, 4000},
+                               {2, 1, 1, 2500}, {2, 2, 0, 0},    {2, 2, 1, 333},
+                               {3, 2, 2, 4999}, {3, 3, 1, 1200}, {3, 0, 0, 0}};
+    struct Window {
+        int startIndex, first, n;
+    };
+    const Window windows[] = {
+        {0, 0, kLength}, {100, 0, 4000}, {-50, 0, 3000}, {700, 900, 2111}, {0, 4990, 40}};
+    for (const Memory& m : memories) {
+        RecordArrayT records;
+        for (int r = 0; r < m.count; ++r)
+            records.push_back(AwkwardSamples(kLength, 17u + 31u * r));
+        const RecordStateT s{records, m.count, kLength, m.complete, m.current, m.fill};
+        for (const Window& w : windows)
+            for (int kind = -1; kind <= 2; ++kind) {
+                SCOPED_TRACE(::testing::Message()
+                             << m.count << "/" << m.complete << "/" << m.current << "/" << m.fill
+                             << " at " << w.startIndex << "+" << w.first << " kind " << kind);
+                std::vector<float> got(kLength + 100, 7.0f), want(kLength + 100, 7.0f);
+                if (kind < 0) {
+                    RecordsCopyLatest(s, got.data(), w.startIndex, w.first, w.n);
+                    plain::CopyLatest(s, want.data(), w.startIndex, w.first, w.n);
+                } else if (kind == 0) {
+                    RecordsCombineMean(s, got.data(), w.startIndex, w.first, w.n);
+                    plain::Combine(s, 0, want.data(), w.startIndex, w.first, w.n);
+                } else {
+                    RecordsCombineExtreme(s, kind == 1, got.data(), w.startIndex, w.first, w.n);
+                    plain::Combine(s, kind, want.data(), w.startIndex, w.first, w.n);
+                }
+                int wrong = 0;
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    if (Bits(got[i]) != Bits(want[i]) && ++wrong <= 3)
+                        ADD_FAILURE() << "index " << i << ": " << got[i] << " for " << want[i];
+                EXPECT_EQ(wrong, 0);
+            }
+    }
+}
+
+TEST(Redraw, StepExtremesAreThoseOfTheRunningComparison) {
+    const std::vector<float> v = AwkwardSamples(20000, 5u);
+    const std::vector<float> nanFirst = [&v] {
+        std::vector<float> w = v;
+        w[4000] = std::numeric_limits<float>::quiet_NaN();
+        return w;
+    }();
+    int wrong = 0;
+    for (const std::vector<float>* data : {&v, &nanFirst})
+        for (long long n : {1LL, 2LL, 63LL, 64LL, 65LL, 97LL, 300LL, 1000LL, 2865LL})
+            for (long long from = 0; from + n <= static_cast<long long>(data->size());
+                 from += 997 + n) {
+                float lo, hi, wantLo, wantHi;
+                StepExtremes(data->data() + from, n, lo, hi);
+                plain::Extremes(data->data() + from, n, wantLo, wantHi);
+                if ((Bits(lo) != Bits(wantLo) || Bits(hi) != Bits(wantHi)) && ++wrong <= 3)
+                    ADD_FAILURE() << n << " from " << from << ": " << lo << "," << hi << " for "
+                                  << wantLo << "," << wantHi;
+            }
+    // The stretches of zeros and the NaN at a step's start were met.
+    float lo, hi;
+    StepExtremes(nanFirst.data() + 4000, 500, lo, hi);
+    EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+    StepExtremes(v.data() + 20000 / 3, 290, lo, hi);
+    EXPECT_EQ(Bits(lo), Bits(-0.0f));
+    EXPECT_EQ(Bits(hi), Bits(-0.0f));
+    // Zeros of both signs as the extreme: the first one met is kept, here
+    // the -0 before a +0 that the lanes see first.
+    for (const float other : {1.0f, -1.0f}) {
+        std::vector<float> zeros(100, other);
+        zeros[5] = -0.0f;
+        zeros[18] = 0.0f;
+        StepExtremes(zeros.data(), 100, lo, hi);
+        EXPECT_EQ(Bits(other > 0 ? lo : hi), Bits(-0.0f)) << other;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

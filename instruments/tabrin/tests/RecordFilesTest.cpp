@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -289,6 +297,188 @@ TEST_F(RecordFixture, SwitchOffClosesTheOpenRecordAsIncomplete) {
             ASSERT_EQ(data.size(), 8u);
             EXPECT_EQ(data[6], 5.0);
         }
+    }
+}
+
+} // namespace
+
+// ---- text records byte for byte ----
+
+namespace {
+
+// A fixed sequence of raw bit patterns (every class of number: denormals,
+// infinities, NaNs, both signs) for the text layout's reference input.
+struct BitsT {
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t Next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state;
+    }
+};
+
+template <class V, class Bits> V FromBits(Bits bits) {
+    V v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string TextReferencePath(const char* name) {
+    return std::string(PX_TEST_DATA_DIR) + "/" + name;
+}
+
+// Values where the four or three decimals round up into the next power of
+// ten, halfway cases, the ends of each type's range and the specials.
+const double kEdgeValues[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -1.0,
+                              9.99995,
+                              9.99994999,
+                              9.9995,
+                              99999.5,
+                              1.00005,
+                              1.23445,
+                              2.5e-5,
+                              0.5,
+                              1e-7,
+                              1e7,
+                              123456789.0,
+                              1e22,
+                              1e-300,
+                              4.9e-324,
+                              2.2250738585072014e-308,
+                              1.7976931348623157e308,
+                              1.401298464324817e-45,
+                              1.1754943508222875e-38,
+                              3.4028234663852886e38,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::quiet_NaN()};
+
+TEST(RecordFileTest, TextRowsAreTheBytesOfTheReferenceRecord) {
+    TempDirT dir("tabrin-text");
+    const std::string name = dir.file("rows.txt");
+    TabrinRecordFileT file;
+    ASSERT_EQ(file.Open(TabrinRecord::HeaderText, UnicodeString(name), UnicodeString(name),
+                        "ID=200\r\nDataType=Text\r\n"),
+              0);
+    BitsT bits;
+    std::vector<float> floats;
+    std::vector<double> doubles;
+    for (double v : kEdgeValues) {
+        floats.push_back(static_cast<float>(v));
+        doubles.push_back(v);
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t b = bits.Next();
+        floats.push_back(FromBits<float>(static_cast<std::uint32_t>(b >> 32)));
+        doubles.push_back(FromBits<double>(b));
+        // Samples as a signal gives them: moderate sizes of either sign.
+        floats.push_back(
+            static_cast<float>(static_cast<double>(static_cast<std::int32_t>(b)) * 1e-9));
+        doubles.push_back(static_cast<double>(static_cast<std::int32_t>(b >> 16)) * 1e-6);
+    }
+    // Rows of three and of four channels, each separator, both precisions,
+    // and one value per row; beside them the same rows as the C library
+    // gives them.
+    std::string expected = "\xEF\xBB\xBFID=200\r\nDataType=Text\r\n";
+    auto rows = [&](const auto* values, int count, int channels, int decimals, char separator) {
+        for (int i = 0; i < count * channels; ++i) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%+.*e", decimals, static_cast<double>(values[i]));
+            if (char* point = std::strchr(text, '.'))
+                *point = separator;
+            expected += text;
+            expected += (i + 1) % channels == 0 ? "\r\n" : "\t";
+        }
+    };
+    const int f3 = static_cast<int>(floats.size() / 3), f4 = static_cast<int>(floats.size() / 4);
+    const int d4 = static_cast<int>(doubles.size() / 4), d3 = static_cast<int>(doubles.size() / 3);
+    file.WriteFloatRows(floats.data(), f3, 3, '.');
+    rows(floats.data(), f3, 3, 4, '.');
+    file.WriteFloatRows(floats.data(), f4, 4, ',');
+    rows(floats.data(), f4, 4, 4, ',');
+    file.WriteDoubleRows(doubles.data(), d4, 4, 4, '.');
+    rows(doubles.data(), d4, 4, 4, '.');
+    file.WriteDoubleRows(doubles.data(), d3, 3, 3, ',');
+    rows(doubles.data(), d3, 3, 3, ',');
+    file.WriteDoubleRows(doubles.data(), 40, 1, 3, '.');
+    rows(doubles.data(), 40, 1, 3, '.');
+    ASSERT_TRUE(file.Close());
+    const std::string written = FileBytes(name);
+    EXPECT_TRUE(written == expected);
+    const std::string reference = FileBytes(TextReferencePath("text_rows_reference.txt"));
+    ASSERT_FALSE(reference.empty());
+    ASSERT_EQ(written.size(), reference.size());
+    EXPECT_TRUE(written == reference);
+}
+
+// Number texts as the C library gives them, where rounding is closest:
+// decimal halves (as parsed, so a hair either side of the half), values at
+// powers of ten, random bit patterns of both types and signal-sized floats.
+TEST(RecordFileTest, NumberTextsAreThoseOfTheCLibrary) {
+    BitsT bits;
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t b = bits.Next();
+        const int exponent = static_cast<int>(b % 81) - 40;
+        char text[64];
+        // d.dddd5 and d.ddd5 times a power of ten.
+        std::snprintf(text, sizeof text, "%u.%04u5e%d", static_cast<unsigned>(1 + (b >> 8) % 9),
+                      static_cast<unsigned>((b >> 16) % 10000), exponent);
+        values.push_back(std::strtod(text, nullptr));
+        values.push_back(static_cast<float>(values.back()));
+        std::snprintf(text, sizeof text, "%u.%03u5e%d", static_cast<unsigned>(1 + (b >> 8) % 9),
+                      static_cast<unsigned>((b >> 16) % 1000), exponent);
+        values.push_back(std::strtod(text, nullptr));
+        values.push_back(static_cast<float>(values.back()));
+        values.push_back(std::pow(10.0, exponent) * (1.0 - 1e-16 * static_cast<double>(b % 5)));
+        values.push_back(FromBits<double>(b));
+        values.push_back(FromBits<float>(static_cast<std::uint32_t>(b >> 32)));
+        values.push_back(static_cast<float>(static_cast<std::int32_t>(b) * 1e-9));
+    }
+    for (double v : kEdgeValues)
+        values.push_back(v);
+    int wrong = 0;
+    for (double v : values)
+        for (int decimals : {3, 4}) {
+            char expected[48];
+            std::snprintf(expected, sizeof expected, "%+.*e", decimals, v);
+            const std::string text = TabrinRecord::FormatValue(v, decimals, '.');
+            if (text != expected && ++wrong <= 5)
+                ADD_FAILURE() << text << " for " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(TabrinRecord::FormatValue(-2.5e-7, 4, ','), "-2,5000e-07");
+}
+
+TEST(RecordFileTest, ATextSignalsRecordIsTheBytesOfTheReferenceRecord) {
+    for (const bool dB : {false, true}) {
+        SCOPED_TRACE(dB);
+        TempDirT dir("tabrin-text-signals");
+        RecordHostT host(dir.path());
+        host.channels = 3;
+        host.factor = 0.37;
+        host.dB = dB;
+        TabrinRecorderT rec(host);
+        rec.settings.format = TabrinRecord::HeaderText;
+        rec.decimalSeparator = ',';
+        StartSignalsAlways(rec, 2.0, 64.0);
+        BitsT bits;
+        // Four frames of 32 samples complete the record of 128 rows.
+        for (long long k = 0; k < 4; ++k) {
+            host.SetFrame(k, 32, 1);
+            for (std::vector<float>& frame : host.frames)
+                for (float& v : frame)
+                    v = static_cast<float>(static_cast<std::int32_t>(bits.Next() >> 32)) * 1e-7f;
+            rec.ProcessSignalTick();
+        }
+        ASSERT_EQ(host.handedOver.size(), 1u);
+        const std::string reference = FileBytes(
+            TextReferencePath(dB ? "text_signals_db_reference.txt" : "text_signals_reference.txt"));
+        ASSERT_FALSE(reference.empty());
+        EXPECT_TRUE(FileBytes(host.handedOver[0]) == reference);
     }
 }
 
