@@ -799,36 +799,21 @@ int VAZModule::ResizeRingBuffer() {
     if (Type >= VAZModuleType::FirstFrequencyDomain && size > 1)
         size = 2 * OBSize + processSize - 2;
 
-    // Only the ring of the current usage is kept; its storage is reused when
-    // it is large enough, as rates change several times during a connection.
-    // The linear copy is made by its first use: most modules never ask.
-    if (RBUsage != RB_FLOAT) {
+    // Only the ring of the current usage is kept, and none while the module
+    // makes its ring on demand. The linear copy is made by its first use:
+    // most modules never ask.
+    const RingBufferUsageT kept = RBRingOnDemand ? RB_NONE : RBUsage;
+    if (kept != RB_FLOAT) {
         RBRing_f = {};
         RBLinear_f = {};
     }
-    if (RBUsage != RB_DOUBLE) {
+    if (kept != RB_DOUBLE) {
         RBRing_d = {};
         RBLinear_d = {};
     }
-    if (RBUsage != RB_INT16) {
+    if (kept != RB_INT16) {
         RBRing_i = {};
         RBLinear_i = {};
-    }
-    switch (RBUsage) {
-    case RB_FLOAT:
-        RBRing_f.assign(size, 0.0f);
-        RBLinear_f.clear();
-        break;
-    case RB_DOUBLE:
-        RBRing_d.assign(size, 0.0);
-        RBLinear_d.clear();
-        break;
-    case RB_INT16:
-        RBRing_i.assign(size, 0);
-        RBLinear_i.clear();
-        break;
-    default:
-        break;
     }
 
     RBProcessSize = processSize;
@@ -838,8 +823,46 @@ int VAZModule::ResizeRingBuffer() {
     RBWrapped = false;
     RBOverrun = false;
     RBLinearValid = false;
+    if (!RBRingOnDemand)
+        MakeRBRing();
     RBResizeAction();
     return 0;
+}
+
+namespace {
+
+// A ring of size zeros. Storage of another size is given back rather than
+// reused: a ring sized while the rates of a new connection still change would
+// otherwise keep the largest of its sizes, and so would its linear copy.
+template <class T>
+void ZeroRing(std::vector<T>& ring, std::vector<T>& linear, unsigned int size) {
+    if (ring.capacity() == size)
+        ring.assign(size, T{});
+    else
+        std::vector<T>(size).swap(ring);
+    if (linear.capacity() == size)
+        linear.clear();
+    else
+        linear = {};
+}
+
+} // namespace
+
+void VAZModule::MakeRBRing() {
+    switch (RBUsage) {
+    case RB_FLOAT:
+        ZeroRing(RBRing_f, RBLinear_f, RBSize);
+        break;
+    case RB_DOUBLE:
+        ZeroRing(RBRing_d, RBLinear_d, RBSize);
+        break;
+    case RB_INT16:
+        ZeroRing(RBRing_i, RBLinear_i, RBSize);
+        break;
+    default:
+        break;
+    }
+    RBLinearValid = false;
 }
 
 void VAZModule::RBResizeAction() {}
