@@ -834,8 +834,7 @@ namespace {
 // A ring of size zeros. Storage of another size is given back rather than
 // reused: a ring sized while the rates of a new connection still change would
 // otherwise keep the largest of its sizes, and so would its linear copy.
-template <class T>
-void ZeroRing(std::vector<T>& ring, std::vector<T>& linear, unsigned int size) {
+template <class T> void ZeroRing(std::vector<T>& ring, std::vector<T>& linear, unsigned int size) {
     if (ring.capacity() == size)
         ring.assign(size, T{});
     else
