@@ -786,6 +786,29 @@ bool VAZModule::GetRBOverrun() const {
     return RBOverrun;
 }
 
+namespace {
+
+// Gives the storage back (assigning {} would keep it).
+template <class T> void Release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+// A ring of size zeros. Storage of another size is given back rather than
+// reused: a ring sized while the rates of a new connection still change would
+// otherwise keep the largest of its sizes, and so would its linear copy.
+template <class T> void ZeroRing(std::vector<T>& ring, std::vector<T>& linear, unsigned int size) {
+    if (ring.capacity() == size)
+        ring.assign(size, T{});
+    else
+        std::vector<T>(size).swap(ring);
+    if (linear.capacity() == size)
+        linear.clear();
+    else
+        Release(linear);
+}
+
+} // namespace
+
 int VAZModule::ResizeRingBuffer() {
     if (RBUsage == RB_NONE)
         return kNotSupported;
@@ -804,16 +827,16 @@ int VAZModule::ResizeRingBuffer() {
     // most modules never ask.
     const RingBufferUsageT kept = RBRingOnDemand ? RB_NONE : RBUsage;
     if (kept != RB_FLOAT) {
-        RBRing_f = {};
-        RBLinear_f = {};
+        Release(RBRing_f);
+        Release(RBLinear_f);
     }
     if (kept != RB_DOUBLE) {
-        RBRing_d = {};
-        RBLinear_d = {};
+        Release(RBRing_d);
+        Release(RBLinear_d);
     }
     if (kept != RB_INT16) {
-        RBRing_i = {};
-        RBLinear_i = {};
+        Release(RBRing_i);
+        Release(RBLinear_i);
     }
 
     RBProcessSize = processSize;
@@ -828,24 +851,6 @@ int VAZModule::ResizeRingBuffer() {
     RBResizeAction();
     return 0;
 }
-
-namespace {
-
-// A ring of size zeros. Storage of another size is given back rather than
-// reused: a ring sized while the rates of a new connection still change would
-// otherwise keep the largest of its sizes, and so would its linear copy.
-template <class T> void ZeroRing(std::vector<T>& ring, std::vector<T>& linear, unsigned int size) {
-    if (ring.capacity() == size)
-        ring.assign(size, T{});
-    else
-        std::vector<T>(size).swap(ring);
-    if (linear.capacity() == size)
-        linear.clear();
-    else
-        linear = {};
-}
-
-} // namespace
 
 void VAZModule::MakeRBRing() {
     switch (RBUsage) {

@@ -262,7 +262,7 @@ void TVRTRMS::RBResizeAction() {
     if (SumsOnly && RBProcessSize == OBSize)
         NewestSquares.assign(OBSize, 0.0);
     else
-        NewestSquares = {};
+        std::vector<double>().swap(NewestSquares);
     if (!SumsOnly)
         MakeRBRing();
 }
@@ -354,7 +354,7 @@ void TVRTRMS::LeaveSumsOnly() {
         Pieces.clear();
         S = 0.0;
     }
-    NewestSquares = {};
+    std::vector<double>().swap(NewestSquares);
 }
 
 void TVRTRMS::DropPieces(unsigned int from, unsigned int n) {
