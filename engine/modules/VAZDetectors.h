@@ -135,13 +135,17 @@ private:
     static constexpr std::size_t kMaxPieces = 256;
     std::vector<Piece> Pieces;
 
-    // A window of whole frames in single-value mode, where every frame is
-    // one piece: each frame enters the window as one piece and leaves it as
-    // the same piece, whose sum is on record, so the squares are never read
-    // again. The ring is then left unmade and only the frames' sums are kept
-    // (Pieces, at the positions the ring would give them, and the ring's
-    // read and write positions); a window of one frame keeps that frame's
-    // squares as well, which are all of the window.
+    // A window of whole frames in single-value mode, at a sample rate that
+    // the frame rate divides, where every frame delivered is whole: each
+    // frame enters the window as one piece and leaves it as the same piece,
+    // whose sum is on record, so the squares are never read again. The ring
+    // is then left unmade and only the frames' sums are kept (Pieces, at the
+    // positions the ring would give them, and the ring's read and write
+    // positions); a window of one frame keeps that frame's squares as well,
+    // which are all of the window. A frame that needs the ring (one of
+    // another size, or a child that reads every value) makes it: as the ring
+    // would stand while nothing has entered yet or the window is one frame;
+    // else the window starts empty.
     bool SumsOnly = false;
     // Whether values have entered since the ring was last sized.
     bool Entered = false;
