@@ -23,7 +23,9 @@
 // fftw_realtime_factor (the same for the bare transforms, timed in rounds
 // alternating with the chain's) and ratio_to_fftw (chain / bare transforms
 // from the fastest round of each: the share of the time that the FFTs alone
-// would take), pass_threads.
+// would take), pass_threads; rss_mb and peak_rss_mb, the process's resident
+// memory with the chains set up and run, and its peak (MB, from
+// /proc/self/status).
 #include "BenchChannel.h"
 #include "BenchTiming.h"
 #include "Dsp.h"
@@ -36,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +57,19 @@ constexpr double kDecimationCutOff = 5000.0;
 constexpr int kLines = 8192;
 constexpr int kFFTOrder = 14; // 16384 points
 constexpr int kAverages = 10;
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM"); 0 when unknown.
+double StatusMB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        double kB = 0.0;
+        if (key == field + ":" && status >> kB)
+            return kB / 1024.0;
+        status.ignore(1 << 12, '\n');
+    }
+    return 0.0;
+}
+
 // The instrument's end of a chain: asks for a data type and touches it.
 class Endpoint : public VAZModule {
 public:
@@ -224,6 +240,8 @@ void RunChain(benchmark::State& state, bool withBands) {
     state.counters["bands"] = chains.front().bandCount;
     state.SetLabel(withBands ? chains.front().bandLabel : "no band analysis");
     state.counters["fft_rate_hz"] = chains.front().decimatedRate;
+    state.counters["rss_mb"] = StatusMB("VmRSS");
+    state.counters["peak_rss_mb"] = StatusMB("VmHWM");
     if (chains.front().spectrum->frames != static_cast<int>(state.iterations()))
         state.SkipWithError("the spectrum did not arrive every frame");
     chains.clear();

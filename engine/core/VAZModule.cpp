@@ -1018,6 +1018,29 @@ bool VAZModule::GetRBOverrun() const {
     return RBOverrun;
 }
 
+namespace {
+
+// Gives the storage back (assigning {} would keep it).
+template <class T> void Release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+// A ring of size zeros. Storage of another size is given back rather than
+// reused: a ring sized while the rates of a new connection still change would
+// otherwise keep the largest of its sizes, and so would its linear copy.
+template <class T> void ZeroRing(std::vector<T>& ring, std::vector<T>& linear, unsigned int size) {
+    if (ring.capacity() == size)
+        ring.assign(size, T{});
+    else
+        std::vector<T>(size).swap(ring);
+    if (linear.capacity() == size)
+        linear.clear();
+    else
+        Release(linear);
+}
+
+} // namespace
+
 int VAZModule::ResizeRingBuffer() {
     if (RBUsage == RB_NONE)
         return kNotSupported;
@@ -1031,36 +1054,21 @@ int VAZModule::ResizeRingBuffer() {
     if (Type >= VAZModuleType::FirstFrequencyDomain && size > 1)
         size = 2 * OBSize + processSize - 2;
 
-    // Only the ring of the current usage is kept; its storage is reused when
-    // it is large enough, as rates change several times during a connection.
-    // The linear copy is made by its first use: most modules never ask.
-    if (RBUsage != RB_FLOAT) {
-        RBRing_f = {};
-        RBLinear_f = {};
+    // Only the ring of the current usage is kept, and none while the module
+    // makes its ring on demand. The linear copy is made by its first use:
+    // most modules never ask.
+    const RingBufferUsageT kept = RBRingOnDemand ? RB_NONE : RBUsage;
+    if (kept != RB_FLOAT) {
+        Release(RBRing_f);
+        Release(RBLinear_f);
     }
-    if (RBUsage != RB_DOUBLE) {
-        RBRing_d = {};
-        RBLinear_d = {};
+    if (kept != RB_DOUBLE) {
+        Release(RBRing_d);
+        Release(RBLinear_d);
     }
-    if (RBUsage != RB_INT16) {
-        RBRing_i = {};
-        RBLinear_i = {};
-    }
-    switch (RBUsage) {
-    case RB_FLOAT:
-        RBRing_f.assign(size, 0.0f);
-        RBLinear_f.clear();
-        break;
-    case RB_DOUBLE:
-        RBRing_d.assign(size, 0.0);
-        RBLinear_d.clear();
-        break;
-    case RB_INT16:
-        RBRing_i.assign(size, 0);
-        RBLinear_i.clear();
-        break;
-    default:
-        break;
+    if (kept != RB_INT16) {
+        Release(RBRing_i);
+        Release(RBLinear_i);
     }
 
     RBProcessSize = processSize;
@@ -1070,8 +1078,27 @@ int VAZModule::ResizeRingBuffer() {
     RBWrapped = false;
     RBOverrun = false;
     RBLinearValid = false;
+    if (!RBRingOnDemand)
+        MakeRBRing();
     RBResizeAction();
     return 0;
+}
+
+void VAZModule::MakeRBRing() {
+    switch (RBUsage) {
+    case RB_FLOAT:
+        ZeroRing(RBRing_f, RBLinear_f, RBSize);
+        break;
+    case RB_DOUBLE:
+        ZeroRing(RBRing_d, RBLinear_d, RBSize);
+        break;
+    case RB_INT16:
+        ZeroRing(RBRing_i, RBLinear_i, RBSize);
+        break;
+    default:
+        break;
+    }
+    RBLinearValid = false;
 }
 
 void VAZModule::RBResizeAction() {}

@@ -214,7 +214,8 @@ public:
     virtual int TriggerConnectedModules();
     virtual unsigned int CalcOutBufferSize();
     virtual int OBResizeAction();
-    // Called whenever the ring has been (re)sized and filled with zeros.
+    // Called whenever the ring has been (re)sized and filled with zeros (or,
+    // with RBRingOnDemand, left unmade).
     virtual void RBResizeAction();
     // Ring-buffer actions: store n parent values at src into the ring at
     // ringPos ...
@@ -386,9 +387,16 @@ protected:
     bool RBOverrun = false;
     bool RBReadRequested = true;
     bool RBLinearValid = false;
+    // Set by a module that can keep its window without the ring's values for
+    // a while: ResizeRingBuffer then leaves the ring unmade (empty), and the
+    // module makes it with MakeRBRing once it needs it.
+    bool RBRingOnDemand = false;
     std::vector<float> RBRing_f, RBLinear_f;
     std::vector<double> RBRing_d, RBLinear_d;
     std::vector<std::int16_t> RBRing_i, RBLinear_i;
+    // The ring of the current usage at the ring size, all zeros; the read and
+    // write positions stay as they are.
+    void MakeRBRing();
 
     double SampleRate = 100.0;
     double FrameRate = 1.0;

@@ -4,9 +4,10 @@
 #include "VAZAutoConnect.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -281,6 +282,7 @@ int VAZLevelDetector::PreConnectChildModule(VAZModule*, unsigned char& requiredO
 
 TVRTRMS::TVRTRMS() : VAZLevelDetector(VAZModuleType::TVRTRMS, VAZ_DT_DOUBLE) {
     SetRBUsage(RB_DOUBLE);
+    RBRingOnDemand = true;
 }
 
 TVRTRMS::~TVRTRMS() = default;
@@ -292,6 +294,104 @@ int TVRTRMS::OBResizeAction() {
 
 void TVRTRMS::RBResizeAction() {
     Pieces.clear();
+    Entered = false;
+    SumsOnly = SumsWillDo();
+    if (SumsOnly && RBProcessSize == OBSize)
+        NewestSquares.assign(OBSize, 0.0);
+    else
+        std::vector<double>().swap(NewestSquares);
+    if (!SumsOnly)
+        MakeRBRing();
+}
+
+bool TVRTRMS::SumsWillDo() const {
+    const unsigned int P = RBProcessSize;
+    const unsigned int F = OBSize;
+    if (KeepSquares || RBUsage != RB_DOUBLE || !RBReadRequested || FrameWise(*this) || F == 0 ||
+        P == 0 || P % F != 0 || P / F > kMaxPieces || RBSize != F + P)
+        return false;
+    // Every frame is F values only when the frame period holds a whole number
+    // of samples: else the channel's frames, and a decimator's, differ in
+    // size from one frame to the next (F and F - 1 values).
+    return SampleRate / FrameRate == static_cast<double>(F);
+}
+
+bool TVRTRMS::SumsOnlyFrame() {
+    if (!RBReadRequested || FrameWise(*this))
+        return false;
+    // No values, or none the ring could take: the window stays as it is.
+    VAZModule* parent = GetParent();
+    if (parent == nullptr)
+        return true;
+    const unsigned int available = parent->GetOBNumValuesAvailable();
+    if (available <= ParentValuesConsumed)
+        return true;
+    const auto* x = static_cast<const double*>(parent->GetOutBuffer(VAZ_DT_DOUBLE));
+    if (x == nullptr || available > parent->GetOBSize())
+        return true;
+    const unsigned int F = OBSize;
+    if (available - ParentValuesConsumed != F)
+        return false;
+    x += ParentValuesConsumed;
+
+    // The frame's sum of squares as the ring forms it: the library's
+    // squares, added in order.
+    double in = 0.0;
+    if (!NewestSquares.empty()) {
+        dspdSqr(x, NewestSquares.data(), Len(F));
+        for (const double q : NewestSquares)
+            in += q;
+    } else {
+        constexpr unsigned int kChunk = 256;
+        double squares[kChunk];
+        for (unsigned int at = 0; at < F; at += kChunk) {
+            const unsigned int m = std::min(kChunk, F - at);
+            dspdSqr(x + at, squares, Len(m));
+            for (unsigned int i = 0; i < m; ++i)
+                in += squares[i];
+        }
+    }
+    // The leaving piece: the frame on record at the window's start, or ring
+    // positions not written since the ring was sized, whose zeros sum to 0.
+    const unsigned int leavingAt = (RBReadIndex + RBSize - RBProcessSize) % RBSize;
+    double out = 0.0;
+    if (!Pieces.empty() && Pieces.front().start == leavingAt && Pieces.front().count == F) {
+        out = Pieces.front().sum;
+        Pieces.erase(Pieces.begin());
+    }
+    if (Pieces.size() < kMaxPieces)
+        Pieces.push_back({RBWriteIndex, F, in});
+    S = S - out + in;
+
+    RBWriteIndex += F;
+    if (RBWriteIndex == RBSize)
+        RBWriteIndex = 0;
+    RBReadIndex = RBWriteIndex;
+    ParentValuesConsumed = available;
+    RBLinearValid = false;
+    Entered = true;
+    return true;
+}
+
+void TVRTRMS::LeaveSumsOnly() {
+    SumsOnly = false;
+    KeepSquares = true;
+    MakeRBRing();
+    if (!NewestSquares.empty()) {
+        // The window is the newest frame: its squares go where the ring
+        // keeps them.
+        const unsigned int at = (RBWriteIndex + RBSize - OBSize) % RBSize;
+        std::copy(NewestSquares.begin(), NewestSquares.end(),
+                  RBRing_d.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (Entered) {
+        // The squares of the frames in the window are gone: the window
+        // starts empty, as after a new sizing of the buffers.
+        RBReadIndex = 0;
+        RBWriteIndex = 0;
+        Pieces.clear();
+        S = 0.0;
+    }
+    std::vector<double>().swap(NewestSquares);
 }
 
 void TVRTRMS::DropPieces(unsigned int from, unsigned int n) {
@@ -347,7 +447,9 @@ int TVRTRMS::RBFilledReadAction_d(const double* entering, const double* leaving,
 int TVRTRMS::SignalProcessing() {
     VAZModule::SignalProcessing();
     unsigned int n = GetParentsOBNumValuesAvailable();
-    if (ProcessRB(RB_DOUBLE) != 0)
+    if (SumsOnly && !SumsOnlyFrame())
+        LeaveSumsOnly();
+    if (!SumsOnly && ProcessRB(RB_DOUBLE) != 0)
         n = 0;
     const double P = RBProcessSize;
     VAZDetectorShared::Deliver(*this, FrameWise(*this), VAZ_DT_DOUBLE, std::min(n, OBSize),

@@ -100,6 +100,8 @@ protected:
 };
 
 // Running true RMS: the ring keeps the squares, S their sum over the window.
+// The ring is made on demand: a window of whole frames in single-value mode
+// needs only the frames' sums.
 class TVRTRMS : public VAZLevelDetector {
 public:
     TVRTRMS();
@@ -114,6 +116,9 @@ public:
 protected:
     // Sum of the squares in the window.
     double S = 0.0;
+    // Keeps the ring of squares even where the frames' sums alone would do;
+    // set for good once a frame has needed the squares.
+    bool KeepSquares = false;
 
 private:
     // A piece of the ring that entered the window in single-value mode and
@@ -129,6 +134,28 @@ private:
     // allocate nothing.
     static constexpr std::size_t kMaxPieces = 256;
     std::vector<Piece> Pieces;
+
+    // A window of whole frames in single-value mode, at a sample rate that
+    // the frame rate divides, where every frame delivered is whole: each
+    // frame enters the window as one piece and leaves it as the same piece,
+    // whose sum is on record, so the squares are never read again. The ring
+    // is then left unmade and only the frames' sums are kept (Pieces, at the
+    // positions the ring would give them, and the ring's read and write
+    // positions); a window of one frame keeps that frame's squares as well,
+    // which are all of the window. A frame that needs the ring (one of
+    // another size, or a child that reads every value) makes it: as the ring
+    // would stand while nothing has entered yet or the window is one frame;
+    // else the window starts empty.
+    bool SumsOnly = false;
+    // Whether values have entered since the ring was last sized.
+    bool Entered = false;
+    std::vector<double> NewestSquares;
+    // Whether the window can be kept by the frames' sums alone.
+    bool SumsWillDo() const;
+    // One frame by the sums; false when the frame needs the ring.
+    bool SumsOnlyFrame();
+    // Makes the ring of squares and keeps it from then on.
+    void LeaveSumsOnly();
 };
 
 // Running arithmetic mean: the ring keeps the samples, S their sum.

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -37,6 +39,8 @@ std::uint32_t Bits(float v) {
 // every piece, in the arithmetic order of a plain sum of each piece.
 class RereadingRms : public TVRTRMS {
 public:
+    // The re-reading needs the ring of squares.
+    RereadingRms() { KeepSquares = true; }
     int RBFilledReadAction_d(const double* entering, const double* leaving, double* dest,
                              unsigned int n) override {
         if (!VAZDetectorShared::FrameWise(*this)) {
@@ -261,6 +265,169 @@ INSTANTIATE_TEST_SUITE_P(Detectors, DetectorUpkeepTest,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     Name(std::get<1>(info.param));
                          });
+
+// The RMS kept by the frames' sums alone (a window of whole frames in
+// single-value mode) against the one that keeps the ring of squares, bit for
+// bit in every frame: windows of one frame up to the most frames whose sums
+// it keeps, NaN and infinities, the ring or the buffers sized anew
+// mid-stream, frames of F and F - 1 values where the frame period holds no
+// whole number of samples, and a part frame or a child that reads every value
+// first thing or under a window of one frame. With a longer window whose
+// squares are gone the window starts empty: against a ring of squares
+// connected at that frame.
+class SquaresRms : public TVRTRMS {
+public:
+    SquaresRms() { KeepSquares = true; }
+};
+
+template <class Rms> TVRTRMS* MakeRms(VAZModule* parent, double seconds) {
+    Rms* m = nullptr;
+    VAZFactory::MatchedMake(
+        m, parent, VAZModuleType::TVRTRMS, [](const Rms&) { return false; },
+        [] { return std::make_unique<Rms>(); },
+        [seconds](Rms& r) { r.SetRBProcessTime_sec(seconds); });
+    return m;
+}
+
+TEST(SumsOnlyRmsTest, MatchesTheRingOfSquaresBitForBit) {
+    enum class Then {
+        Nothing,
+        ResetSameTime,
+        ResetOtherTime,
+        ResetBuffers,
+        OtherFrameRate,
+        PartFrame,
+        ResetPartFrame,
+        StreamChild
+    };
+    struct Case {
+        const char* name;
+        double sampleRate, frameRate, seconds;
+        // Values delivered per frame, repeated; 0 is a whole frame.
+        std::vector<unsigned int> counts;
+        bool specials;
+        Then then;
+        unsigned int thenAt;
+        // Whether the ring is left unmade at the start, and made at the end.
+        bool sumsOnly, ringAtEnd;
+        // Whether the window starts empty at the frame thenAt.
+        bool restarts;
+    };
+    const std::vector<unsigned int> twoSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 1706};
+    const Case cases[] = {
+        {"ThreeFrames", 8000, 10, 0.3, {0}, false, Then::Nothing, 0, true, false, false},
+        {"OneFrame", 8000, 10, 0.1, {0}, false, Then::Nothing, 0, true, false, false},
+        {"MostFrames", 1000, 100, 2.56, {0}, false, Then::Nothing, 0, true, false, false},
+        {"BeyondMostFrames", 1000, 100, 2.57, {0}, false, Then::Nothing, 0, false, true, false},
+        {"PartWindow", 8000, 10, 0.2375, {0}, false, Then::Nothing, 0, false, true, false},
+        {"Specials", 8000, 10, 0.3, {0}, true, Then::Nothing, 0, true, false, false},
+        {"SpecialsOneFrame", 8000, 10, 0.1, {0}, true, Then::Nothing, 0, true, false, false},
+        {"ResetSameTime", 8000, 10, 0.3, {0}, false, Then::ResetSameTime, 7, true, false, false},
+        {"ResetOtherTime", 8000, 10, 0.3, {0}, true, Then::ResetOtherTime, 7, true, true, false},
+        {"ResetBuffers", 8000, 10, 0.3, {0}, false, Then::ResetBuffers, 7, true, false, false},
+        {"OtherFrameRate", 8000, 10, 0.3, {0}, false, Then::OtherFrameRate, 7, true, false, false},
+        // 1706.9 samples per frame: nine frames of 1707 values, one of 1706.
+        {"TwoSizes", 17069, 10, 0.2, twoSizes, false, Then::Nothing, 0, false, true, false},
+        {"PartFrameFirst", 8000, 10, 0.3, {0}, false, Then::PartFrame, 0, true, true, false},
+        {"StreamChildFirst", 8000, 10, 0.3, {0}, false, Then::StreamChild, 0, true, true, false},
+        // The sum is kept when only the ring is sized anew.
+        {"ResetPartFrame", 8000, 10, 0.3, {0}, false, Then::ResetPartFrame, 7, true, true, false},
+        {"PartFrameOneFrame", 8000, 10, 0.1, {0}, true, Then::PartFrame, 7, true, true, false},
+        {"StreamChildOneFrame", 8000, 10, 0.1, {0}, false, Then::StreamChild, 7, true, true, false},
+        {"PartFrame", 8000, 10, 0.3, {0}, false, Then::PartFrame, 7, true, true, true},
+        {"StreamChild", 8000, 10, 0.3, {0}, false, Then::StreamChild, 7, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignalSource source(c.sampleRate, c.frameRate);
+        TVRTRMS* sums = MakeRms<TVRTRMS>(&source, c.seconds);
+        TVRTRMS* squares = MakeRms<SquaresRms>(&source, c.seconds);
+        ASSERT_NE(nullptr, sums);
+        ASSERT_NE(nullptr, squares);
+        auto* sumsSink = new RecordingSink(VAZ_DT_FRAME_DOUBLE);
+        auto* squaresSink = new RecordingSink(VAZ_DT_FRAME_DOUBLE);
+        ASSERT_EQ(0, sums->ConnectChildModule(sumsSink, kFrame));
+        ASSERT_EQ(0, squares->ConnectChildModule(squaresSink, kFrame));
+        EXPECT_EQ(c.sumsOnly, sums->BuildLinearMemory_d() == nullptr);
+        ASSERT_NE(nullptr, squares->BuildLinearMemory_d());
+
+        const unsigned int frame = source.GetOBSize();
+        const auto frames = static_cast<unsigned int>(2 * c.seconds * c.frameRate + 12);
+        const std::vector<double> x = Signal(std::size_t{frame} * frames, c.specials);
+        // What the detector's values are checked against, from frame thenAt
+        // on when the window starts empty there.
+        RecordingSink* expected = squaresSink;
+        RecordingSink* stream = nullptr;
+        RecordingSink* expectedStream = nullptr;
+        std::size_t at = 0;
+        for (unsigned int f = 0; at < x.size(); ++f) {
+            const unsigned int count = c.counts[f % c.counts.size()];
+            unsigned int take = count == 0 ? source.GetOBSize() : count;
+            if (f == c.thenAt) {
+                TVRTRMS* reference = squares;
+                if (c.restarts) {
+                    reference = MakeRms<SquaresRms>(&source, c.seconds);
+                    ASSERT_NE(nullptr, reference);
+                    expected = new RecordingSink(VAZ_DT_FRAME_DOUBLE);
+                    ASSERT_EQ(0, reference->ConnectChildModule(expected, kFrame));
+                }
+                switch (c.then) {
+                case Then::ResetSameTime:
+                    sums->SetRBProcessTime_sec(c.seconds);
+                    squares->SetRBProcessTime_sec(c.seconds);
+                    break;
+                case Then::ResetOtherTime:
+                    sums->SetRBProcessTime_sec(c.seconds * 0.5);
+                    squares->SetRBProcessTime_sec(c.seconds * 0.5);
+                    break;
+                case Then::ResetBuffers:
+                    sums->ResizeOutBuffers();
+                    squares->ResizeOutBuffers();
+                    break;
+                case Then::OtherFrameRate:
+                    ASSERT_EQ(0, source.SetFrameRate(2 * c.frameRate));
+                    take = source.GetOBSize();
+                    break;
+                case Then::ResetPartFrame:
+                    sums->SetRBProcessTime_sec(c.seconds);
+                    squares->SetRBProcessTime_sec(c.seconds);
+                    take = frame / 3;
+                    break;
+                case Then::PartFrame:
+                    take = frame / 3;
+                    break;
+                case Then::StreamChild: {
+                    const unsigned char bit = VAZDataTypeBit(VAZ_DT_DOUBLE);
+                    stream = new RecordingSink(VAZ_DT_DOUBLE);
+                    expectedStream = new RecordingSink(VAZ_DT_DOUBLE);
+                    ASSERT_EQ(0, sums->ConnectChildModule(stream, bit));
+                    ASSERT_EQ(0, reference->ConnectChildModule(expectedStream, bit));
+                    break;
+                }
+                case Then::Nothing:
+                    break;
+                }
+            }
+            take = static_cast<unsigned int>(std::min<std::size_t>(take, x.size() - at));
+            source.Deliver(std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(at),
+                                               x.begin() + static_cast<std::ptrdiff_t>(at + take)));
+            at += take;
+            ASSERT_EQ(Bits(expected->Last()), Bits(sumsSink->Last()))
+                << "frame " << f << ": squares " << expected->Last() << ", sums "
+                << sumsSink->Last();
+            if (stream != nullptr) {
+                const std::vector<double>& want = expectedStream->frames.back();
+                const std::vector<double>& got = stream->frames.back();
+                ASSERT_EQ(take, got.size()) << "frame " << f;
+                ASSERT_EQ(want.size(), got.size()) << "frame " << f;
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(Bits(want[i]), Bits(got[i])) << "frame " << f << ", value " << i;
+            }
+        }
+        EXPECT_EQ(c.ringAtEnd, sums->BuildLinearMemory_d() != nullptr);
+        source.DisconnectAllChildModules();
+    }
+}
 
 // The block extremes alone against dspsMax and dspsMin over the same window
 // copied out in time order, after random writes of a ring with NaN runs,
