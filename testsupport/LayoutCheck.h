@@ -326,6 +326,14 @@ public:
         canvas_ = nullptr;
     }
     const std::vector<TextT>& Texts() const { return texts_; }
+    // The controls painted, and whether one drew a bitmap.
+    std::vector<const TControl*> Painted() const {
+        std::vector<const TControl*> painted;
+        for (const auto& [control, place] : places_)
+            painted.push_back(control);
+        return painted;
+    }
+    bool Pictured(const TControl* control) const { return pictured_.count(control) != 0; }
     const std::vector<AreaT>& Areas() const { return areas_; }
     // Where the control lies in the picture.
     TRect PlaceOf(const TControl* control) const {
@@ -358,6 +366,10 @@ private:
         if (&canvas == canvas_)
             areas_.push_back({area, Painter(), order_++});
     }
+    void PictureDrawn(const TCanvas& canvas, const TRect&) override {
+        if (&canvas == canvas_)
+            pictured_.insert(Painter());
+    }
 
     TForm* form_;
     TBitmap bitmap_;
@@ -366,6 +378,7 @@ private:
     std::map<const TControl*, TRect> places_;
     std::vector<TextT> texts_;
     std::vector<AreaT> areas_;
+    std::set<const TControl*> pictured_;
     int order_ = 0;
 };
 
@@ -397,9 +410,11 @@ inline bool ScrollsRows(const TControl* c) {
 // - A text touching the window's edge reads as clipped there.
 // - The owner-drawn panels of a status bar each hold their own text: one
 //   running into the next panel is cut.
+// - A bitmap button that draws neither a bitmap nor a text is an empty box.
 class DrawnChecksT {
 public:
     DrawnChecksT(TForm* form, const std::set<std::string>& reported) : drawn_(form) {
+        BlankBitmapButtons();
         const auto& texts = drawn_.Texts();
         const TRect window = drawn_.PlaceOf(form);
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -430,8 +445,11 @@ public:
                 Add("texts overlap " + ControlPath(t.control) + " / " + ControlPath(u.control),
                     Quoted(t) + " and " + Quoted(u));
             }
-            if (!overlaps && (shown.Left <= window.Left || shown.Top <= window.Top ||
-                              shown.Right >= window.Right || shown.Bottom >= window.Bottom))
+            // A text drawn whole but touching the window's edge; one cut there
+            // by a list that scrolls is scrolled.
+            if (!overlaps && Contains(t.clip, t.ink) &&
+                (shown.Left <= window.Left || shown.Top <= window.Top ||
+                 shown.Right >= window.Right || shown.Bottom >= window.Bottom))
                 Add("edge " + ControlPath(t.control),
                     Quoted(t) + " at the window's edge " + RectText(window));
         }
@@ -439,6 +457,20 @@ public:
     const std::vector<LayoutFindingT>& Findings() const { return findings_; }
 
 private:
+    // A bitmap button that drew neither its bitmap nor a text shows an
+    // empty box (speed and glyph buttons the walk looks at itself).
+    void BlankBitmapButtons() {
+        for (const TControl* c : drawn_.Painted()) {
+            if (c->ClassName() != "VAzBitmapButton" || drawn_.Pictured(c))
+                continue;
+            const auto& texts = drawn_.Texts();
+            if (std::any_of(texts.begin(), texts.end(),
+                            [&](const DrawnWindowT::TextT& t) { return t.control == c; }))
+                continue;
+            Add("blank " + ControlPath(c),
+                ControlPath(c) + " " + RectText(c->BoundsRect()) + " shows neither glyph nor text");
+        }
+    }
     static std::string Quoted(const DrawnWindowT::TextT& t) {
         return "\"" + t.text.ToUtf8() + "\" " + RectText(t.ink) + " in " + RectText(t.clip);
     }
@@ -647,8 +679,9 @@ inline void ForEachPage(TWinControl* parent, const std::string& view,
 }
 
 // The findings of the form as it shows and with each of its pages in front,
-// and again in its expanded view when it has a "Erweitert >>" button (the
-// view is put back after); each key once, with where it was first found.
+// and again in its expanded view when its settings button offers one
+// ("Erweitert >>", "Einstellungen >>"; the view is put back after); each key
+// once, with where it was first found.
 inline std::map<std::string, std::string> AllViewsFindings(TForm* form) {
     std::map<std::string, std::string> found;
     const auto look = [&](const std::string& view) {
@@ -662,7 +695,7 @@ inline std::map<std::string, std::string> AllViewsFindings(TForm* form) {
     walk("");
     auto* expand = dynamic_cast<TButton*>(form->FindComponent("Button_Settings"));
     if (expand && expand->Visible() && expand->Enabled() &&
-        expand->Caption().Pos("Erweitert") == 1) {
+        expand->Caption().Trim().SubString(expand->Caption().Trim().Length() - 1, 2) == ">>") {
         const UnicodeString compressed = expand->Caption();
         expand->Click();
         walk("expanded");

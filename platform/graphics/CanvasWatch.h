@@ -17,6 +17,8 @@ public:
     // An area painted over opaquely (a filled rectangle, a text's
     // background, a bitmap), already clipped, in the surface's pixels.
     virtual void AreaPainted(const TCanvas& canvas, const TRect& area) = 0;
+    // A bitmap drawn (told besides its area), already clipped.
+    virtual void PictureDrawn(const TCanvas&, const TRect&) {}
 };
 
 // The watch of the calling thread, nullptr when none.

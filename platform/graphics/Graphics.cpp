@@ -291,14 +291,18 @@ struct TCanvas::Impl {
         return IntersectRect(TRect{r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y},
                              Clip());
     }
-    // Tells the watch, if any, that r of the current view was painted over.
-    void Painted(const TCanvas& canvas, const TRect& r) const {
+    // Tells the watch, if any, that r of the current view was painted over,
+    // by a bitmap when picture.
+    void Painted(const TCanvas& canvas, const TRect& r, bool picture = false) const {
         TCanvasWatch* watch = CanvasWatch();
         if (!watch || !cr)
             return;
         const TRect area = Absolute(r);
-        if (!area.IsEmpty())
-            watch->AreaPainted(canvas, area);
+        if (area.IsEmpty())
+            return;
+        watch->AreaPainted(canvas, area);
+        if (picture)
+            watch->PictureDrawn(canvas, area);
     }
 };
 
@@ -610,7 +614,7 @@ void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
     cairo_restore(cr);
     if (copy)
         cairo_surface_destroy(copy);
-    impl_->Painted(*this, r);
+    impl_->Painted(*this, r, true);
 }
 
 void TCanvas::Draw(int x, int y, const TMetafile& picture) {

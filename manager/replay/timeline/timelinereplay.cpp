@@ -693,8 +693,13 @@ int TForm_TimeLine::OpenRecording(const UnicodeString& fileName) {
     const double limitDays = (end + 2.0) / kSecondsPerDay;
     timeDataRange.set_minmax(0.0, endDays);
     timeConstraints.set_minmax(0.0, limitDays);
-    if (Usable(timeNavigator))
-        timeNavigator.auto_scale(0.0, limitDays);
+    // The axis shows 2 s beyond the end; the data range keeps the end, so
+    // that nothing is drawn past it.
+    if (Usable(timeNavigator)) {
+        AxisDataRangeT shown;
+        shown.set_minmax(0.0, limitDays);
+        timeNavigator.auto_scale(&shown);
+    }
     if (wallClockAxis && Chart_TimeLine)
         SetWallClockAxis(true);
 

@@ -25,6 +25,21 @@ public:
     }
 };
 
+// Stands for the bitmap buttons of the instrument windows' own controls:
+// its face and, when it has one, its bitmap.
+class BitmapButton : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    UnicodeString ClassName() const override { return "VAzBitmapButton"; }
+    TBitmap Glyph;
+    void Paint(TCanvas& canvas) override {
+        canvas.Brush.Color = clBtnFace;
+        canvas.FillRect(ClientRect());
+        if (Glyph.Width() > 0)
+            canvas.Draw(2, 2, Glyph);
+    }
+};
+
 int Measured(const TControl* c, const char* text) {
     return TextMeasurer::Instance().TextWidth(c->Font(), text);
 }
@@ -93,6 +108,12 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
          },
          {"blank Form_Small.Filter", "blank Form_Small.Spaced", "blank Form_Small.Copy",
           "blank Form_Small.Cleared"}},
+        {"bitmap buttons with and without their bitmap",
+         [](TForm* f) {
+             PlaceControl<BitmapButton>(f, f, "ZoomIn", 0, 0, 16, 16);
+             PlaceControl<BitmapButton>(f, f, "ZoomOut", 20, 0, 16, 16)->Glyph.SetSize(12, 12);
+         },
+         {"blank Form_Small.ZoomIn"}},
         {"buttons with a glyph or a caption",
          [](TForm* f) {
              PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22)->Glyph.SetSize(16, 16);
