@@ -13,7 +13,8 @@
 //   is a plain panel or holds no controls of its own (a chart, a status bar,
 //   any drawing surface that tools and lamps are put on). A page control or
 //   a panel with a caption is no background.
-// - Bevels are frames drawn around other controls and never overlap.
+// - Bevels are frames drawn around other controls and never overlap; nor do
+//   labels without text.
 // - A scroll box's children may lie outside it: it scrolls to them. A
 //   control wholly outside its parent is out of view by design (the part of
 //   a window that its compact view leaves off); so is one partly outside
@@ -100,6 +101,10 @@ inline bool IsBackground(const TControl* c) {
         return true;
     const auto* win = dynamic_cast<const TWinControl*>(c);
     return !win || win->ControlCount() == 0;
+}
+
+inline bool EmptyLabel(const TControl* c) {
+    return dynamic_cast<const TLabel*>(c) && c->Caption().Trim().IsEmpty();
 }
 
 inline int WidthOf(const TFont& font, const UnicodeString& text) {
@@ -280,6 +285,10 @@ private:
             for (std::size_t j = i + 1; j < shown.size(); ++j) {
                 TControl* d = shown[j];
                 if (dynamic_cast<TBevel*>(c) || dynamic_cast<TBevel*>(d))
+                    continue;
+                // A label without text shows nothing of its own; what its
+                // box paints over is the drawn checks' business.
+                if (EmptyLabel(c) || EmptyLabel(d))
                     continue;
                 if (IsBackground(c) != IsBackground(d))
                     continue;

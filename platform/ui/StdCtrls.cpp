@@ -383,8 +383,22 @@ void TMemo::Paint(TCanvas& canvas) {
     // Tabs stop every eight average characters, as in the original control.
     const int stop = 8 * MemoAverageCharWidth(canvas);
     int y = 2;
-    for (int i = 0; i < Lines.Count() && y < Height(); ++i) {
+    // With WordWrap a line wider than the box goes on in the rows below,
+    // broken at blanks; a line with tabs keeps its tab stops in one row.
+    const int room = Width() - 6;
+    std::vector<UnicodeString> rows;
+    for (int i = 0; i < Lines.Count(); ++i) {
         const UnicodeString& line = Lines[i];
+        const bool wraps = WordWrap && line.Pos(u"\t") == 0 && canvas.TextWidth(line) > room;
+        const std::vector<UnicodeString> wrapped =
+            wraps ? WrapWords(canvas, line, room) : std::vector<UnicodeString>{};
+        if (wrapped.empty())
+            rows.push_back(line);
+        else
+            rows.insert(rows.end(), wrapped.begin(), wrapped.end());
+    }
+    for (std::size_t i = 0; i < rows.size() && y < Height(); ++i) {
+        const UnicodeString& line = rows[i];
         int x = 3;
         int start = 1;
         for (int k = 1; k <= line.Length() + 1; ++k) {

@@ -144,6 +144,12 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
         {"a group box straddling the window's bottom",
          [](TForm* f) { PlaceControl<TGroupBox>(f, f, "G", 8, 280, 200, 60, "Filter"); },
          {"outside Form_Small.G"}},
+        {"a label without text where a list box stands",
+         [](TForm* f) {
+             PlaceControl<TComboBox>(f, f, "Measurement", 4, 100, 300, 21);
+             PlaceFixedLabel(f, f, "Question", 4, 102, 380, 16, "");
+         },
+         {}},
         {"a bevel framing buttons",
          [](TForm* f) {
              PlaceControl<TBevel>(f, f, "Frame", 5, 5, 200, 40);
@@ -354,6 +360,15 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
                  ->SetText("/home/messung/Data/GKV-Messung 28-12-2026 07-46-39/GKV.csv");
          },
          {"cut Form_Small.Folder"}},
+        {"a memo's line longer than its box, wrapped and not",
+         [](TForm* f) {
+             const char* line = "k-Faktoren fuer Schwingungsgesamtwert-Berechnung: 1.4, 1.4, 1.0";
+             PlaceControl<TMemo>(f, f, "Wrapped", 8, 8, 260, 60)->Lines.Add(line);
+             auto* plain = PlaceControl<TMemo>(f, f, "Plain", 8, 80, 260, 60);
+             plain->WordWrap = false;
+             plain->Lines.Add(line);
+         },
+         {"cut Form_Small.Plain"}},
         {"rows of a list below its bottom",
          [](TForm* f) {
              auto* list = PlaceControl<TListBox>(f, f, "List", 8, 8, 200, 50);
