@@ -13,7 +13,8 @@
 //   is a plain panel or holds no controls of its own (a chart, a status bar,
 //   any drawing surface that tools and lamps are put on). A page control or
 //   a panel with a caption is no background.
-// - Bevels are frames drawn around other controls and never overlap; nor do
+// - Bevels are frames drawn around other controls, blocking panels
+//   see-through hatching over locked settings: neither overlaps; nor do
 //   labels without text.
 // - A scroll box's children may lie outside it: it scrolls to them. A
 //   control wholly outside its parent is out of view by design (the part of
@@ -101,6 +102,12 @@ inline bool IsBackground(const TControl* c) {
         return true;
     const auto* win = dynamic_cast<const TWinControl*>(c);
     return !win || win->ControlCount() == 0;
+}
+
+// Drawn over other controls by design: a bevel's frame, the see-through
+// hatching that locks settings while an instrument measures.
+inline bool Overlay(const TControl* c) {
+    return dynamic_cast<const TBevel*>(c) || c->ClassName() == "TBlockingPanel";
 }
 
 inline bool EmptyLabel(const TControl* c) {
@@ -284,7 +291,7 @@ private:
                                                      RectText(client));
             for (std::size_t j = i + 1; j < shown.size(); ++j) {
                 TControl* d = shown[j];
-                if (dynamic_cast<TBevel*>(c) || dynamic_cast<TBevel*>(d))
+                if (Overlay(c) || Overlay(d))
                     continue;
                 // A label without text shows nothing of its own; what its
                 // box paints over is the drawn checks' business.

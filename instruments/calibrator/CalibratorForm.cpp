@@ -126,7 +126,7 @@ void TForm_Calibrator::CreateControls() {
     StatusBar_SignalSource = PlaceStatusBar(this, "StatusBar_SignalSource", 46);
     // The sensor's name in the first panel; the input's name, the longer
     // one, has the rest of the narrow window.
-    AddPanel(StatusBar_SignalSource, 84, "");
+    AddPanel(StatusBar_SignalSource, 86, "");
     AddPanel(StatusBar_SignalSource, 50, "");
     StatusBar_SignalSource->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) {
         StatusBar_SignalSourceMouseMove(s, shift, x, y);

@@ -22,7 +22,23 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {};
+const std::set<std::string> Allowed = {
+    // The meter's underload panel is narrower than "<1%" in the system's type.
+    "cut TForm_Pellam.StatusBar_Settings panel 3",
+    // The log's date column is narrower than a date in the system's type.
+    "cut "
+    "Form_Korvel_RT.PageControl_Settings.TabSheet_System.PageControl_System.TabSheet_Log.LogGrid",
+    // The timeline's row zoom button has no picture yet: it takes the lens
+    // pictures the chart windows' zoom buttons share once those are in.
+    "blank Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."
+    "TabSheet_Grafik.VrBButton_YZoomIn",
+    // The marks of the blanked range and of the note, each at its time, run
+    // into one another in the short demo recording (the chart places marks
+    // without regard to their neighbours).
+    "hidden Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."
+    "TabSheet_Grafik.Chart_TimeLine under Form_Korvel_RT.PageControl_Settings.TabSheet_RawData."
+    "Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine",
+};
 
 TEST_F(ReplayLayoutTest, NoWindowOfTheReplayHasOverlappingCutOrStrayControls) {
     const std::set<std::string> walked = RunWalkingLayouts(RunKorvelReplay, Allowed);

@@ -282,7 +282,7 @@ void TForm_TimeLine::CreateWindowControls() {
     bottom->SetHeight(30);
     bottom->BevelOuter = bvNone;
     CheckBox_ShowTimeLine = Place<TCheckBox>(this, "CheckBox_ShowTimeLine", bottom);
-    CheckBox_ShowTimeLine->SetBounds(8, 6, 330, 18);
+    CheckBox_ShowTimeLine->SetBounds(8, 6, 338, 18);
     CheckBox_ShowTimeLine->SetCaption("Navigator automatisch anzeigen beim Öffnen einer Datei.");
     CheckBox_ShowTimeLine->SetChecked(true);
     Button_Abort = Place<TButton>(this, "Button_Abort", bottom);
@@ -291,7 +291,7 @@ void TForm_TimeLine::CreateWindowControls() {
     Button_Abort->Hide();
     Button_Abort->OnClick = [this](TObject* s) { Button_AbortClick(s); };
     Button_ReadNextFile = Place<TButton>(this, "Button_ReadNextFile", bottom);
-    Button_ReadNextFile->SetBounds(344, 3, 130, 24);
+    Button_ReadNextFile->SetBounds(350, 3, 130, 24);
     Button_ReadNextFile->SetCaption("Folgedatei einlesen");
     Button_ReadNextFile->Hide();
     Button_ReadNextFile->OnClick = [this](TObject* s) { Button_ReadNextFileClick(s); };

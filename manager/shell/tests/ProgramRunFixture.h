@@ -128,7 +128,7 @@ protected:
     // Runs the program with run and, shortly before it closes itself, walks
     // the layout check over every window showing; every allowed finding must
     // still be found, so that the list only shrinks. Returns the names of the
-    // windows walked.
+    // windows walked (their class for a window without a name).
     std::set<std::string> RunWalkingLayouts(int (*run)(const KorvelStartT&),
                                             const std::set<std::string>& allowed) {
         std::set<std::string> seen, walked;
@@ -136,7 +136,7 @@ protected:
                              [&] {
                                  for (int i = 0; i < Screen->FormCount(); ++i)
                                      if (Screen->Forms(i)->Showing())
-                                         walked.insert(Screen->Forms(i)->Name().ToUtf8());
+                                         walked.insert(layout_check::ControlPath(Screen->Forms(i)));
                                  seen = ExpectCleanLayoutOfShownWindows(allowed);
                              }),
                   0);
