@@ -89,7 +89,17 @@ TEST(PagesLayout, BuildingVibrationWindowWithAStoredResult) {
         result->value[i] = 20.0 + 10 * i;
     result->ratingText = "schlecht";
     StoreAndShow(*rig.form, std::move(result));
+    // The storage file of a run folder below the program, longer than its
+    // line: shown shortened, kept whole.
+    const UnicodeString file =
+        "/home/messung/Pexaro/trainer/base/Data/Bau-Messung 28-12-2026 07-46-39 1/"
+        "Bau-Messung 28-12-2026 07-46-39 1.csv";
+    rig.form->Edit_CurrentFile->SetText(file);
     ExpectCleanPages(*rig.form, {});
+    EXPECT_EQ(rig.form->Edit_CurrentFile->Text(), file);
+    const UnicodeString shown = rig.form->Edit_CurrentFile->ShownText();
+    EXPECT_EQ(shown.SubString(1, 5), "/.../");
+    EXPECT_EQ(shown.SubString(shown.Length() - 37, 38), "/Bau-Messung 28-12-2026 07-46-39 1.csv");
 }
 
 TEST(PagesLayout, WindTurbineWindowWithAStoredResult) {
