@@ -333,6 +333,8 @@ public:
         TRect area;
         const TControl* control;
         int order;
+        // A bitmap: its box is its picture's, whose edge may be background.
+        bool picture = false;
     };
 
     explicit DrawnWindowT(TForm* form) : form_(form) {
@@ -383,8 +385,12 @@ private:
             areas_.push_back({area, Painter(), order_++});
     }
     void PictureDrawn(const TCanvas& canvas, const TRect&) override {
-        if (&canvas == canvas_)
-            pictured_.insert(Painter());
+        if (&canvas != canvas_)
+            return;
+        pictured_.insert(Painter());
+        // Told right after the picture's area.
+        if (!areas_.empty())
+            areas_.back().picture = true;
     }
 
     TForm* form_;
@@ -563,9 +569,16 @@ private:
     std::vector<const DrawnWindowT::AreaT*> Over(const DrawnWindowT::TextT& t) const {
         std::vector<const DrawnWindowT::AreaT*> over;
         const TRect shown = t.Visible();
-        for (const auto& a : drawn_.Areas())
-            if (a.order > t.order && Overlapping(a.area, shown))
-                over.push_back(&a);
+        for (const auto& a : drawn_.Areas()) {
+            if (a.order < t.order || !Overlapping(a.area, shown))
+                continue;
+            // A picture's box that touches the text by a pixel covers its
+            // glyphs' fringe at most.
+            const TRect both = IntersectRect(a.area, shown);
+            if (a.picture && (both.Width() <= 1 || both.Height() <= 1))
+                continue;
+            over.push_back(&a);
+        }
         return over;
     }
     // The first area painted over the i-th text, nullptr when none. A list

@@ -23,11 +23,10 @@ protected:
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
 const std::set<std::string> Allowed = {
-    // The meter's underload panel is narrower than "<1%" in the system's type.
-    "cut TForm_Pellam.StatusBar_Settings panel 3",
-    // The log's date column is narrower than a date in the system's type.
-    "cut "
-    "Form_Korvel_RT.PageControl_Settings.TabSheet_System.PageControl_System.TabSheet_Log.LogGrid",
+    // The log's text column cuts a long message at its edge by design; its
+    // hint shows the message whole.
+    "cut Form_Korvel_RT.PageControl_Settings.TabSheet_System.PageControl_System.TabSheet_Log."
+    "LogGrid",
     // The timeline's row zoom button has no picture yet: it takes the lens
     // pictures the chart windows' zoom buttons share once those are in.
     "blank Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."

@@ -31,9 +31,6 @@ protected:
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
 const std::set<std::string> Allowed = {
-    // Meter: the underload panel of the status bar is narrower than "<1%" in
-    // the system's type.
-    "cut TForm_Pellam.StatusBar_Settings panel 3",
     // Wind-turbine window, mode page: the place list and the plant part's pages
     // stand at fixed places over rows of the description that move down when
     // its first line wraps; the plant part's settings are taller than its pages,
@@ -78,8 +75,6 @@ const std::set<std::string> Allowed = {
     // Balancer: walked page by page, its setup categories lie over one another,
     // the history buttons are stacked on one another, and captions of the
     // correction pages are wider than their boxes.
-    "hidden Form_Equon.PageControl_Main.TabSheet_Setup.Panel_SetupButtons.cxButton_EditFinished "
-    "under Form_Equon.PageControl_Main.TabSheet_Setup.Panel_SetupButtons.cxButton_EditFinished",
     "outside Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Aim",
     "outside "
     "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Misc."
@@ -778,12 +773,8 @@ protected:
     RealTimeLayoutTest() : ProgramRunFixtureT("rtlayout", "ConfigRT", PX_TRAINER_DEMO_DIR, {}) {}
 };
 
-// Findings not fixed yet, each with why (the list only shrinks):
-const std::set<std::string> AllowedRealTime = {
-    // The log's date column is narrower than a date in the system's type.
-    "cut "
-    "Form_Korvel_RT.PageControl_Settings.TabSheet_System.PageControl_System.TabSheet_Log.LogGrid",
-};
+// Findings not fixed yet, each with why (the list only shrinks).
+const std::set<std::string> AllowedRealTime = {};
 
 TEST_F(RealTimeLayoutTest, NoWindowOfTheRealTimeBuildHasOverlappingCutOrStrayControls) {
     const std::set<std::string> walked = RunWalkingLayouts(RunKorvelProgram, AllowedRealTime);
