@@ -16,15 +16,18 @@
 //
 // Counters: realtime_factor (seconds of signal of all 64 channels processed
 // per second of wall time; above 1 the chain keeps up on one core),
-// fftw_realtime_factor (the same for the bare transforms) and ratio_to_fftw
-// (chain / bare transforms: the share of the time that the FFTs alone would
-// take).
+// fftw_realtime_factor (the same for the bare transforms, timed in rounds
+// alternating with the chain's) and ratio_to_fftw (chain / bare transforms
+// from the fastest round of each: the share of the time that the FFTs alone
+// would take).
 #include "BenchChannel.h"
+#include "BenchTiming.h"
 #include "Dsp.h"
 #include "VAZFactories.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -118,7 +121,28 @@ std::string Build(ChainT& c, bool withBands) {
     return {};
 }
 
-double RunChain(benchmark::State& state, bool withBands) {
+// Seconds per frame of the chain's transforms alone: one real FFT of 16384
+// points per channel and frame, over the given frames.
+double FFTWSecondsPerFrame(int frames) {
+    const DspRealFFT* fft = DspRealFFT::ForOrder(kFFTOrder);
+    std::vector<float> in(std::size_t{1} << kFFTOrder);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(std::sin(0.01 * i));
+    std::vector<DspCplxF> out((std::size_t{1} << (kFFTOrder - 1)) + 1);
+    return bench_timing::SecondsPer(
+        [&] {
+            for (int ch = 0; ch < kChannels; ++ch) {
+                fft->Forward(in.data(), out.data());
+                benchmark::DoNotOptimize(out.data());
+            }
+        },
+        frames);
+}
+
+// Runs the chain; the bare transforms are timed in rounds alternating with
+// the chain's (outside the benchmark's timing), and the fastest round of each
+// side gives the ratio, so load from elsewhere weighs on neither.
+void RunChain(benchmark::State& state, bool withBands) {
     SyncManagerT::StartUp();
     std::vector<ChainT> chains(kChannels);
     for (ChainT& c : chains) {
@@ -127,7 +151,7 @@ double RunChain(benchmark::State& state, bool withBands) {
             state.SkipWithError(error.c_str());
             chains.clear();
             SyncManagerT::ShutDown();
-            return 0.0;
+            return;
         }
     }
     // Eight frames of signal per channel, cycled.
@@ -141,17 +165,38 @@ double RunChain(benchmark::State& state, bool withBands) {
     std::vector<BenchChannel*> channels;
     for (ChainT& c : chains)
         channels.push_back(c.channel.get());
+    constexpr int kRound = 8;
     std::size_t frame = 0;
-    const auto start = std::chrono::steady_clock::now();
+    int inRound = 0;
+    double chainSeconds = 0.0;
+    double bestChain = 1e300;
+    double bestFFTW = 1e300;
+    auto roundStart = std::chrono::steady_clock::now();
+    auto endRound = [&] {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - roundStart;
+        chainSeconds += took.count();
+        bestChain = std::min(bestChain, took.count() / inRound);
+        bestFFTW = std::min(bestFFTW, FFTWSecondsPerFrame(kRound));
+        inRound = 0;
+        roundStart = std::chrono::steady_clock::now();
+    };
     for (auto _ : state) {
         const std::size_t offset = (frame++ % kCycle) * kFrame;
         for (int ch = 0; ch < kChannels; ++ch)
             chains[ch].channel->Publish(signal[ch].data() + offset, kFrame);
         BenchChannel::RunPass(channels);
+        if (++inRound == kRound) {
+            state.PauseTiming();
+            endRound();
+            state.ResumeTiming();
+        }
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (inRound > 0)
+        endRound();
     const double signalSeconds = static_cast<double>(state.iterations()) * kFrameSeconds;
-    state.counters["realtime_factor"] = signalSeconds / took.count();
+    state.counters["realtime_factor"] = signalSeconds / chainSeconds;
+    state.counters["fftw_realtime_factor"] = kFrameSeconds / bestFFTW;
+    state.counters["ratio_to_fftw"] = bestFFTW / bestChain;
     state.counters["channels"] = kChannels;
     state.counters["bands"] = chains.front().bandCount;
     state.SetLabel(withBands ? chains.front().bandLabel : "no band analysis");
@@ -160,42 +205,14 @@ double RunChain(benchmark::State& state, bool withBands) {
         state.SkipWithError("the spectrum did not arrive every frame");
     chains.clear();
     SyncManagerT::ShutDown();
-    return signalSeconds / took.count();
-}
-
-// The chain's transforms alone: one real FFT of 16384 points per channel and
-// frame, timed outside the benchmark loop for the ratio.
-double FFTWRealtimeFactor() {
-    const DspRealFFT* fft = DspRealFFT::ForOrder(kFFTOrder);
-    std::vector<float> in(std::size_t{1} << kFFTOrder);
-    for (std::size_t i = 0; i < in.size(); ++i)
-        in[i] = static_cast<float>(std::sin(0.01 * i));
-    std::vector<DspCplxF> out((std::size_t{1} << (kFFTOrder - 1)) + 1);
-    const int frames = 20;
-    const auto start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f)
-        for (int ch = 0; ch < kChannels; ++ch) {
-            fft->Forward(in.data(), out.data());
-            benchmark::DoNotOptimize(out.data());
-        }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return frames * kFrameSeconds / took.count();
-}
-
-void Report(benchmark::State& state, double chainFactor) {
-    if (chainFactor <= 0.0)
-        return;
-    const double bare = FFTWRealtimeFactor();
-    state.counters["fftw_realtime_factor"] = bare;
-    state.counters["ratio_to_fftw"] = chainFactor / bare;
 }
 
 void BM_AnalyzerChain(benchmark::State& state) {
-    Report(state, RunChain(state, true));
+    RunChain(state, true);
 }
 
 void BM_AnalyzerChainNoBands(benchmark::State& state) {
-    Report(state, RunChain(state, false));
+    RunChain(state, false);
 }
 
 void BM_FFTWAlone(benchmark::State& state) {

@@ -9,11 +9,14 @@
 //   BM_Fennic3DWaterfall/7: 1048576 lines, 4 spectra kept.
 //
 // One iteration is one cycle. Counters: points (waterfall points per redraw),
-// redraw_ms (one waterfall redraw alone, the fastest of a few), and
-// ratio_to_chains: time of the cycle (chain, history, 2D fill and the
-// waterfall redraw) over the time of the chain's pass alone (the same
-// endpoints handed to a quiet instrument), both timed on the same rig after
-// the loop, the fastest of alternating rounds of each.
+// redraw_ms (one waterfall redraw alone after a cycle's spectra arrived with
+// the waterfall not drawn, the fastest of a few; new_rows the rows it built),
+// full_redraw_ms (the same redraw building every row, as it did before rows
+// were kept: the picture is the same), and ratio_to_chains: time of the
+// cycle (chain, history, 2D fill and the waterfall redraw) over the time of
+// the chain's pass alone (the same endpoints handed to a quiet instrument),
+// both timed on the same rig after the loop, the fastest of alternating
+// rounds of each.
 #include "BenchChainsAlone.h"
 #include "BenchTiming.h"
 #include "Chart3D.h"
@@ -61,7 +64,28 @@ void BM_Fennic3DWaterfall(benchmark::State& state) {
     state.counters["points"] = frame->Series->Count();
     state.counters["rows"] = form->spectraKept;
     state.counters["chart_width"] = frame->Chart->ChartWidth();
-    state.counters["redraw_ms"] = SecondsPer([frame] { frame->Redraw(); }, 3) * 1e3;
+    // A cycle's spectra arrive while the waterfall is not drawn; the redraw
+    // timed then builds what the cycle's own redraw would.
+    auto redrawAfterCycle = [&rig, form, frame](bool everyRow) {
+        form->view3D = false;
+        rig->Cycle();
+        form->view3D = true;
+        frame->buildEveryRow = everyRow;
+        const double seconds = SecondsPer([frame] { frame->Redraw(); }, 1);
+        frame->buildEveryRow = false;
+        return seconds;
+    };
+    double kept = 1e30;
+    double full = 1e30;
+    int newRows = 0;
+    for (int round = 0; round < 5; ++round) {
+        kept = std::min(kept, redrawAfterCycle(false));
+        newRows = std::max(newRows, frame->builtRows);
+        full = std::min(full, redrawAfterCycle(true));
+    }
+    state.counters["redraw_ms"] = kept * 1e3;
+    state.counters["new_rows"] = newRows;
+    state.counters["full_redraw_ms"] = full * 1e3;
 
     const int n = std::max<int>(20, static_cast<int>(state.iterations()));
     const double ratio = FastestRatio(

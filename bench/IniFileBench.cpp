@@ -1,9 +1,11 @@
 // Reading ini files of growing size: a balancing history of n run sections
 // (a dozen keys each, every tenth section repeated further down) read into a
 // TMemIniFile, then every section and one key of each looked up, and a
-// single section holding n keys. The time per section (per key) stays flat
+// single section holding n keys, and a key=value file of n keys (as a rotor
+// data set is read) through the settings reader. The time per section (per key) stays flat
 // as n grows; the reported complexity is that of the whole read.
 #include "IniFiles.h"
+#include "Inihelper.h"
 #include "TextFile.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +97,33 @@ void BM_ReadOneBigSection(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadOneBigSection)
+    ->RangeMultiplier(4)
+    ->Range(1000, 256000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_ReadKeyValueFile(benchmark::State& state) {
+    const long n = state.range(0);
+    const std::string path = FileName("config", n);
+    SaveFileBytes(UnicodeString(path), BigSection(n));
+    std::vector<UnicodeString> keys;
+    for (long k = 0; k < n; ++k) {
+        keys.push_back(UnicodeString("key_" + std::to_string(k)));
+    }
+    for (auto _ : state) {
+        ConfigIOT config{UnicodeString(path)};
+        long sum = 0;
+        for (const UnicodeString& key : keys) {
+            sum += config.Read(key, 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ::unlink(path.c_str());
+    state.SetComplexityN(n);
+    state.counters["keys/s"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadKeyValueFile)
     ->RangeMultiplier(4)
     ->Range(1000, 256000)
     ->Unit(benchmark::kMillisecond)

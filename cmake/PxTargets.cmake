@@ -152,3 +152,79 @@ function(px_collect_targets dir out)
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# A check that each test file compiles on its own. The unity batches of the
+# test executables hide a file that uses a header only a file before it in its
+# batch includes; such a file breaks the build once a file is added ahead of
+# it or PX_UNITY_TESTS is off. For every test executable an object library
+# compiles each of its sources alone, with the executable's flags, include
+# folders, definitions and precompiled headers, but syntax only
+# (-fsyntax-only, added by cmake/px-syntax-g++): it parses and checks,
+# generates no code and leaves a stand-in object file, so that a file is
+# checked again only when it or a header it includes changed, and the
+# compiler cache keeps the result for other build folders. Part of the build;
+# the target px_syntax_check runs the check alone.
+option(PX_SYNTAX_CHECK "Check that every test file compiles outside its unity batch (syntax only)" ON)
+function(px_check_test_syntax)
+  # Compiled one by one, the test files need no second look.
+  if(NOT PX_BUILD_TESTS OR NOT PX_SYNTAX_CHECK OR NOT PX_UNITY_TESTS)
+    return()
+  endif()
+  add_custom_target(px_syntax_check)
+  # Through the compiler cache when there is one: a clone checks only what
+  # the cache has not seen checked. The cache tells compilers apart by the
+  # real compiler's file.
+  set(cache -)
+  if(CCACHE_PROGRAM)
+    set(cache ${CCACHE_PROGRAM})
+  endif()
+  file(REAL_PATH ${CMAKE_CXX_COMPILER} compiler)
+  set(launcher ${PROJECT_SOURCE_DIR}/cmake/px-syntax-only.sh ${cache} ${compiler})
+  px_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(is_test ${target} PX_TEST)
+    get_target_property(type ${target} TYPE)
+    if(NOT is_test OR NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(files "")
+    foreach(src ${sources})
+      if(src MATCHES "\\.(cpp|cc|cxx)$")
+        get_filename_component(src ${src} ABSOLUTE BASE_DIR ${dir})
+        list(APPEND files ${src})
+      endif()
+    endforeach()
+    if(NOT files)
+      continue()
+    endif()
+    set(check ${target}_syntax)
+    add_library(${check} OBJECT ${files})
+    # The usage requirements of what the executable links (entries added
+    # from another directory come wrapped in markers of that directory).
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    if(libs)
+      list(FILTER libs EXCLUDE REGEX "^::@")
+      target_link_libraries(${check} PRIVATE ${libs})
+    endif()
+    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_target_property(value ${target} ${property})
+      if(value)
+        set_property(TARGET ${check} APPEND PROPERTY ${property} ${value})
+      endif()
+    endforeach()
+    # Compiled as an executable's sources are, so that the executables'
+    # precompiled headers fit.
+    # No source waits for the libraries to be built: none of them generates
+    # a header.
+    set_target_properties(${check} PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF
+      OPTIMIZE_DEPENDENCIES ON CXX_COMPILER_LAUNCHER "${launcher}")
+    target_compile_options(${check} PRIVATE -fPIE)
+    get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(reuse)
+      target_precompile_headers(${check} REUSE_FROM ${reuse})
+    endif()
+    add_dependencies(px_syntax_check ${check})
+  endforeach()
+endfunction()

@@ -83,6 +83,7 @@ TPxLogGrid::TPxLogGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
     SetFixedCols(0);
     SetDefaultRowHeight(16);
     DefaultDrawing = false;
+    ScrollBars = ssVertical;
     ResizeWidth();
 }
 

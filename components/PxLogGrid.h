@@ -57,7 +57,6 @@ public:
 
     bool Ctl3D = false;
     bool ParentCtl3D = false;
-    TScrollStyle ScrollBars = ssVertical;
 
 protected:
     void Resize() override;

@@ -4,12 +4,16 @@
 // the reader (0 a rotor data set opened by the rotor list's open button, 1 a
 // history file opened by LoadHistory), bit 1 the user's decimal comma, bit 2
 // for rotor data sets: the file's first line is also the name typed into the
-// rotor list's edit for saving, opening and deleting. The rest is the file.
+// rotor list's edit for saving, opening and deleting. The rest is the file,
+// up to a few MB.
 // What was read is written (settings through command 200, a history file as
-// this version, a rotor data set under the name typed), read into a new
+// this version, a rotor data set under the name typed), read into a second
 // window and written again: both texts are the same, nothing is written or
 // deleted outside the rotor directory, and nothing crashes, hangs or grows
 // without bound.
+// The windows are built once per process; before each input every window
+// reads what a new window wrote (its history file, its settings), which
+// puts back every value those files hold.
 #include "Buttons.h"
 #include "Dialogs.h"
 #include "EquonRig.h"
@@ -40,8 +44,36 @@ struct Window {
         form.SetMinorVersion(9);
         form.Frame_RunManager->ResetRuns();
     }
+    // Back to a new window's job and rotor (the load starts a new job), and
+    // its edits.
+    void Reset(const UnicodeString& fresh) {
+        form.LoadHistory(fresh);
+        Clear();
+    }
+    void Clear() {
+        form.Edit_RotorFile->SetText("");
+        form.Label_LastRDS->SetCaption("");
+    }
     TForm_Equon form;
 };
+
+// The history file of a new window, written once.
+const UnicodeString& FreshHistory() {
+    static const UnicodeString path = [] {
+        const UnicodeString p = fuzz::Folder().ufile("fresh.eqhist");
+        Window().form.SaveHistory(p);
+        return p;
+    }();
+    return path;
+}
+
+// The two windows of the file round trips, each reset for each input: what
+// the second writes depends on its job as well as on what it read.
+Window& FileWindow(int which) {
+    static Window* windows = new Window[2];
+    windows[which].Reset(FreshHistory());
+    return windows[which];
+}
 
 using equontest::CrLfLines;
 
@@ -50,7 +82,7 @@ void HistoryFile(const std::uint8_t* data, std::size_t size) {
     const UnicodeString out = fuzz::Folder().ufile("out.eqhist");
     const UnicodeString again = fuzz::Folder().ufile("again.eqhist");
     {
-        Window first;
+        Window& first = FileWindow(0);
         first.form.LoadHistory(in);
         Check(first.form.Frame_RunManager->Runs.size() <= 200);
         first.form.SaveHistory(out);
@@ -58,7 +90,7 @@ void HistoryFile(const std::uint8_t* data, std::size_t size) {
     const auto written = CrLfLines(fuzz::Folder().read("out.eqhist"));
     Check(written.size() >= 5 && written[0] == "[General]" && written[1] == "Version=1.9");
     {
-        Window second;
+        Window& second = FileWindow(1);
         second.form.LoadHistory(out);
         second.form.SaveHistory(again);
     }
@@ -91,11 +123,11 @@ std::map<std::string, std::string> Outside(const std::string& rotors) {
 
 // The rotor list of a window on the rotor directory.
 struct RotorList {
-    explicit RotorList(const UnicodeString& dir) {
+    RotorList(int which, const UnicodeString& dir) : w(FileWindow(which)) {
         w.form.FileListBox_RotorData->SetDirectory(dir);
     }
     void Type(const UnicodeString& name) { w.form.Edit_RotorFile->SetText(name); }
-    Window w;
+    Window& w;
 };
 
 void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
@@ -119,7 +151,7 @@ void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
     const auto outside = Outside(rotors);
     const UnicodeString dir = UnicodeString::FromUtf8(rotors);
 
-    RotorList first(dir);
+    RotorList first(0, dir);
     first.Type("in.rds");
     first.w.form.BitBtn_OpenClick(first.w.form.BitBtn_Open);
     first.Type(name);
@@ -134,7 +166,7 @@ void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
         Check(std::filesystem::is_regular_file(path));
         const std::string written = fuzz::Bytes(path);
         Check(written.rfind("[General]\r\nVersion=1.9\r\n[Data]\r\n", 0) == 0);
-        RotorList second(dir);
+        RotorList second(1, dir);
         second.Type(saved);
         second.w.form.BitBtn_OpenClick(second.w.form.BitBtn_Open);
         second.Type("again");
@@ -152,10 +184,21 @@ void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
 // trigger input.
 using Rig = equontest::RigT<2, 64>;
 
-// A new window reads the section in both of a workspace's passes; a section
-// that switched it on is measured no further. What it then writes.
-std::vector<std::string> ReadAndWrite(const std::vector<std::string>& section) {
+// The window of the settings round trips, with the settings it wrote new.
+struct SettingsWindow {
+    SettingsWindow() : fresh(equontest::Utf8Lines(rig.Written())) {}
     Rig rig;
+    const std::vector<std::string> fresh;
+};
+
+// The window reads the section in both of a workspace's passes, first back
+// to its settings when new unless the section is what it wrote itself; a
+// section that switched it on is measured no further. What it then writes.
+std::vector<std::string> ReadAndWrite(const std::vector<std::string>& section, bool reset) {
+    static SettingsWindow* window = new SettingsWindow;
+    Rig& rig = window->rig;
+    if (reset)
+        rig.Apply(window->fresh, 1);
     rig.Apply(section, 1);
     rig.Apply(section, 2);
     if (rig.form->SwitchedOn)
@@ -168,21 +211,24 @@ std::vector<std::string> ReadAndWrite(const std::vector<std::string>& section) {
 }
 
 void Settings(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::string> written = ReadAndWrite(fuzz::InputLines(data, size));
+    const std::vector<std::string> written = ReadAndWrite(fuzz::InputLines(data, size), true);
     Check(!written.empty() && written.size() <= 4096);
     // The report variables of a section without report keys write no font
     // lines; read once, they carry the reader's default font: from the
     // second writing on the text stays the same.
-    const std::vector<std::string> again = ReadAndWrite(written);
+    const std::vector<std::string> again = ReadAndWrite(written, false);
     Check(again.size() <= 4096);
-    Check(ReadAndWrite(again) == again);
+    Check(ReadAndWrite(again, false) == again);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1 || size > 64 * 1024)
+    // Files of up to a few MB, as big as the fuzzer's -max_len lets them grow.
+    if (size < 1 || size > 4 * 1024 * 1024)
         return 0;
+    // Written before the first snapshot of the folder.
+    FreshHistory();
     const std::uint8_t mode = data[0];
     const TFormatSettings saved = UserFormatSettings();
     SetUserFormatSettings((mode & 2) ? TFormatSettings::German() : TFormatSettings::English());

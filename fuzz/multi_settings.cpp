@@ -1,8 +1,9 @@
-// The multichannel meter's stored window settings: the bytes, cut into
-// lines, are read as a stored settings pass (stage 1) by a whole-body, a
-// hand-arm, a ship, a building-vibration and a wind-turbine window, each
-// built once per process on the scripted device; each window then writes its settings again, and
-// once written, reading what it wrote must give the same lines.
+// The multichannel meter's stored window settings: byte 0 modulo 5 chooses a
+// whole-body, a hand-arm, a ship, a building-vibration or a wind-turbine
+// window, each built once per process on the scripted device; the rest, cut
+// into lines, is read as a stored settings pass (stage 1) by that window,
+// which then writes its settings again, and once written, reading what it
+// wrote must give the same lines.
 #include "Din4150Rig.h"
 #include "FuzzLines.h"
 #include "ModeWindowRig.h"
@@ -36,20 +37,32 @@ std::vector<std::string> ReadAndWrite(Rig& rig, const std::vector<std::string>& 
     return Texts(rig.Written());
 }
 
-// A report variable read back always has a font, also when its lines had
-// none (a picture variable): the first pass may add its font lines, after
-// which what is written must read back the same.
-template <class Rig> void Feed(Rig& rig, const std::vector<std::string>& lines) {
+// A window with the settings it wrote when new.
+template <class Rig> struct KeptT {
+    template <class Options> explicit KeptT(Options options) : rig(options) {
+        fresh = Texts(rig.Written());
+    }
+    Rig rig;
+    std::vector<std::string> fresh;
+};
+
+// Back to the settings written new, the window reads the lines. A report
+// variable read back always has a font, also when its lines had none (a
+// picture variable): the first pass may add its font lines, after which what
+// is written must read back the same.
+template <class Rig> void Feed(KeptT<Rig>& kept, const std::vector<std::string>& lines) {
+    Rig& rig = kept.rig;
+    rig.Apply(kept.fresh, 1);
     const std::vector<std::string> written = ReadAndWrite(rig, ReadAndWrite(rig, lines));
     Check(ReadAndWrite(rig, written) == written);
 }
 
 struct WindowsT {
-    mode_rig::ModeRig<TForm_Pellam2631> wholeBody{mode_rig::ModeRigOptions(161)};
-    mode_rig::ModeRig<TForm_Pellam5349> handArm{mode_rig::ModeRigOptions(141)};
-    mode_rig::ModeRig<TForm_Pellam20283> ship{mode_rig::ModeRigOptions(154)};
-    din4150_rig::Rig building{din4150_rig::Options(132)};
-    wind3834_rig::Rig wind{wind3834_rig::Options(173)};
+    KeptT<mode_rig::ModeRig<TForm_Pellam2631>> wholeBody{mode_rig::ModeRigOptions(161)};
+    KeptT<mode_rig::ModeRig<TForm_Pellam5349>> handArm{mode_rig::ModeRigOptions(141)};
+    KeptT<mode_rig::ModeRig<TForm_Pellam20283>> ship{mode_rig::ModeRigOptions(154)};
+    KeptT<din4150_rig::Rig> building{din4150_rig::Options(132)};
+    KeptT<wind3834_rig::Rig> wind{wind3834_rig::Options(173)};
 };
 
 WindowsT& Windows() {
@@ -60,12 +73,26 @@ WindowsT& Windows() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::string> lines = InputLines(data, size);
+    if (size < 1)
+        return 0;
+    const std::vector<std::string> lines = InputLines(data + 1, size - 1);
     WindowsT& windows = Windows();
-    Feed(windows.wholeBody, lines);
-    Feed(windows.handArm, lines);
-    Feed(windows.ship, lines);
-    Feed(windows.building, lines);
-    Feed(windows.wind, lines);
+    switch (data[0] % 5) {
+    case 0:
+        Feed(windows.wholeBody, lines);
+        break;
+    case 1:
+        Feed(windows.handArm, lines);
+        break;
+    case 2:
+        Feed(windows.ship, lines);
+        break;
+    case 3:
+        Feed(windows.building, lines);
+        break;
+    default:
+        Feed(windows.wind, lines);
+        break;
+    }
     return 0;
 }

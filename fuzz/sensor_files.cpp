@@ -68,10 +68,11 @@ void SetupMerge(const std::uint8_t* data, std::size_t size) {
     const std::string dst = EmptyFolder("setup/dst");
     fuzz::WriteFile("setup/src/PxCC_Sensors.ini", data + 2, delivered);
     fuzz::WriteFile("setup/dst/Sensors.ini", data + 2 + delivered, size - 2 - delivered);
+    std::ostringstream out;
     std::ostringstream err;
     RunSensorSetup({"-SrcPath", UnicodeString::FromUtf8(src), "-DstPath",
-                    UnicodeString::FromUtf8(dst), "-Lang", "en", "end"},
-                   err);
+                    UnicodeString::FromUtf8(dst), "-Lang", "en"},
+                   out, err);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 class ConfigIOT;
 class TForm;
 
-// Applies the stored client size; a missing key keeps the current size, and a
+// Applies the stored client size; a missing key keeps the current size, a
 // size that is not positive is ignored, so bad settings never collapse the
-// window.
+// window, and a size larger than the desktop holds is cut to it.
 void ReadStoredClientSize(TForm& form, ConfigIOT& config);

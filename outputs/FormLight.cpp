@@ -3,6 +3,7 @@
 #include "Classes.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "Formhelper.h"
 #include "Gettext.h"
 #include "Inihelper.h"
 #include "OutputGeneric.h"
@@ -239,8 +240,12 @@ void TForm_Light::SetConfiguration(ConfigIOT& config, unsigned int version) {
     if (version != 1)
         return;
     TFormGenericOutput::SetConfiguration(config, version);
-    SetHeight(config.Read("Height", Constraints.MinHeight));
-    SetWidth(config.Read("Width", Constraints.MinWidth));
+    // The whole window's size is stored; cut to the desktop through the
+    // client with this window's frame. Not above 0 keeps the present size.
+    const int height = config.Read("Height", Constraints.MinHeight);
+    const int width = config.Read("Width", Constraints.MinWidth);
+    SetStoredClientSize(this, width > 0 ? width - (Width() - ClientWidth()) : 0,
+                        height > 0 ? height - (Height() - ClientHeight()) : 0);
     for (int s = 0; s < 3; ++s) {
         StateRecordT& r = States[s];
         r.priority->SetChecked(config.Read(Key("TextPrimacy", s), false));

@@ -1,6 +1,7 @@
 // A program of the build started by a test as a process of its own, with the
 // test's environment and a few more variables, its standard output and error
-// going to one file; killed if the test leaves it running.
+// going to one file, in the test's working directory or the one given;
+// killed if the test leaves it running.
 #pragma once
 
 #include <chrono>
@@ -17,7 +18,8 @@ extern char** environ;
 class ChildProgramT {
 public:
     ChildProgramT(const std::string& program, const std::vector<std::string>& extraEnv,
-                  const std::string& output, const std::vector<std::string>& args = {}) {
+                  const std::string& output, const std::vector<std::string>& args = {},
+                  const std::string& workingDir = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             env.emplace_back(*e);
@@ -39,6 +41,8 @@ public:
                 dup2(fileno(out), 1);
                 dup2(fileno(out), 2);
             }
+            if (!workingDir.empty() && chdir(workingDir.c_str()) != 0)
+                _exit(127);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }

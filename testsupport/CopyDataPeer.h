@@ -104,9 +104,11 @@ public:
                 return lines;
         }
     }
-    // The next line that starts with the prefix; empty after 10 s.
-    std::string Line(const std::string& prefix) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The next line that starts with the prefix; empty when none came within
+    // the time (a program that starts on a loaded machine may take long).
+    std::string Line(const std::string& prefix,
+                     std::chrono::steady_clock::duration within = std::chrono::seconds(30)) {
+        const auto end = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < end) {
             std::size_t nl;
             while ((nl = buffer_.find('\n')) != std::string::npos) {

@@ -4,6 +4,8 @@
 // records and data sets here, so the lookups exist once.
 #pragma once
 
+#include "Dsp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -633,8 +635,8 @@ public:
             // extreme is then the earlier of the lanes that reached it.
             const float* parts = reinterpret_cast<const float*>(p);
 #if defined(__x86_64__) && defined(__GNUC__)
-            static const bool avx512 = __builtin_cpu_supports("avx512f");
-            static const bool avx2 = __builtin_cpu_supports("avx2");
+            static const bool avx512 = DspIsaRuns(DspIsa::Avx512);
+            static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
             if (avx512 || avx2) {
                 std::size_t i = 0;
                 double top = maxNorm, bottom = minNorm;

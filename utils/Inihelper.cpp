@@ -59,12 +59,14 @@ ConfigIOT::ConfigIOT(TStringList* source) {
     Init();
     if (source) {
         lines_->SetText(source->Text());
+        indexed_ = false;
     }
 }
 
 ConfigIOT::ConfigIOT(UnicodeString fileName) {
     Init();
     lines_->LoadFromFile(fileName);
+    indexed_ = false;
 }
 
 ConfigIOT::~ConfigIOT() = default;
@@ -73,6 +75,7 @@ void ConfigIOT::Init() {
     formatSettings_ = TFormatSettings::Create();
     lines_ = std::make_unique<TStringList>();
     lines_->Duplicates = dupAccept;
+    indexed_ = false;
 }
 
 void ConfigIOT::ReadSection(TMemIniFile* ini, UnicodeString section) {
@@ -80,6 +83,7 @@ void ConfigIOT::ReadSection(TMemIniFile* ini, UnicodeString section) {
     if (ini) {
         ini->ReadSectionValues(section, lines_.get());
     }
+    indexed_ = false;
 }
 
 void ConfigIOT::ChangeDecimal() {
@@ -87,7 +91,22 @@ void ConfigIOT::ChangeDecimal() {
 }
 
 UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
-    return lines_->Values(key);
+    // The same answer as the list's Values (first line of the name, compared
+    // as CompareText does) without a scan of every line per key.
+    if (!indexed_) {
+        index_.clear();
+        const int n = lines_->Count();
+        index_.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const std::u16string& line = (*lines_)[i].u16();
+            const auto eq = line.find(u'=');
+            if (eq != std::u16string::npos)
+                index_.emplace(AnsiUpperCase(UnicodeString(line.substr(0, eq))).u16(), i);
+        }
+        indexed_ = true;
+    }
+    const auto at = index_.find(AnsiUpperCase(key).u16());
+    return at == index_.end() ? UnicodeString() : lines_->ValueFromIndex(at->second);
 }
 
 bool ConfigIOT::Contains(const UnicodeString& key) const {

@@ -11,6 +11,8 @@
 
 #include <complex>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // A count read from a file checked before anything is looped or allocated:
@@ -79,6 +81,10 @@ private:
 
     TFormatSettings formatSettings_;
     std::unique_ptr<TStringList> lines_;
+    // Line of each name's first occurrence, by the folded name; built on the
+    // first lookup so that reading a large file stays linear in its size.
+    mutable std::unordered_map<std::u16string, int> index_;
+    mutable bool indexed_ = false;
 };
 
 // While one lives, every count that ConfigIOT::ReadCount refuses on this

@@ -799,8 +799,9 @@ int VAZModule::ResizeRingBuffer() {
     if (Type >= VAZModuleType::FirstFrequencyDomain && size > 1)
         size = 2 * OBSize + processSize - 2;
 
-    // Only the pair of the current usage is kept; its storage is reused when
+    // Only the ring of the current usage is kept; its storage is reused when
     // it is large enough, as rates change several times during a connection.
+    // The linear copy is made by its first use: most modules never ask.
     if (RBUsage != RB_FLOAT) {
         RBRing_f = {};
         RBLinear_f = {};
@@ -816,15 +817,15 @@ int VAZModule::ResizeRingBuffer() {
     switch (RBUsage) {
     case RB_FLOAT:
         RBRing_f.assign(size, 0.0f);
-        RBLinear_f.assign(size, 0.0f);
+        RBLinear_f.clear();
         break;
     case RB_DOUBLE:
         RBRing_d.assign(size, 0.0);
-        RBLinear_d.assign(size, 0.0);
+        RBLinear_d.clear();
         break;
     case RB_INT16:
         RBRing_i.assign(size, 0);
-        RBLinear_i.assign(size, 0);
+        RBLinear_i.clear();
         break;
     default:
         break;
@@ -1001,10 +1002,12 @@ T* BuildLinear(const std::vector<T>& ring, std::vector<T>& linear, unsigned int 
                bool& valid, unsigned int* size) {
     if (size != nullptr)
         *size = static_cast<unsigned int>(ring.size());
-    if (ring.empty() || linear.size() != ring.size())
+    if (ring.empty())
         return nullptr;
-    if (valid)
+    if (valid && linear.size() == ring.size())
         return linear.data();
+    // Made on first use; every value is written below.
+    linear.resize(ring.size());
     if (writeIndex != 0 && writeIndex < ring.size()) {
         auto out = std::copy(ring.begin() + writeIndex, ring.end(), linear.begin());
         std::copy(ring.begin(), ring.begin() + writeIndex, out);

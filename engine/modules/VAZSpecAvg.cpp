@@ -64,7 +64,7 @@ __attribute__((target("avx2"))) void SumStepAvx(float* sum, float* oldest, const
     SumStepBody(sum, oldest, newest, n);
 }
 void SumStep(float* sum, float* oldest, const float* newest, int n) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
     if (avx2)
         SumStepAvx(sum, oldest, newest, n);
     else

@@ -8,6 +8,7 @@
 #include "Clipboard.h"
 #include "DateUtils.h"
 #include "FennicChannel.h"
+#include "FennicAbscissa.h"
 #include "FennicData.h"
 #include "FennicFrameExport.h"
 #include "FennicKernels.h"
@@ -258,31 +259,30 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
     const double i1 = std::clamp(std::ceil(hi / spacing), 0.0, lines);
     const int rows = i1 > i0 ? static_cast<int>(i1 - i0) : 0;
 
-    const int columns = 1 + shown * (phase ? 2 : 1);
+    // The value columns; the abscissa is computed per row in double, as
+    // single precision cannot tell neighbouring lines apart high up.
+    const int columns = shown * (phase ? 2 : 1);
     std::vector<std::vector<float>> table(static_cast<size_t>(columns),
                                           std::vector<float>(static_cast<size_t>(rows), 0.0f));
-    std::vector<float> x, a, p;
+    std::vector<float> a, p;
     for (int i = 0; i < shown && rows > 0; ++i) {
         FennicChannel& channel = *Channels[i];
         const DataSetT<float>& data = *channel.CurrentResult->Data;
         const int own = CountLinesInRange(data, lo, hi);
         if (own <= 0 || own > kMaxChannelRows)
             continue;
-        x.assign(static_cast<size_t>(own), 0.0f);
         a.assign(static_cast<size_t>(own), 0.0f);
         p.assign(static_cast<size_t>(own), 0.0f);
-        channel.FillExportColumns(x.data(), a.data(), phase ? p.data() : nullptr);
+        channel.FillExportColumns(nullptr, a.data(), phase ? p.data() : nullptr);
         // Row r of the table is line i0 + r; the channel's arrays start at
         // its own first visible line.
         const double ownFirst = std::floor(lo / data.Spacing());
-        const int column = phase ? 1 + 2 * i : 1 + i;
+        const int column = phase ? 2 * i : i;
         for (int r = 0; r < rows; ++r) {
             const double j = i0 + r - ownFirst;
             if (j < 0 || j >= own)
                 continue;
             const auto k = static_cast<size_t>(j);
-            if (i == 0)
-                table[0][static_cast<size_t>(r)] = x[k];
             table[static_cast<size_t>(column)][static_cast<size_t>(r)] = a[k];
             if (phase)
                 table[static_cast<size_t>(column + 1)][static_cast<size_t>(r)] = p[k];
@@ -294,7 +294,13 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
             vectors.push_back(column.data());
         std::ostringstream numbers;
         VectorsToFile(vectors.data(), columns, rows, numbers);
-        std::string body = numbers.str();
+        const std::string values = numbers.str();
+
+        // Each row: the line's abscissa in the shown unit, then the values.
+        const double step = spacing * GetOrderFactor();
+        const int decimals = fennic::AbscissaDecimals(step, (i0 + rows - 1) * step);
+        std::string body =
+            fennic::PrependAbscissa(values, rows, decimals, [&](int r) { return (i0 + r) * step; });
         ApplyUserDecimalSeparator(body);
         out << body;
     }

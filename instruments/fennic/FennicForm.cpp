@@ -10,6 +10,7 @@
 #include "InstrumentFormParts.h"
 #include "Printers.h"
 #include "VAZEndpoint.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 
@@ -35,6 +36,8 @@ UnicodeString Suffixed(const char* name, int i) {
 
 TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
 
     NumChannels = 0;
     FreqConstraints = std::make_unique<AxisConstraintsT>(10, grid_1_2_5, 0.0, 2000.0, 10.0, 2000.0);

@@ -663,7 +663,8 @@ void TForm_Fennic::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
 // ---------------------------------------------------------------- chart split and size
 
 void TForm_Fennic::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {
-    const double p = PhaseSizeSplitPercent(ComboBox_PhaseSize ? ComboBox_PhaseSize->ItemIndex() : 0);
+    const double p =
+        PhaseSizeSplitPercent(ComboBox_PhaseSize ? ComboBox_PhaseSize->ItemIndex() : 0);
     for (int i = 0; i < 4; ++i) {
         FennicChannel* channel = GetChannel(i);
         if (!channel)
@@ -788,7 +789,10 @@ void TForm_Fennic::Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int&
         if (!channel || channel->ValueAxis != Sender)
             continue;
         if (ZoomButtonCoversLabel(channel->ValueZoomOut, 0, Y) ||
-            ZoomButtonCoversLabel(channel->ValueZoomIn, 15, Y) || (v < 0.0 && !channel->DBDisplay))
+            ZoomButtonCoversLabel(channel->ValueZoomIn, 15, Y) ||
+            ZoomButtonBesideLabel(channel->ValueZoomOut, Y, LabelHeight(Chart1, Sender)) ||
+            ZoomButtonBesideLabel(channel->ValueZoomIn, Y, LabelHeight(Chart1, Sender)) ||
+            (v < 0.0 && !channel->DBDisplay))
             DrawLabel = false;
         break;
     }
@@ -816,7 +820,9 @@ void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, 
     if (DrawLabel)
         Text = Text + "°";
     if (ZoomButtonCoversLabel(owner->PhaseZoomOut, 0, Y) ||
-        ZoomButtonCoversLabel(owner->PhaseZoomIn, 15, Y))
+        ZoomButtonCoversLabel(owner->PhaseZoomIn, 15, Y) ||
+        ZoomButtonBesideLabel(owner->PhaseZoomOut, Y, LabelHeight(Chart1, Sender)) ||
+        ZoomButtonBesideLabel(owner->PhaseZoomIn, Y, LabelHeight(Chart1, Sender)))
         DrawLabel = false;
     if (DrawLabel)
         PlaceAxisLabel(Chart1, Sender, X, false);

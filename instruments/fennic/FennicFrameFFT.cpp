@@ -20,10 +20,10 @@ namespace {
 using fennic::T;
 using settingsframe::Fixed;
 using settingsframe::Highlight;
-using settingsframe::Whole;
 using settingsframe::MakeDirectionImage;
 using settingsframe::MakeLabel;
 using settingsframe::MakeNumEdit;
+using settingsframe::Whole;
 
 // The texts line the numbers up in the list's font; they are not translated.
 constexpr settingsframe::ChoiceT kTimeWindows[] = {
@@ -128,7 +128,7 @@ void TFrame_FFT::CreateControls() {
     Image_fmaxDir = MakeDirectionImage(this, "Image_fmaxDir", 290, 26);
 
     Panel_Statistics =
-        PlaceControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 170, 108);
+        PlaceControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 162, 91);
     Panel_Statistics->SetCaption("");
     Panel_Statistics->BevelOuter = bvNone;
     TPanel* stat = Panel_Statistics;
@@ -182,14 +182,18 @@ void TFrame_FFT::CreateControls() {
         {&Label_FFTps, "Label_FFTps", "Spektren pro Sekunde:", &Label_FFTpsValue,
          "Label_FFTpsValue", nullptr, nullptr, nullptr},
     };
+    // Nine rows within the page's height; the values right-aligned in a
+    // column of their own between the longest caption and the units.
     int top = 8;
     for (const RowT& row : rows) {
-        *row.caption = MakeLabel(this, row.captionName, row.text, 320, top, 1);
-        *row.value = MakeLabel(this, row.valueName, "--", 440, top, 1);
+        *row.caption = MakeLabel(this, row.captionName, row.text, 308, top, 1);
+        *row.value = MakeLabel(this, row.valueName, "--", 442, top, 1);
+        (*row.value)->SetAutoSize(false);
+        (*row.value)->SetWidth(43);
         (*row.value)->Alignment = taRightJustify;
         if (row.unit != nullptr)
-            *row.unit = MakeLabel(this, row.unitName, row.unitText, 480, top, 1);
-        top += 19;
+            *row.unit = MakeLabel(this, row.unitName, row.unitText, 487, top, 1);
+        top += 17;
     }
     settingsframe::GreyTagged(this, false);
 }

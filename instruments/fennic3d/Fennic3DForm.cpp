@@ -20,6 +20,7 @@
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "WallClockMemory.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 
@@ -33,6 +34,8 @@ using fennic3d::T;
 
 TForm_Fennic3D::TForm_Fennic3D(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
     channelCount = 0;
     frequencyAxis = Chart1->BottomAxis();
 

@@ -225,11 +225,13 @@ void TForm_Fennic3D::CheckBox_yLogAxisClick(TObject* /*Sender*/) {
         if (channel->ValueZoomOut)
             channel->ValueZoomOut->OnClick =
                 log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomOutClick(s); })
-                    : TNotifyEvent([navigator](TObject* s) { navigator->std_zoom_out_click_event(s); });
+                    : TNotifyEvent(
+                          [navigator](TObject* s) { navigator->std_zoom_out_click_event(s); });
         if (channel->ValueZoomIn)
             channel->ValueZoomIn->OnClick =
                 log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomInClick(s); })
-                    : TNotifyEvent([navigator](TObject* s) { navigator->std_zoom_in_click_event(s); });
+                    : TNotifyEvent(
+                          [navigator](TObject* s) { navigator->std_zoom_in_click_event(s); });
     }
     AutoScaleAmplitudeAxis();
     SyncTo3D(*this, false);
@@ -360,8 +362,8 @@ void TForm_Fennic3D::Chart1MouseDown(TObject* /*Sender*/, TMouseButton Button,
                             : -1;
 }
 
-void TForm_Fennic3D::Chart1MouseUp(TObject* /*Sender*/, TMouseButton Button,
-                                   TShiftState /*Shift*/, int X, int Y) {
+void TForm_Fennic3D::Chart1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/,
+                                   int X, int Y) {
     if (Button != mbRight)
         return;
     Fennic3DChannel* channel = Channel();
@@ -409,7 +411,10 @@ void TForm_Fennic3D::Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, in
         DrawLabel = false;
     if (DrawLabel && Sender == channel->ValueAxis &&
         (ZoomButtonCoversLabel(channel->ValueZoomOut, 0, Y) ||
-         ZoomButtonCoversLabel(channel->ValueZoomIn, 15, Y) || (v < 0.0 && !channel->DBDisplay)))
+         ZoomButtonCoversLabel(channel->ValueZoomIn, 15, Y) ||
+         ZoomButtonBesideLabel(channel->ValueZoomOut, Y, LabelHeight(Chart1, Sender)) ||
+         ZoomButtonBesideLabel(channel->ValueZoomIn, Y, LabelHeight(Chart1, Sender)) ||
+         (v < 0.0 && !channel->DBDisplay)))
         DrawLabel = false;
     if (DrawLabel)
         PlaceAxisLabel(Chart1, Sender, X, Sender->Logarithmic());
@@ -430,7 +435,9 @@ void TForm_Fennic3D::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y
             Text = Text + "°";
     }
     if (ZoomButtonCoversLabel(channel->PhaseZoomOut, 0, Y) ||
-        ZoomButtonCoversLabel(channel->PhaseZoomIn, 15, Y))
+        ZoomButtonCoversLabel(channel->PhaseZoomIn, 15, Y) ||
+        ZoomButtonBesideLabel(channel->PhaseZoomOut, Y, LabelHeight(Chart1, Sender)) ||
+        ZoomButtonBesideLabel(channel->PhaseZoomIn, Y, LabelHeight(Chart1, Sender)))
         DrawLabel = false;
     if (DrawLabel)
         PlaceAxisLabel(Chart1, Sender, X, false);

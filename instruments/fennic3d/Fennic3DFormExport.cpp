@@ -12,6 +12,7 @@
 #include "Fennic3DFrameCursor.h"
 #include "Fennic3DFrameExport.h"
 #include "Fennic3DWaterfallCursors.h"
+#include "FennicAbscissa.h"
 #include "FennicSignalFrames.h"
 
 #include "Clipboard.h"
@@ -270,7 +271,7 @@ bool TForm_Fennic3D::BuildExportText(std::string& text) {
     const int start = static_cast<int>(history.WriteIndex());
     const int shown = channel->GetShownIndex();
     int written = 0;
-    std::vector<float> x, amplitude, phases;
+    std::vector<float> amplitude, phases;
     for (int k = 0; k < count; ++k) {
         const int i = (start + k) % count;
         const FFTDataT* entry = history.Entry(i);
@@ -282,17 +283,22 @@ bool TForm_Fennic3D::BuildExportText(std::string& text) {
         out << "\tt = " << entry->time << " s\n";
         long long first = 0;
         const unsigned lines = channel->VisibleLines(i, first);
-        x.assign(lines, 0.0f);
         amplitude.assign(lines, 0.0f);
         phases.assign(phase ? lines : 0, 0.0f);
         const unsigned rows =
-            channel->GetSpectrum(i, x.data(), amplitude.data(), phase ? phases.data() : nullptr);
-        if (rows == 0)
+            channel->GetSpectrum(i, nullptr, amplitude.data(), phase ? phases.data() : nullptr);
+        if (rows == 0 || entry->data == nullptr)
             continue;
-        const float* columns[3] = {x.data(), amplitude.data(), phases.data()};
+        const float* columns[2] = {amplitude.data(), phases.data()};
         std::ostringstream numbers;
-        VectorsToFile(columns, phase ? 3 : 2, static_cast<int>(rows), numbers);
-        std::string body = numbers.str();
+        VectorsToFile(columns, phase ? 2 : 1, static_cast<int>(rows), numbers);
+        // The abscissa per row in double: single precision cannot tell
+        // neighbouring fine lines apart high up.
+        const double step = entry->data->Spacing() * hzToUnit;
+        const double firstLine = static_cast<double>(first);
+        const int decimals = fennic::AbscissaDecimals(step, (firstLine + rows - 1) * step);
+        std::string body = fennic::PrependAbscissa(numbers.str(), static_cast<int>(rows), decimals,
+                                                   [&](int r) { return (firstLine + r) * step; });
         ApplyUserDecimalSeparator(body);
         out << body;
     }

@@ -351,6 +351,7 @@ int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, doub
 
 void TFrame_Chart::Redraw() {
     binnedRows = 0;
+    builtRows = 0;
     if (channel == nullptr || window == nullptr)
         return;
     SpectrumHistoryT& history = channel->History;
@@ -368,21 +369,52 @@ void TFrame_Chart::Redraw() {
     const double kF = window->hzToUnit;
     const double kA = channel->AmplitudeScale();
     const bool dB = channel->DBDisplay;
+    // The points of a row are kept while everything they came from is: the
+    // scales, the series as this redraw left it, the spectrum and its bins,
+    // and the place of the row (every row before it kept its number of
+    // points). The rest is built as the full build would.
+    const RowScaleT scale{fmin, fmax, frequencyStep, kF, kA, dB, size};
+    bool keep = !buildEveryRow && scale == rowScale_ &&
+                rowSources_.size() == static_cast<std::size_t>(size) &&
+                Series->Count() == keptPoints_ && Series->GridColumns() == keptGridColumns_ &&
+                Series->GridRows() == keptGridRows_;
+    rowSources_.resize(static_cast<std::size_t>(std::max(size, 0)));
     for (int i = 0; i < size; ++i) {
         FFTDataT* entry = history.Entry(i);
-        if (entry == nullptr || !entry->filled || !entry->data)
+        RowSourceT& kept = rowSources_[static_cast<std::size_t>(i)];
+        if (entry == nullptr || !entry->filled || !entry->data) {
+            // No points: the rows behind keep their place only if this one
+            // had none before either.
+            if (kept.points != 0)
+                keep = false;
+            kept = RowSourceT{};
             continue;
+        }
         // The 2D spectrum may have re-binned the shown entry at line spacing.
         if (frequencyStep > 0 && entry->data->BinWidth() != frequencyStep)
             entry->SetBinWidth(frequencyStep);
         // A spectrum is binned once when it arrives, and again only for a
         // new range or step, or after the 2D spectrum binned it its way.
+        bool binned = false;
         if (!entry->data->BinsHold(fmin, fmax)) {
             entry->data->FillBins(fmin, fmax);
             ++binnedRows;
+            binned = true;
         }
         const int rowStart = n;
-        const int g = BuildRow(*entry, fmin, fmax, kF, kA, dB, i == size - 1, n);
+        RowSourceT source{entry, entry->data.get(), entry->Taken(), entry->time, kept.points};
+        int g = 0;
+        if (keep && !binned && source == kept) {
+            g = kept.points;
+            n += g;
+        } else {
+            g = BuildRow(*entry, fmin, fmax, kF, kA, dB, i == size - 1, n);
+            ++builtRows;
+            if (g != kept.points)
+                keep = false;
+            source.points = g;
+        }
+        kept = source;
         if (g != Series->GridColumns()) {
             Series->ReuseGridIndex = false;
             Series->InitGridIndex(g, size);
@@ -394,6 +426,10 @@ void TFrame_Chart::Redraw() {
         for (int x = 0; x < g; ++x)
             Series->SetGridIndex(x + 1, r + 1, rowStart + x);
     }
+    rowScale_ = scale;
+    keptPoints_ = Series->Count();
+    keptGridColumns_ = Series->GridColumns();
+    keptGridRows_ = Series->GridRows();
     depthAxis->SetMinMax(window->spectrumTime - window->spectraKept * window->hopTime,
                          window->spectrumTime);
     Series->EndUpdate();

@@ -10,7 +10,11 @@
 // missing points appended and surplus points collapsed onto the right edge.
 // Each stored spectrum keeps its bins from one redraw to the next: only a
 // new spectrum, a new range or step, or the 2D spectrum's own binning of it
-// bins it again. Everything runs on the main thread.
+// bins it again. Its row of points is kept the same way: a redraw builds the
+// rows of spectra that arrived or were binned again, and every row only when
+// the range, step, amplitude scale or form, the ring or the series changed
+// or a row's number of points moved the rows behind it. Everything runs on
+// the main thread.
 #pragma once
 
 #include "Axishelper.h"
@@ -25,6 +29,7 @@
 class ConfigIOT;
 class Fennic3DChannel;
 class FFTCursorT;
+class FFTDataT;
 class FreqLineT;
 class TForm_Fennic3D;
 class TFrame_Cursor3D_Fyx3D;
@@ -87,6 +92,12 @@ public:
     // Rows whose spectrum the last redraw binned anew (the others kept the
     // bins of their earlier redraw).
     int binnedRows = 0;
+    // Rows whose points the last redraw built anew (the others kept the
+    // points of their earlier redraw).
+    int builtRows = 0;
+    // Builds every row on each redraw, as before rows were kept: the
+    // picture is the same either way, so tests and benchmarks compare by it.
+    bool buildEveryRow = false;
     std::unique_ptr<FFTCursorT> spectrumCursor;
     std::array<std::unique_ptr<FreqLineT>, 2> freqLines;
     TFrame_Cursor3D_Fyx3D* cursorFrame = nullptr;
@@ -152,6 +163,29 @@ private:
     int BuildRow(const class FFTDataT& entry, double fmin, double fmax, double kF, double kA,
                  bool dB, bool last, int& n);
     void PutPoint(int n, double x, double y, double z);
+    // What a row's points were built from, so a redraw with the same may
+    // keep them.
+    struct RowSourceT {
+        const FFTDataT* entry = nullptr;
+        const void* data = nullptr;
+        unsigned long long taken = 0;
+        double time = 0.0;
+        int points = 0;
+        bool operator==(const RowSourceT&) const = default;
+    };
+    // What every row's points depend on besides their own spectrum.
+    struct RowScaleT {
+        double fmin = 0.0, fmax = 0.0, step = 0.0, kF = 0.0, kA = 0.0;
+        bool dB = false;
+        int rows = 0;
+        bool operator==(const RowScaleT&) const = default;
+    };
+    std::vector<RowSourceT> rowSources_;
+    RowScaleT rowScale_;
+    // The series' points and grid as the last redraw left them; -1: none.
+    int keptPoints_ = -1;
+    int keptGridColumns_ = -1;
+    int keptGridRows_ = -1;
     // The cursor frame's value labels, once the window has linked it.
     void TakeValueLabels();
     static void FrequencyBeforeChange(void* self);

@@ -52,6 +52,7 @@ int FFTDataT::ProcessData(VAZModule* module, double arrival, double& siMultiplie
     time = arrival;
     fresh = true;
     filled = true;
+    ++taken;
     return 0;
 }
 

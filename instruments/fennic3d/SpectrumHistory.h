@@ -44,6 +44,9 @@ public:
     int ProcessData(VAZModule* module, double time, double& siMultiplier);
     // Lines holding delivered values since the last Allocate (0 .. count).
     unsigned StoredLines() const { return stored; }
+    // Spectra this entry has taken since it was made: a drawing that keeps
+    // what it drew of the entry sees by it that a new one arrived.
+    unsigned long long Taken() const { return taken; }
 
     bool fresh = false;
     bool filled = false;
@@ -56,6 +59,7 @@ public:
 
 private:
     unsigned stored = 0;
+    unsigned long long taken = 0;
 };
 
 // The ring of entries with its write position and data status.

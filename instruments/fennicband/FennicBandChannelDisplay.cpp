@@ -545,6 +545,9 @@ void FennicBandChannelT::StartLabelPass() {
 
 void FennicBandChannelT::OnNavigatorChange() {
     UpdateDisplay();
+    // Other labels may be wider: the buttons keep outside them.
+    if (Navigator != nullptr)
+        Navigator->arrange_elements();
 }
 
 void FennicBandChannelT::AutoScaleY() {

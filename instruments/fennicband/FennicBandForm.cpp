@@ -11,6 +11,7 @@
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -53,6 +54,8 @@ constexpr const char* kModeItems[FennicBandModeCount] = {"Freie Einstellungen", 
 
 TForm_FennicBand::TForm_FennicBand(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
 
     FrequencyAxis = Chart1->BottomAxis();
     FrequencyAxisConstraints =
@@ -88,6 +91,9 @@ TForm_FennicBand::TForm_FennicBand(TComponent* AOwner) : TForm_VAZInstrument(AOw
     // The mode a new window shows is applied once, so that its bands, band
     // width and limit frames are those of the mode from the start.
     ComboBox_ModeChange(nullptr);
+    // The defaults sized the window before the chart's resize handler was
+    // bound: its buttons are placed for the size it opens with here.
+    Chart1Resize(Chart1);
 }
 
 TForm_FennicBand::~TForm_FennicBand() {
@@ -146,6 +152,9 @@ void TForm_FennicBand::CreateControls() {
     Panel_Controls->BevelOuter = bvNone;
     VrPowerButton1 =
         PlaceButtonRowOf(*this, Panel_Controls, 579, "Erweitert", "VrPowerButton1", 499);
+    // The window opens narrower than designed: the power button keeps to the
+    // row's right end, the line above the footer to both ends.
+    VrPowerButton1->SetAnchors({akTop, akRight});
     Panel_Buttons->Hint =
         "Bitte schauen Sie in die Signaleinstellungen, warum nicht gestartet werden kann.";
     Panel_Buttons->ShowHint = false;
@@ -169,6 +178,7 @@ void TForm_FennicBand::CreateControls() {
     Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 579, "Image_Company");
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 579, 1);
+    Shape_CopyrightLine->SetAnchors({akLeft, akTop, akRight});
 
     // ---- mode page ----
     cxComboBox_Mode =
@@ -179,6 +189,7 @@ void TForm_FennicBand::CreateControls() {
     for (int m = 0; m < FennicBandModeCount; ++m)
         cxComboBox_Mode->Items()->Add(kModeItems[m], m, m);
     Label_Mode = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_Mode", 8, 40, 540, 60);
+    Label_Mode->SetAnchors({akLeft, akTop, akRight});
     Label_Mode->WordWrap = true;
 
     // ---- signal page ----

@@ -480,6 +480,8 @@ public:
     void AdjustBarWidth();
     // Alias ArrangeChart.
     void ArrangeChannelAxes();
+    // Panel_Channels as high as the shown status bars.
+    void FitStatusBars();
     // Alias RedrawIdle.
     void RedrawAllChannels();
     // Alias DrawLimitLines.

@@ -762,7 +762,17 @@ void TForm_FennicBand::AdjustBarWidth() {
     }
 }
 
+void TForm_FennicBand::FitStatusBars() {
+    int height = 0;
+    for (TStatusBar* bar : StatusBars)
+        if (bar && bar->Visible())
+            height += bar->Height();
+    Panel_Channels->SetHeight(height);
+}
+
 void TForm_FennicBand::ArrangeChannelAxes() {
+    // The status bars of the channels in use, no room for the others.
+    FitStatusBars();
     Chart1->Invalidate();
     LinearYConstraints->set_num_grid_fields(NumChannels < 3 ? 10 : 5);
     for (int i = 0; i < NumChannels; ++i)

@@ -112,8 +112,9 @@ public:
     void ActivateCursorLabel(int k);
     void UpdateCursorLabel(int k);
     // Entries over the visible speed range; any array may be null; their
-    // number in `number`.
-    void ExportValues(float* speed, float* count, float* amplitude, float* phase, int& number);
+    // number in `number`. exactSpeed takes the speeds in double.
+    void ExportValues(float* speed, float* count, float* amplitude, float* phase, int& number,
+                      double* exactSpeed = nullptr);
     void WriteTextBlock(std::ostream& out);
 
     // Settings.

@@ -7,6 +7,7 @@
 #include "FennicSpeedFrameSignal.h"
 
 #include "DataSets.h"
+#include "FennicAbscissa.h"
 #include "FennicKernels.h"
 #include "FrequencyHistory.h"
 #include "Filehelper.h"
@@ -17,8 +18,12 @@
 #include "WriteUtf8.h"
 #include "Vr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <locale>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -35,7 +40,7 @@ void Reposition(TControl* control, int left, int top) {
 } // namespace
 
 std::array<TFastLineSeries*, 6> FennicSpeedChannel::AllSeries() const {
-    return {AmpSeries[0], AmpSeries[1], AmpSeries[2],
+    return {AmpSeries[0],   AmpSeries[1],   AmpSeries[2],
             PhaseSeries[0], PhaseSeries[1], PhaseSeries[2]};
 }
 
@@ -97,15 +102,15 @@ void FennicSpeedChannel::InitAxes() {
     SetAxisRange(PhaseAxis, Form->PhaseAxisConstraints.get(), AxisParmsT(-180.0, 180.0));
     PhaseRange = 0;
     if (AmpNavigator == nullptr && AmpAxis != nullptr) {
-        AmpNavigator = std::make_unique<AxisNavigatorT>(AmpAxis, AmpArrows, UnitLabel, YZoomIn,
-                                                        YZoomOut, Form->AmplitudeAxisConstraints.get(),
-                                                        Form->Chart1, &AmpDataRange);
+        AmpNavigator = std::make_unique<AxisNavigatorT>(
+            AmpAxis, AmpArrows, UnitLabel, YZoomIn, YZoomOut, Form->AmplitudeAxisConstraints.get(),
+            Form->Chart1, &AmpDataRange);
         AmpNavigator->activate_std_events();
     }
     if (PhaseNavigator == nullptr && PhaseAxis != nullptr) {
-        PhaseNavigator = std::make_unique<AxisNavigatorT>(PhaseAxis, PhaseArrows, nullptr, PZoomIn,
-                                                          PZoomOut, Form->PhaseAxisConstraints.get(),
-                                                          Form->Chart1, &PhaseDataRange);
+        PhaseNavigator = std::make_unique<AxisNavigatorT>(
+            PhaseAxis, PhaseArrows, nullptr, PZoomIn, PZoomOut, Form->PhaseAxisConstraints.get(),
+            Form->Chart1, &PhaseDataRange);
         PhaseNavigator->activate_std_events();
     }
 }
@@ -138,7 +143,8 @@ double FennicSpeedChannel::ScaledAmplitude(double amplitude, const SpeedRangeT& 
     return a > 0.0 ? 20.0 * std::log10(a) : NoDecibel;
 }
 
-void FennicSpeedChannel::PreRollPhase(double x, const SpeedRangeT& range, double& accumulator) const {
+void FennicSpeedChannel::PreRollPhase(double x, const SpeedRangeT& range,
+                                      double& accumulator) const {
     const double start = DataSet->GetStart(range.method);
     double x0 = x - std::max(0.0, std::ceil((x - start) / range.step)) * range.step;
     for (; x0 < x - range.step / 2; x0 += range.step)
@@ -412,7 +418,8 @@ void FennicSpeedChannel::ApplyParameter() {
 void FennicSpeedChannel::ForceDecibel() {
     VAZInput* input = GetInput24()->GetCurrentInput();
     Sensor* sensor = input != nullptr ? input->GetSensor() : nullptr;
-    if (OpMode != ModeAcoustic || sensor == nullptr || sensor->GetQuantityID() != SoundPressureQuantity)
+    if (OpMode != ModeAcoustic || sensor == nullptr ||
+        sensor->GetQuantityID() != SoundPressureQuantity)
         return;
     if (GetInput24()->GetActiveTimeIndex() != 0)
         GetInput24()->SetActiveTimeIndex(0);
@@ -533,22 +540,26 @@ void FennicSpeedChannel::UpdateCursorLabel(int k) {
 // ---- Exports ----
 
 void FennicSpeedChannel::ExportValues(float* speed, float* count, float* amplitude, float* phase,
-                                      int& number) {
+                                      int& number, double* exactSpeed) {
     number = 0;
     SpeedRangeT r;
     if (DataSet == nullptr || !GetSpeedRange(r, true))
         return;
     speedsets::DataSetT& data = *DataSet;
     double u = 0.0;
-    double x = std::ceil(r.lo / r.step) * r.step;
-    if (data.SelectLastBefore(x, r.method))
-        PreRollPhase(x, r, u);
-    for (; x <= r.hi; x += r.step) {
+    // Each step from its index: a running sum drifts off the grid.
+    const double first = std::ceil(r.lo / r.step);
+    if (data.SelectLastBefore(first * r.step, r.method))
+        PreRollPhase(first * r.step, r, u);
+    for (double m = first; m * r.step <= r.hi; m += 1.0) {
+        const double x = m * r.step;
         if (!data.SelectRange(x, r.step, r.method))
             continue;
         const auto k = static_cast<std::size_t>(number);
         if (speed != nullptr)
             speed[k] = static_cast<float>(x * r.xMultiplier);
+        if (exactSpeed != nullptr)
+            exactSpeed[k] = x * r.xMultiplier;
         if (count != nullptr)
             count[k] = static_cast<float>(data.GetCount());
         if (amplitude != nullptr)
@@ -587,17 +598,32 @@ void FennicSpeedChannel::WriteTextBlock(std::ostream& out) {
                        (phase ? u"\t°\n" : u"\n"));
     WriteUtf8(out, text(Frame != nullptr ? Frame->ComboBox_Parameter : nullptr) + "\t" + end);
 
-    const double span = Form->FreqAxis != nullptr
-                            ? (Form->FreqAxis->Maximum() - Form->FreqAxis->Minimum()) * Form->UnitScale
-                            : 0.0;
+    const double span =
+        Form->FreqAxis != nullptr
+            ? (Form->FreqAxis->Maximum() - Form->FreqAxis->Minimum()) * Form->UnitScale
+            : 0.0;
     const double size = Form->SpeedResolution > 0.0 ? span / Form->SpeedResolution + 2.0 : 0.0;
     if (size >= 2.0 && size < 2.0e7) {
         const auto n = static_cast<std::size_t>(size);
-        std::vector<float> speed(n), count(n), amplitude(n), phases(n);
+        std::vector<float> count(n), amplitude(n), phases(n);
+        std::vector<double> speed(n);
         int number = 0;
-        ExportValues(speed.data(), count.data(), amplitude.data(), phases.data(), number);
-        const float* columns[4] = {speed.data(), count.data(), amplitude.data(), phases.data()};
-        VectorsToFile(columns, phase ? 4 : 3, number, out);
+        ExportValues(nullptr, count.data(), amplitude.data(), phases.data(), number, speed.data());
+        SpeedRangeT r;
+        if (number > 0 && GetSpeedRange(r, true)) {
+            // The speed column in double with the decimals its step needs,
+            // so neighbouring steps high up keep their own values.
+            const float* columns[3] = {count.data(), amplitude.data(), phases.data()};
+            std::ostringstream numbers;
+            numbers.imbue(std::locale::classic());
+            VectorsToFile(columns, phase ? 3 : 2, number, numbers);
+            const auto last = static_cast<std::size_t>(number - 1);
+            const double largest = std::max(std::fabs(speed[0]), std::fabs(speed[last]));
+            const int decimals = fennic::AbscissaDecimals(r.step * r.xMultiplier, largest);
+            out << fennic::PrependAbscissa(numbers.str(), number, decimals, [&](int k) {
+                return speed[static_cast<std::size_t>(k)];
+            });
+        }
     }
     out << "\n\n";
 }

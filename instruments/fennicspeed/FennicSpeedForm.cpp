@@ -8,6 +8,7 @@
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,8 @@ constexpr const char* kValueKinds[6] = {"Mom", "Sp", "Sp+", "Sp-", "SpSp", "Eff"
 
 TForm_FennicSpeed::TForm_FennicSpeed(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
     CycleSpeeds.clear();
     FreqAxis = Chart1->BottomAxis();
     TimeAxis = Chart_Time->TopAxis();
@@ -136,7 +139,9 @@ void TForm_FennicSpeed::CreateControls() {
     Constraints.MinHeight = 724;
 
     // ---- lower area: buttons, settings pages, brand row ----
-    Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 481, 502, 216);
+    // Button row (30), settings pages (176), the line (1) and the footer (20)
+    // one under the other: compressed, the row stands whole above the footer.
+    Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 470, 502, 227);
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
     VrPowerButton1 =
@@ -156,9 +161,9 @@ void TForm_FennicSpeed::CreateControls() {
     PlaceSettingsPages(this, PageControl_Settings, pages);
 
     Shape_CopyrightLine =
-        PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 502, 1);
+        PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 206, 502, 1);
     Shape_CopyrightLine->SetAlign(alBottom);
-    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 196, 502, "Image_Brannok");
+    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 207, 502, "Image_Brannok");
 
     // ---- signal page ----
     TTabSheet* s = TabSheet_Signal;
@@ -258,7 +263,7 @@ void TForm_FennicSpeed::CreateControls() {
     Timer_Storage->SetEnabled(false);
 
     // ---- chart area ----
-    Panel_Charts = PlaceControl<TPanel>(this, this, "Panel_Charts", 0, 0, 502, 481);
+    Panel_Charts = PlaceControl<TPanel>(this, this, "Panel_Charts", 0, 0, 502, 470);
     Panel_Charts->SetAlign(alClient);
     Panel_Charts->BevelOuter = bvNone;
     Panel_Channels = PlaceControl<TPanel>(this, Panel_Charts, "Panel_Channels", 0, 461, 502, 20);

@@ -9,6 +9,7 @@
 #include "OskelPanels.h"
 #include "OskelTrigger.h"
 #include "VAZEndpoint.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -47,6 +48,8 @@ int OskelVariantOf(int typeNumber) {
 
 TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The axes' zoom buttons get their pictures.
+    SetZoomGlyphsOf(this);
     exportFileName = "";
     storageTimeText = "";
     for (UnicodeString& name : reportVariableNames)
@@ -149,7 +152,10 @@ void TForm_Oskel::CreateControls() {
     Constraints.MinHeight = 621;
 
     // ---- lower area: buttons, settings pages, brand row ----
-    Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 378, 507, 216);
+    // Button row (30), settings pages (176), the line (1) and the footer (20)
+    // one under the other, so that neither the tabs nor the footer cover the
+    // buttons.
+    Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 367, 507, 227);
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
     VrPowerButton1 =
@@ -179,9 +185,9 @@ void TForm_Oskel::CreateControls() {
     PageControl_Signal->SetAlign(alClient);
 
     Shape_CopyrightLine =
-        PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 507, 1);
+        PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 206, 507, 1);
     Shape_CopyrightLine->SetAlign(alBottom);
-    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 196, 507, "Image_Brannok");
+    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 207, 507, "Image_Brannok");
     Image_Brannok->SetAlign(alLeft);
     VrWebLabel1->SetAlign(alLeft);
     Label_Copyright->SetAlign(alRight);
@@ -388,7 +394,7 @@ void TForm_Oskel::CreateControls() {
     Timer_Storage->SetEnabled(false);
 
     // ---- chart area ----
-    auto* chartPanel = PlaceControl<TPanel>(this, this, "Panel_ChartExt", 0, 0, 507, 378);
+    auto* chartPanel = PlaceControl<TPanel>(this, this, "Panel_ChartExt", 0, 0, 507, 367);
     chartPanel->SetAlign(alClient);
     chartPanel->BevelOuter = bvNone;
     Panel_Channels = PlaceControl<TPanel>(this, chartPanel, "Panel_Channels", 0, 358, 507, 20);

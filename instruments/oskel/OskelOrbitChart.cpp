@@ -13,6 +13,7 @@
 #include "VAZEndpoint.h"
 #include "VAZModule.h"
 #include "Vr.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,8 @@ TFrame_OrbitChart::TFrame_OrbitChart(TComponent* AOwner) : OskelOrbitFrame(AOwne
     VrBButton_xZoomOut = PlaceControl<VrBButton>(this, this, "VrBButton_xZoomOut", 40, 356, 16, 16);
     VrBButton_yZoomIn = PlaceControl<VrBButton>(this, this, "VrBButton_yZoomIn", 2, 20, 16, 16);
     VrBButton_yZoomOut = PlaceControl<VrBButton>(this, this, "VrBButton_yZoomOut", 2, 330, 16, 16);
+    SetZoomGlyphs(VrBButton_xZoomIn, VrBButton_xZoomOut);
+    SetZoomGlyphs(VrBButton_yZoomIn, VrBButton_yZoomOut);
     Image_Trigger_X = PlaceControl<TImage>(this, this, "Image_Trigger_X", 250, 4, 11, 11);
     Image_Trigger_X->Cursor = crSizeWE;
     Image_Trigger_Y = PlaceControl<TImage>(this, this, "Image_Trigger_Y", 496, 150, 11, 11);

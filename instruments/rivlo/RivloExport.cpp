@@ -270,7 +270,10 @@ bool TForm_Rivlo::BuildExportTable(ExportTableT& table) {
 
     const bool limits = ExportFrame != nullptr && ExportFrame->ExportsLimits();
 
-    // Header: date and time of recording time 0, then the channels' texts.
+    // Header: five lines, each a cell of the time column, then the channels'
+    // texts. The time column's cells are the date and time of recording
+    // time 0, its name and its unit, so the date shares the first line with
+    // the sensors: readers count on five header lines above the rows.
     const TDateTime origin = WallClock ? WallClock->axis_to_wall_clock(0.0) : StartTime;
     std::vector<std::vector<UnicodeString>> sensor, input, measurand, parameter, unit;
     std::vector<ColumnSourceT> sources;

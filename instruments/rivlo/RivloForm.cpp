@@ -10,6 +10,7 @@
 #include "RivloDChannel.h"
 #include "RivloFrames.h"
 #include "RivloSignalFrame.h"
+#include "ZoomGlyphs.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TCo
 // Panels of a channel's status bar: sensor, input, measurand, parameter,
 // gain, underload, overload.
 constexpr StatusPanelSpec kStatusPanels[RivloChannelT::kNumPanels] = {
-    {"Sensor", 90}, {"Gerät", 110}, {"", 70}, {"", 60}, {"", 50}, {"<1%", 36}, {">95%", 40}};
+    {"Sensor", 90}, {"Gerät", 100}, {"", 60}, {"", 112}, {"", 50}, {"<1%", 36}, {">95%", 40}};
 
 UnicodeString Suffixed(const char* name, int i) {
     return UnicodeString(name) + "_" + IntToStr(i + 1);
@@ -356,6 +357,7 @@ void TForm_Rivlo::CreateControls() {
         PlaceControl<VrBButton>(this, chartPanel, "VrBButton_tZoomIn", 440, 270, 16, 16);
     VrBButton_tZoomOut =
         PlaceControl<VrBButton>(this, chartPanel, "VrBButton_tZoomOut", 70, 270, 16, 16);
+    SetZoomGlyphs(VrBButton_tZoomIn, VrBButton_tZoomOut);
     for (int c = 0; c < 2; ++c) {
         auto* tool = new TCursorTool(this);
         tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");
@@ -376,6 +378,7 @@ void TForm_Rivlo::CreateControls() {
             this, chartPanel, Suffixed("VrBButton_YZoomIn", i), 0, 0, 16, 16);
         VrBButton_YZoomOut[i] = PlaceControl<VrBButton>(
             this, chartPanel, Suffixed("VrBButton_YZoomOut", i), 0, 0, 16, 16);
+        SetZoomGlyphs(VrBButton_YZoomIn[i], VrBButton_YZoomOut[i]);
     }
     // The wall-clock series on the top axis and the digital stairs.
     ClockSeries = new TFastLineSeries(this);

@@ -116,8 +116,14 @@ void TForm_Rivlo::UpdateChannelCountCaption() {
 void TForm_Rivlo::RestackStatusBars() {
     // Top-aligned bars stack by their tops: channel order, whatever the order
     // in which they were shown.
-    for (std::size_t i = 0; i < StatusBars.size(); ++i)
+    int height = 0;
+    for (std::size_t i = 0; i < StatusBars.size(); ++i) {
         StatusBars[i]->SetTop(static_cast<int>(i) * StatusBars[i]->Height());
+        if (StatusBars[i]->Visible())
+            height += StatusBars[i]->Height();
+    }
+    // As high as the shown bars: no empty band above the buttons.
+    Panel_Channels->SetHeight(height);
     Panel_Channels->Realign();
 }
 

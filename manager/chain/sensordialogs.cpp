@@ -466,6 +466,7 @@ TForm_SensorGroupProps::TForm_SensorGroupProps(TComponent* AOwner) : TSManagerDi
     StringGrid_Statistics->SetColor(clBtnFace);
     StringGrid_Statistics->Options >> goEditing;
     StringGrid_Statistics->DefaultDrawing = false;
+    StringGrid_Statistics->ScrollBars = ssVertical;
     StringGrid_Statistics->OnDrawCell = [](TObject* s, int c, int r, TRect& rect, TGridDrawState) {
         StringGrid_PropsDrawCell(s, c, r, rect);
     };

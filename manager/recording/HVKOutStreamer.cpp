@@ -293,6 +293,13 @@ std::uint64_t HVKOutStreamerT::AddComment(const char* text, int flags) {
     if (withId)
         commentIdCounter_ = id;
     sender_.Comments().Append(std::move(comment));
+    // The note goes to the disk now, not with the next cycle, so that a
+    // recording that is killed or crashes keeps it. Until the stream's first
+    // description is written it waits for that cycle: a stream begins with
+    // its description.
+    if (lastFullDescriptionTime_ >= 0.0 && file_.GetHandle() >= 0 && !Failed() &&
+        sender_.PendingRecords().Empty() && sender_.SendCommentPacket() == 1 && file_.Flush() != 0)
+        flushFailed_ = true;
     return id;
 }
 

@@ -30,6 +30,9 @@ public:
 
     int WriteCycle(double wallClock, double cycleTime) override;
     void ChannelEvent(VAZInput* input, int code) override;
+    // Once the stream's first description is written, the comment goes to
+    // the disk at once in a comments packet of its own; before that it
+    // waits for the first cycle.
     std::uint64_t AddComment(const char* text, int flags) override;
     bool IsRecording() override { return true; }
     bool NeedsNewFile() override { return newFileDue_; }

@@ -18,13 +18,19 @@
 #include "dialogbuild.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <exception>
+#include <fcntl.h>
 #include <map>
+#include <openssl/evp.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 TForm_InsManager* Form_InsManager = nullptr;
 
@@ -111,22 +117,72 @@ using master::Tr;
 // A child that has not finished its trial load by then hangs in the loader.
 constexpr int ProbeLimitMs = 5000;
 
-// What identifies a file that passed: its size and modification time.
+// What identifies a file that passed: its size, modification time and
+// content. Bit rot changes no metadata, and copy tools and archives restore
+// times, so the content decides; a record without one (written by an older
+// version) proves nothing and the file is tried again.
 struct FileStampT {
     long long size = 0;
     long long mtimeSec = 0;
     long long mtimeNsec = 0;
+    // SHA-256 of the bytes, 64 lower-case hex digits; empty when unknown.
+    std::string hash;
     bool operator==(const FileStampT&) const = default;
 };
 using PassedMapT = std::map<std::string, FileStampT>;
 
-FileStampT StampOf(const struct stat& st) {
-    return {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-            static_cast<long long>(st.st_mtim.tv_nsec)};
+// SHA-256 of the file's bytes in hex; empty when it cannot be read whole.
+std::string ContentHashOf(const std::string& path) {
+    // Not blocking: a FIFO put in the file's place meanwhile gives no hash.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+    std::vector<unsigned char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t n = read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(ctx, buffer.data(), static_cast<size_t>(n)) == 1;
+    }
+    close(fd);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
+    EVP_MD_CTX_free(ctx);
+    if (!ok)
+        return {};
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 0xF];
+    }
+    return hex;
 }
 
-// One line per file: size, seconds, nanoseconds, path, tab-separated. Lines
-// that do not parse are dropped; such a file is only tried again.
+bool IsContentHash(const std::string& text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+FileStampT StampOf(const struct stat& st, std::string hash) {
+    return {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+            static_cast<long long>(st.st_mtim.tv_nsec), std::move(hash)};
+}
+
+// One line per file: size, seconds, nanoseconds and content hash separated
+// by blanks, then a tab and the path. Lines that do not parse are dropped;
+// such a file is only tried again. A line without the hash (an older
+// version's) is kept without one, so that it never counts as passed. An
+// older version drops this version's lines, since a blank follows the
+// nanoseconds where it wants the tab.
 PassedMapT ReadPassed(const UnicodeString& file) {
     PassedMapT passed;
     if (file.IsEmpty() || !FileExists(file))
@@ -142,10 +198,16 @@ PassedMapT ReadPassed(const UnicodeString& file) {
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         FileStampT stamp;
-        char tab = 0;
-        if (!(fields >> stamp.size >> stamp.mtimeSec >> stamp.mtimeNsec) || !fields.get(tab) ||
-            tab != '\t')
+        char separator = 0;
+        if (!(fields >> stamp.size >> stamp.mtimeSec >> stamp.mtimeNsec) || !fields.get(separator))
             continue;
+        if (separator == ' ') {
+            std::getline(fields, stamp.hash, '\t');
+            if (fields.fail() || fields.eof() || !IsContentHash(stamp.hash))
+                continue;
+        } else if (separator != '\t') {
+            continue;
+        }
         std::string path;
         std::getline(fields, path);
         if (!path.empty())
@@ -158,7 +220,7 @@ void WritePassed(const UnicodeString& file, const PassedMapT& passed) {
     std::string bytes;
     for (const auto& [path, stamp] : passed)
         bytes += std::to_string(stamp.size) + " " + std::to_string(stamp.mtimeSec) + " " +
-                 std::to_string(stamp.mtimeNsec) + "\t" + path + "\n";
+                 std::to_string(stamp.mtimeNsec) + " " + stamp.hash + "\t" + path + "\n";
     try {
         SaveFileBytes(file, bytes);
     } catch (const std::exception&) {
@@ -355,9 +417,9 @@ int TForm_InsManager::LoadPlugins() {
             LogNotLoaded(shownPath, UnicodeString::FromUtf8(why));
             continue;
         }
-        const FileStampT stamp = StampOf(fileStat);
+        const FileStampT stamp = StampOf(fileStat, ContentHashOf(path));
         auto known = passedBefore.find(path);
-        if (known == passedBefore.end() || !(known->second == stamp)) {
+        if (stamp.hash.empty() || known == passedBefore.end() || !(known->second == stamp)) {
             ProbedPlugins.push_back(shownPath);
             const ProbeResultT probe =
                 ProbeLibrary(path, {"_CreateInstrument", "_GetInstrument"}, ProbeLimitMs);
@@ -370,8 +432,9 @@ int TForm_InsManager::LoadPlugins() {
                 continue;
             }
         }
-        // Paths that would break a line are tried at every start.
-        if (path.find_first_of("\n\r") == std::string::npos)
+        // Paths that would break a line, and files whose content could not
+        // be read, are tried at every start.
+        if (path.find_first_of("\n\r") == std::string::npos && !stamp.hash.empty())
             passedNow[path] = stamp;
 
         CreateInstrumentFuncT create = nullptr;

@@ -169,7 +169,8 @@ public:
     UnicodeString PluginDirectory;
     void SetPluginDirectory(const UnicodeString& directory) { PluginDirectory = directory; }
     // Where the plug-in files that passed a trial load are remembered (path,
-    // size, modification time); empty: every scan tries every file.
+    // size, modification time, SHA-256 of the content); empty: every scan
+    // tries every file.
     UnicodeString PluginPassedFile;
     void SetPluginPassedFile(const UnicodeString& file) { PluginPassedFile = file; }
     // The files the last scan tried in a child process.

@@ -335,6 +335,8 @@ void TForm_Korvel_RT::CreateControls() {
     Memo_Msg = Make<TMemo>(TabSheet_RawData, this, "Memo_Msg", 410, 8, 280, 90);
     Memo_Msg->SetText("Hier können Sie Notizen eintragen und mit automatischem Zeitstempel in den "
                       "Rohdaten speichern.");
+    // Enter stores the note (Memo_MsgKeyUp) and makes no new line.
+    Memo_Msg->WantReturns = false;
     Memo_Msg->OnEnter = [this](TObject* s) { Memo_MsgEnter(s); };
     Memo_Msg->OnKeyUp = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
         Memo_MsgKeyUp(s, k, sh);

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -545,8 +546,15 @@ int CompanyIndexFromCode(const UnicodeString& code);
 // edition set with SetProgramEdition, starts it and runs the message loop
 // until the window closes. A second instance hands over to the first and
 // ends at once. "--help" and "--version" among the arguments print their
-// text to standard output and end at once, with no window. Returns 0.
+// text to standard output and end at once, with no window. A command line
+// refused by RefusedProgramArgument is said with the usage on standard error
+// and ends at once with 2, with no window. Returns 0 otherwise.
 int RunKorvelProgram(const KorvelStartT& start);
+// Why the manager programs refuse the command line: an argument other than
+// "--help", "--version" and "-RemoteHandle" with the value after it (an
+// argument containing "-RemoteHandle" counts as the option), or the option
+// without a value. Empty when every argument is taken.
+std::string RefusedProgramArgument(const std::vector<UnicodeString>& args);
 // The version the programs give and keep their settings under ("1.9.0").
 const char* KorvelVersionText();
 // Entries logged while the main window or its log grid is not reachable;

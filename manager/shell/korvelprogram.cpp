@@ -33,20 +33,22 @@ ProgramTextT ProgramText() {
     }
 }
 
-std::string HelpText(const ProgramTextT& program) {
-    const std::string name = program.Name;
-    return name + " " + KorvelVersionText() + "\n" + program.What +
-           "\n"
-           "\n"
-           "Usage: " +
-           name +
+// The usage line and the options: the part of the help that a refused
+// command line is answered with.
+std::string UsageText(const ProgramTextT& program) {
+    return std::string("Usage: ") + program.Name +
            " [options]\n"
            "\n"
            "Options:\n"
            "  -RemoteHandle <window>  the window of a controlling program, which is told\n"
            "                          of the start and asked before the program closes\n"
            "  --help                  show this text and exit\n"
-           "  --version               show the version and exit\n"
+           "  --version               show the version and exit\n";
+}
+
+std::string HelpText(const ProgramTextT& program) {
+    const std::string name = program.Name;
+    return name + " " + KorvelVersionText() + "\n" + program.What + "\n\n" + UsageText(program) +
            "\n"
            "Environment:\n"
            "  DISPLAY, WAYLAND_DISPLAY  with a display the windows show on the desktop\n"
@@ -78,6 +80,18 @@ bool AnsweredOption(const KorvelStartT& start, const ProgramTextT& program) {
     return false;
 }
 
+// A command line the program cannot follow is said with the usage on
+// standard error; true when it was refused. Started by a controller, or by
+// hand, the program would otherwise run on unseen until killed.
+bool RefusedCommandLine(const KorvelStartT& start, const ProgramTextT& program) {
+    const std::string reason = RefusedProgramArgument(start.Args);
+    if (reason.empty())
+        return false;
+    std::fprintf(stderr, "%s: %s\n\n%s", program.Name, reason.c_str(), UsageText(program).c_str());
+    std::fflush(stderr);
+    return true;
+}
+
 // Whoever started the program learns at once where to look at its windows:
 // on the desktop, in the picture folder, or nowhere.
 void SayWherePicturesGo(const ProgramTextT& program, bool desktop) {
@@ -100,10 +114,29 @@ void SayWherePicturesGo(const ProgramTextT& program, bool desktop) {
 
 } // namespace
 
+std::string RefusedProgramArgument(const std::vector<UnicodeString>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const UnicodeString& arg = args[i];
+        if (arg == "--help" || arg == "--version")
+            continue;
+        // Found anywhere in an argument, as the main window reads it.
+        if (arg.Pos("-RemoteHandle") != 0) {
+            if (i + 1 == args.size())
+                return "\"" + arg.ToUtf8() + "\" needs the window of the controlling program.";
+            ++i;
+            continue;
+        }
+        return "unknown argument \"" + arg.ToUtf8() + "\".";
+    }
+    return std::string();
+}
+
 int RunKorvelProgram(const KorvelStartT& start) {
     const ProgramTextT program = ProgramText();
     if (AnsweredOption(start, program))
         return 0;
+    if (RefusedCommandLine(start, program))
+        return 2;
     const bool desktop = start.StartDisplay && start.StartDisplay();
     SayWherePicturesGo(program, desktop);
     try {

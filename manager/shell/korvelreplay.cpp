@@ -63,6 +63,9 @@ void TForm_Korvel_RT::CreateReplayTimeline() {
             Form_TimeLine->UpdateChannelLabel(input);
     };
     Form_TimeLine->Panel_TimeLine->SetParent(TabSheet_RawData);
+    // The export's channel choice lies over the timeline where the user
+    // sees it; the timeline window itself is never shown here.
+    Form_TimeLine->GroupBox_ExportChannelChoice->SetParent(TabSheet_RawData);
     // The transport bar takes a row of its own above the chain buttons; the
     // settings pages move down with them, so the collapsed and expanded
     // heights follow.
@@ -78,6 +81,7 @@ void TForm_Korvel_RT::FreeReplayTimeline() {
     if (!Form_TimeLine)
         return;
     // The panels live on this window but belong to the timeline's.
+    Form_TimeLine->GroupBox_ExportChannelChoice->SetParent(Form_TimeLine);
     Form_TimeLine->Panel_TimeLine->SetParent(Form_TimeLine);
     Form_TimeLine->Panel_ReplayControl->SetParent(Form_TimeLine);
     Form_TimeLine->Free();

@@ -358,6 +358,8 @@ void TForm_Korvel_RT::ApplyLanguage() {
         UseLanguage(language_);
         RetranslateComponent(this, MasterDomain);
     }
+    // Dates follow the user's regional settings, else the language chosen.
+    ApplyRegionalDateFormats(GetCurrentLanguage());
     SetCaption(EditionCaption());
     CheckBox_ForeGround->SetCaption("Korvel" + Tr(" immer im Vordergrund"));
     RadioButton_LimitFilter->SetCaption(Tr("Limitieren auf Eckfrequenzen des ") + "Zondar");

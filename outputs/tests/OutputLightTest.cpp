@@ -3,6 +3,7 @@
 #include "OutputLight.h"
 
 #include "Classes.h"
+#include "Controls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FormLight.h"
@@ -220,6 +221,39 @@ TEST_F(OutputLightTest, SettingsReadBackOnlyWithVersionOne) {
     EXPECT_FALSE(p.IsExpanded()) << "read-only compresses the view";
     Read(p, {"ReadOnly=0"}, 1);
     EXPECT_TRUE(p.IsReadOnly()) << "ReadOnly 0 changes nothing";
+}
+
+// The stored size is the whole window's; one from a damaged file is cut to
+// the desktop without the taskbar (1920 x 1040 here).
+TEST_F(OutputLightTest, StoredWindowSizeIsCutToTheDesktop) {
+    struct ScreenKept {
+        int width = Screen->Width(), height = Screen->Height();
+        TRect workArea = Screen->WorkAreaRect();
+        ~ScreenKept() {
+            Screen->SetSize(width, height);
+            Screen->SetWorkArea(workArea);
+        }
+    } const kept;
+    Screen->SetSize(1920, 1080);
+    Screen->SetWorkArea(TRect{0, 0, 1920, 1040});
+    const struct {
+        const char* width;
+        const char* height;
+        int expectedWidth, expectedHeight;
+    } rows[] = {
+        {"260", "300", 260, 300}, // an ordinary size is kept
+        {"100000", "30000", 1920, 1040},
+        {"30000", "300", 1920, 300},
+        {"2147483647", "2147483647", 1920, 1040},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.width);
+        OutputLightT other(nullptr);
+        TForm_Light& p = *other.GetPanel();
+        Read(p, {UnicodeString("Width=") + row.width, UnicodeString("Height=") + row.height});
+        EXPECT_EQ(p.Width(), row.expectedWidth);
+        EXPECT_EQ(p.Height(), row.expectedHeight);
+    }
 }
 
 TEST_F(OutputLightTest, ExpandAndCompressToggleTheSettingsPart) {

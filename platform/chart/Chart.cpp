@@ -1414,6 +1414,7 @@ void TChart::Layout(const TRect& bounds) const {
 }
 
 void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
+    a.labelsDrawn_.clear();
     // An axis squeezed to no length (a split giving all room to the other
     // axis) has nowhere to put its line or labels.
     if (!a.IsShown() || a.iStart_ == a.iEnd_)
@@ -1461,6 +1462,7 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
         canvas.Brush.Style = bsClear;
         std::vector<UnicodeString> lines = SplitLines(text, a.labelsMultiLine_);
         int total = lineHeight * static_cast<int>(lines.size());
+        TAxisDrawnLabel drawn{text, TRect{}};
         for (size_t i = 0; i < lines.size(); ++i) {
             int w = canvas.TextWidth(lines[i]);
             int x = align == TA_RIGHT ? ax - w : align == TA_CENTER ? ax - w / 2 : ax;
@@ -1470,7 +1472,14 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
                 x = std::max(layoutBounds_.Left, std::min(x, layoutBounds_.Right - w));
             int y = h ? ay + int(i) * lineHeight : ay - total / 2 + int(i) * lineHeight;
             canvas.TextOut(x, y, lines[i]);
+            const TRect box{x, y, x + w, y + lineHeight};
+            if (i == 0)
+                drawn.Bounds = box;
+            drawn.Bounds.Left = std::min(drawn.Bounds.Left, box.Left);
+            drawn.Bounds.Right = std::max(drawn.Bounds.Right, box.Right);
+            drawn.Bounds.Bottom = box.Bottom;
         }
+        a.labelsDrawn_.push_back(drawn);
     }
     if (a.title_.Visible && !a.title_.Caption.IsEmpty()) {
         canvas.Font = a.title_.Font;

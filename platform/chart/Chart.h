@@ -112,6 +112,13 @@ struct TAxisLabel {
     int Pos = 0;
 };
 
+// One label as the last drawing put it on the chart: its text (after the
+// axis' OnDrawLabel) and the box its lines took, in chart client pixels.
+struct TAxisDrawnLabel {
+    UnicodeString Text;
+    TRect Bounds;
+};
+
 enum TAxisPositionUnits { muPercent, muPixels };
 
 class TChartAxis {
@@ -253,6 +260,8 @@ public:
     int PosTitle() const;
     // Labels the layout placed (value, text, pixel along the axis).
     std::vector<TAxisLabel> VisibleLabels() const;
+    // Labels the last drawing of the chart drew, where it drew them.
+    const std::vector<TAxisDrawnLabel>& DrawnLabels() const { return labelsDrawn_; }
     // The axis takes part in the layout (visible, and for the right and top
     // axes: used by an active series or given a range).
     bool IsShown() const;
@@ -310,6 +319,7 @@ private:
     int posAxis_ = 0, posLabels_ = 0, posLabelsOuter_ = 0, posTitle_ = 0;
     int maxLabelsWidth_ = 0, labelsHeight_ = 0;
     std::vector<TAxisLabel> labelsPlaced_;
+    std::vector<TAxisDrawnLabel> labelsDrawn_;
 };
 
 // The chart's custom axes: vertical axes beside the four standard ones,

@@ -248,6 +248,7 @@ void TChart::DrawWalls3D(TCanvas& canvas) {
 // GridZPosition depth; a horizontal axis' lines and the depth axis' lines
 // lie on the floor (across the depth, across the width).
 void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
+    a.labelsDrawn_.clear();
     if (!a.IsShown())
         return;
     const TProjection3D p = Projection();
@@ -318,12 +319,24 @@ void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
         at(l.Pos, a.TickLength + 1, x, y, z);
         const TPoint q = p.Point(x, y, z);
         const int w = canvas.TextWidth(l.Text);
+        TPoint at2d;
         if (depth)
-            canvas.TextOut(depthLeft ? q.X - 2 - w : q.X + 2, q.Y - lineHeight / 2, l.Text);
+            at2d = TPoint{depthLeft ? q.X - 2 - w : q.X + 2, q.Y - lineHeight / 2};
         else if (h)
-            canvas.TextOut(q.X - w / 2, a.otherSide_ ? q.Y - lineHeight : q.Y, l.Text);
+            at2d = TPoint{q.X - w / 2, a.otherSide_ ? q.Y - lineHeight : q.Y};
         else
-            canvas.TextOut(a.otherSide_ ? q.X : q.X - w, q.Y - lineHeight / 2, l.Text);
+            at2d = TPoint{a.otherSide_ ? q.X : q.X - w, q.Y - lineHeight / 2};
+        const TRect box{at2d.X, at2d.Y, at2d.X + w, at2d.Y + lineHeight};
+        // Projected, labels far apart in depth can come close on the screen:
+        // one that would cover a label drawn before is left out.
+        const TRect spaced{box.Left - 2, box.Top - 2, box.Right + 2, box.Bottom + 2};
+        bool covers = false;
+        for (const TAxisDrawnLabel& d : a.labelsDrawn_)
+            covers = covers || !IntersectRect(d.Bounds, spaced).IsEmpty();
+        if (covers)
+            continue;
+        canvas.TextOut(at2d.X, at2d.Y, l.Text);
+        a.labelsDrawn_.push_back(TAxisDrawnLabel{l.Text, box});
     }
     if (a.title_.Visible && !a.title_.Caption.IsEmpty()) {
         canvas.Font = a.title_.Font;

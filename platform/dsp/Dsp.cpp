@@ -1,5 +1,9 @@
 #include "Dsp.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -490,4 +494,48 @@ void dspsWinKaiserLike(float* v, int n, double p) {
         const double t = 2.0 * x - 1.0;
         return std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1.0 - t * t))) / norm;
     });
+}
+
+DspIsa DspIsaFromText(const char* text) {
+    std::string t;
+    for (const char* p = text ? text : ""; *p; ++p)
+        t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+    if (t == "sse")
+        return DspIsa::Sse;
+    if (t == "avx")
+        return DspIsa::Avx;
+    return DspIsa::Avx512;
+}
+
+DspIsa DspIsaCap() {
+    static const DspIsa cap = DspIsaFromText(std::getenv("PX_DSP_ISA"));
+    return cap;
+}
+
+bool DspIsaRuns(DspIsa family) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (static_cast<int>(family) > static_cast<int>(DspIsaCap()))
+        return false;
+    switch (family) {
+    case DspIsa::Sse:
+        return true;
+    case DspIsa::Avx:
+        return avx;
+    case DspIsa::Avx512:
+        return avx512;
+    }
+    return false;
+}
+
+const char* DspIsaName(DspIsa family) {
+    switch (family) {
+    case DspIsa::Sse:
+        return "sse";
+    case DspIsa::Avx:
+        return "avx";
+    case DspIsa::Avx512:
+        return "avx512";
+    }
+    return "";
 }

@@ -27,6 +27,23 @@ constexpr int DSP_ROUND = 0x0080;      // to nearest, halves away from zero
 constexpr int DSP_TRUNC_ZERO = 0x0100; // toward zero
 constexpr int DSP_CLIP = 0x1000;       // saturate (always done)
 
+// The vector kernel families the routines choose from at run time. The
+// environment variable PX_DSP_ISA ("sse", "avx" or "avx512") caps the family
+// that may run, so that a machine with AVX-512 measures the AVX path most
+// desktops run; unset, empty or unknown it caps nothing.
+enum class DspIsa { Sse, Avx, Avx512 };
+// The cap a text names: "sse", "avx" or "avx512" (case ignored); any other
+// text, or none, gives Avx512 (no cap).
+DspIsa DspIsaFromText(const char* text);
+// The cap of this process, read from PX_DSP_ISA once.
+DspIsa DspIsaCap();
+// Whether kernels of the family may run: the cap allows it and the processor
+// has its base (AVX, AVX-512F); a kernel built for a later extension of the
+// family (AVX2, AVX-512VL) checks that extension too.
+bool DspIsaRuns(DspIsa family);
+// The family's name as PX_DSP_ISA spells it.
+const char* DspIsaName(DspIsa family);
+
 using DspCplxF = std::complex<float>;
 using DspCplxD = std::complex<double>;
 

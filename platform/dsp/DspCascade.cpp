@@ -6,6 +6,7 @@
 // still. Each section still does exactly the operations of the plain loop in
 // the same order, so the results are the same to the bit.
 #include "DspCascade.h"
+#include "Dsp.h"
 
 #include <algorithm>
 
@@ -311,15 +312,13 @@ void DspBiquadCascade(const double* coef, double* delay, int sections, const dou
 }
 
 bool DspGroupKernelRuns(DspGroupKernel k) {
-    static const bool avx = __builtin_cpu_supports("avx");
-    static const bool avx512 = __builtin_cpu_supports("avx512vl");
     switch (k) {
     case DspGroupKernel::Sse:
         return true;
     case DspGroupKernel::Avx:
-        return avx;
+        return DspIsaRuns(DspIsa::Avx);
     case DspGroupKernel::Avx512:
-        return avx512;
+        return DspIsaRuns(DspIsa::Avx512) && __builtin_cpu_supports("avx512vl");
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "DspDecimate.h"
+#include "Dsp.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ __attribute__((target("avx2"))) void SplitAvx(const double* x, int n, double* ev
 } // namespace
 
 void DspSplitEvenOdd(const double* x, int n, double* even, double* odd) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
     if (avx2)
         SplitAvx(x, n, even, odd);
     else

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The most pixels a picture file may have: more than any canvas needs, and a
+// bitmap of it takes 1 GiB.
+constexpr long long kMaxPixels = 1LL << 28;
+
 // a * b / c rounded half away from zero, as the window system's MulDiv.
 int MulDiv(int a, int b, int c) {
     if (c == 0)
@@ -792,10 +796,25 @@ void TBitmap::Rebind() {
     c.Release();
     if (width_ <= 0 || height_ <= 0)
         return;
-    c.surface =
+    cairo_surface_t* surface =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data_.data()),
                                             CAIRO_FORMAT_RGB24, width_, height_, width_ * 4);
-    c.cr = cairo_create(c.surface);
+    // Cairo holds no image with a side above 32767 pixels. Such a bitmap
+    // keeps its pixels without a surface, so drawing on it does nothing; a
+    // context in error would allocate on every call that hands back an
+    // object (the source pattern) and never free it.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return;
+    }
+    c.surface = surface;
+    c.cr = cr;
     c.width = width_;
     c.height = height_;
 }
@@ -935,7 +954,7 @@ void TBitmap::LoadFromFile(const UnicodeString& file) {
         throw bad();
     bool topDown = height < 0;
     int h = topDown ? -height : height;
-    if (static_cast<long long>(width) * h > (1LL << 28))
+    if (static_cast<long long>(width) * h > kMaxPixels)
         throw bad();
     // An image without pixels is empty, whatever its other side claims:
     // millions of empty rows would only cost time here and in every later
@@ -1007,11 +1026,33 @@ cairo_status_t ReadFromDescriptor(void* closure, unsigned char* data, unsigned i
 }
 } // namespace
 
+namespace {
+// Whether the file starts as a PNG whose header chunk names at most
+// kMaxPixels: a few kilobytes can hold a picture of billions of pixels,
+// which the decoder would allocate before it reads them.
+bool PngSizeAllowed(int fd) {
+    std::uint8_t head[24];
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const auto be32 = [](const std::uint8_t* p) {
+        return std::uint64_t{p[0]} << 24 | std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 |
+               p[3];
+    };
+    // Two 32-bit sides multiply within 64 bits.
+    return be32(head + 16) * be32(head + 20) <= static_cast<std::uint64_t>(kMaxPixels);
+}
+} // namespace
+
 bool LoadBitmapFromPng(TBitmap& bitmap, const UnicodeString& file) {
     // Cairo's own open would wait on a FIFO and read a device forever.
     int fd = OpenRegularFile(file.ToUtf8());
     if (fd < 0)
         return false;
+    if (!PngSizeAllowed(fd)) {
+        ::close(fd);
+        return false;
+    }
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadFromDescriptor, &fd);
     ::close(fd);
     bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;

@@ -368,7 +368,9 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // New pixels are white; kept pixels keep their colour. Negative sizes
-    // count as 0.
+    // count as 0. Above 2^28 pixels EInvalidGraphic ("Bitmap too large") is
+    // thrown and the bitmap is unchanged. A side above 32767 pixels gives a
+    // canvas without a surface: the pixels are there, drawing does nothing.
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }

@@ -14,6 +14,9 @@ std::atomic<KernelCore*> gCore{nullptr};
 // under a manual clock) is a hang: stop with a message instead.
 constexpr std::int64_t kHangGuardUs = 10'000'000;
 
+// A jump of a hand-driven clock delivers only its last second of frames.
+constexpr std::uint32_t kManualJumpFrames = 1000;
+
 bool TryConsume(KEVENT* event) {
     if (event->Header.SignalState != 0) {
         if (event->Header.Type == SynchronizationEvent) {
@@ -348,20 +351,25 @@ void KernelCore::WorkerLoop() {
         const std::int64_t elapsed = GetClock().MonotonicMicroseconds() - frameBaseUs;
         const std::uint32_t due = 1 + static_cast<std::uint32_t>(elapsed > 0 ? elapsed / 1000 : 0);
         if (due > processedFrame) {
-            // A big jump of the clock delivers only the last second of frames.
-            std::uint32_t from = processedFrame + 1;
-            if (due - from > 1000) {
-                from = due - 1000;
+            // One frame at a time, the transfers it completes and the work
+            // they queue (a driver sending its transfers again) done before
+            // the next, as a host controller serves its devices every frame
+            // whatever the load of the system: frames this thread missed
+            // because it got no processor for a while still happen one by
+            // one, so that a device's few buffered blocks do not overflow
+            // when the worker comes late. Only a jump of a hand-driven clock
+            // delivers just its last second of frames.
+            std::uint32_t next = processedFrame + 1;
+            if (ClockIsManual() && due - next > kManualJumpFrames) {
+                next = due - kManualJumpFrames;
             }
-            processedFrame = due;
-            std::function<void()> frames = [this, from, due] {
-                for (std::uint32_t f = from; f <= due; ++f) {
-                    frame.store(f);
-                    DeliverFrame(f);
-                }
+            processedFrame = next;
+            std::function<void()> deliver = [this, next] {
+                frame.store(next);
+                DeliverFrame(next);
                 RequestRetry();
             };
-            RunItem(lk, frames);
+            RunItem(lk, deliver);
             continue;
         }
         DispatcherNotify();

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -728,6 +729,70 @@ const TFormatSettings& UserFormatSettings() {
 void SetUserFormatSettings(const TFormatSettings& settings) {
     std::lock_guard<std::mutex> lock(UserSettingsMutex());
     UserSettingsStore() = settings;
+}
+
+namespace {
+
+// The language part of a locale name ("de_AT.UTF-8" -> "de"), lower case;
+// empty for none: unset, "C", "C.UTF-8", "POSIX".
+std::string LocaleLanguage(const char* name) {
+    std::string language;
+    for (const char* c = name; c != nullptr && *c != '\0'; ++c) {
+        if (*c == '_' || *c == '.' || *c == '@' || *c == '-')
+            break;
+        language += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+    return language == "c" || language == "posix" ? std::string() : language;
+}
+
+// The locale that names the date forms, as the C library would choose it.
+const char* DateLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+            return value;
+    return nullptr;
+}
+
+// The preset whose date forms a language has; false for one with none here.
+bool DatePresetOf(const std::string& language, TFormatSettings& preset) {
+    if (language == "de")
+        preset = TFormatSettings::German();
+    else if (language == "en")
+        preset = TFormatSettings::English();
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void ApplyRegionalDateFormats(const UnicodeString& programLanguage) {
+    TFormatSettings preset;
+    if (!DatePresetOf(LocaleLanguage(DateLocaleName()), preset)) {
+        std::string language = programLanguage.ToUtf8();
+        for (char& c : language)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (!DatePresetOf(language, preset))
+            preset = TFormatSettings::English();
+    }
+    std::lock_guard<std::mutex> lock(UserSettingsMutex());
+    TFormatSettings& fs = UserSettingsStore();
+    fs.DateSeparator = preset.DateSeparator;
+    fs.TimeSeparator = preset.TimeSeparator;
+    fs.ShortDateFormat = preset.ShortDateFormat;
+    fs.LongDateFormat = preset.LongDateFormat;
+    fs.ShortTimeFormat = preset.ShortTimeFormat;
+    fs.LongTimeFormat = preset.LongTimeFormat;
+    fs.TimeAMString = preset.TimeAMString;
+    fs.TimePMString = preset.TimePMString;
+    for (int i = 0; i < 12; ++i) {
+        fs.ShortMonthNames[i] = preset.ShortMonthNames[i];
+        fs.LongMonthNames[i] = preset.LongMonthNames[i];
+    }
+    for (int i = 0; i < 7; ++i) {
+        fs.ShortDayNames[i] = preset.ShortDayNames[i];
+        fs.LongDayNames[i] = preset.LongDayNames[i];
+    }
 }
 
 // ---------------------------------------------------------------- conversions

@@ -37,6 +37,14 @@ struct TFormatSettings {
 // Set it at start-up or in a test, not while other threads format numbers.
 const TFormatSettings& UserFormatSettings();
 void SetUserFormatSettings(const TFormatSettings& settings);
+// Gives the user default the date and time forms of the user's regional
+// settings: those of the locale that names them (LC_ALL, else LC_TIME, else
+// LANG), German or English by its language; where that names none ("C",
+// "POSIX", unset) or one without forms here, those of the program's language
+// ("de" German, any other English). The number separators stay, so that
+// files keep their number formats. Programs call it whenever their language
+// is set.
+void ApplyRegionalDateFormats(const UnicodeString& programLanguage);
 
 // Optional blanks, optional sign, digits with at most one decimal separator of
 // the settings, optional exponent. No thousand separators, no INF/NAN.

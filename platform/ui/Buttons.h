@@ -27,6 +27,7 @@ public:
     int NumGlyphs = 1;
 
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     void Paint(TCanvas& canvas) override;
 
 private:

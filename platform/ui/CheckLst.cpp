@@ -52,27 +52,24 @@ void TCheckListBox::ItemsChanged(ItemsChange change, int index) {
     TListBox::ItemsChanged(change, index);
 }
 
-void TCheckListBox::Paint(TCanvas& canvas) {
-    TControlCanvas::PaintScope scope(canvas_, canvas, Font());
-    PaintBox(canvas, Color(), true, false);
+TRect TCheckListBox::CheckBoxRect(int index) const {
+    const TRect r = ItemRect(index);
+    const int top = r.Top + (r.Height() - boxSize) / 2;
+    const int left = r.Left + boxMargin;
+    return TRect{left, top, left + boxSize, top + boxSize};
+}
+
+void TCheckListBox::PaintItem(TCanvas& canvas, int index, const TRect& r, TOwnerDrawState) {
     const int offset = boxMargin * 2 + boxSize;
-    for (int i = 0; i < items_.Count(); ++i) {
-        TRect r = ItemRect(i);
-        if (r.Top >= ClientHeight())
-            break;
-        canvas.Brush.Color = i == itemIndex_ ? clHighlight : Color();
-        canvas.Font.Color = i == itemIndex_ ? clHighlightText : Font().Color;
-        canvas.FillRect(r);
-        canvas.TextOut(r.Left + offset + 2, r.Top, items_[i]);
-        const int top = r.Top + (r.Height() - boxSize) / 2;
-        const int left = r.Left + boxMargin;
-        canvas.Brush.Color = clWindow;
-        canvas.Pen.Color = Enabled() ? clWindowText : clGrayText;
-        canvas.Rectangle(left, top, left + boxSize, top + boxSize);
-        if (Checked(i)) {
-            canvas.MoveTo(left + 2, top + 5);
-            canvas.LineTo(left + 4, top + 8);
-            canvas.LineTo(left + 9, top + 2);
-        }
+    canvas.FillRect(r);
+    canvas.TextOut(r.Left + offset + 2, r.Top, items_[index]);
+    const TRect box = CheckBoxRect(index);
+    canvas.Brush.Color = clWindow;
+    canvas.Pen.Color = Enabled() ? clWindowText : clGrayText;
+    canvas.Rectangle(box);
+    if (Checked(index)) {
+        canvas.MoveTo(box.Left + 2, box.Top + 5);
+        canvas.LineTo(box.Left + 4, box.Top + 8);
+        canvas.LineTo(box.Left + 9, box.Top + 2);
     }
 }

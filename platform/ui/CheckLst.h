@@ -19,16 +19,18 @@ public:
     void SetChecked(int index, bool checked);
     void CheckAll(bool checked);
 
-    // The user clicks an item's check box: the mark flips, then
-    // OnClickCheck runs. Ignored while disabled or outside the items.
+    // The user clicks an item's check box (or presses Space on the chosen
+    // item): the mark flips, then OnClickCheck runs. Ignored while disabled
+    // or outside the items.
     void UserToggle(int index);
+    // Where the item's check box lies (client coordinates, as ItemRect).
+    TRect CheckBoxRect(int index) const;
 
     TNotifyEvent OnClickCheck;
 
-    void Paint(TCanvas& canvas) override;
-
 protected:
     void ItemsChanged(ItemsChange change, int index) override;
+    void PaintItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) override;
 
 private:
     std::vector<char> checked_;

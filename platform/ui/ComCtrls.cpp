@@ -1,6 +1,7 @@
 #include "ComCtrls.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -835,6 +836,9 @@ void TTreeView::SetSelected(TTreeNode* node) {
             return;
     }
     selected_ = node;
+    // A selected row in the drawn rows comes into view.
+    if (node && node->IsVisible())
+        ScrollIntoView(node);
     Invalidate();
     if (OnChange && !Destroying())
         OnChange(this, node);
@@ -932,9 +936,7 @@ TTreeView::BarsT TTreeView::Bars() const {
 }
 
 TRect TTreeView::ItemsRect() const {
-    const BarsT bars = Bars();
-    return TRect{0, 0, std::max(0, ClientWidth() - (bars.vert ? ScrollBarSize : 0)),
-                 std::max(0, ClientHeight() - (bars.horz ? ScrollBarSize : 0))};
+    return ScrollContentRect();
 }
 
 int TTreeView::ItemsWidth() const {
@@ -993,103 +995,69 @@ void TTreeView::ScrollIntoView(const TTreeNode* node) {
     Invalidate();
 }
 
+TScrollAxis TTreeView::ScrollAxisOf(bool vertical) const {
+    TScrollAxis axis;
+    if (vertical) {
+        const int rows = static_cast<int>(VisibleNodes().size());
+        axis.Position = ClampedTopRow(rows);
+        axis.Page = PageRows();
+        axis.Max = std::max(0, rows - axis.Page);
+    } else {
+        const int width = ItemsRect().Width();
+        axis.Position = ScrollLeft();
+        axis.Page = std::max(1, width);
+        axis.Max = std::max(0, ItemsWidth() - width);
+        axis.Line = std::max(1, Indent);
+    }
+    return axis;
+}
+
+void TTreeView::ScrollAxisTo(bool vertical, int position) {
+    if (vertical) {
+        topRow_ = std::max(0, position);
+        topRow_ = ClampedTopRow(static_cast<int>(VisibleNodes().size()));
+        Invalidate();
+    } else {
+        SetScrollLeft(position);
+    }
+}
+
 void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    const BarsT bars = Bars();
-    const TRect items = ItemsRect();
-    const int rows = static_cast<int>(VisibleNodes().size());
-    if (bars.vert && x >= items.Right && x < ClientWidth() && y >= 0 && y < items.Bottom) {
-        const int top = ClampedTopRow(rows);
-        const int page = PageRows();
-        // Arrows step a row, the track a page.
-        if (y < ScrollBarSize)
-            topRow_ = top - 1;
-        else if (y >= items.Bottom - ScrollBarSize)
-            topRow_ = top + 1;
-        else {
-            const int track = items.Bottom - 2 * ScrollBarSize;
-            const int thumbTop = ScrollBarSize + (rows > 0 ? track * top / rows : 0);
-            topRow_ = y < thumbTop ? top - page : top + page;
-        }
-        topRow_ = ClampedTopRow(rows);
-        Invalidate();
-        return;
-    }
-    if (bars.horz && y >= items.Bottom && y < ClientHeight() && x >= 0 && x < items.Right) {
-        const int left = ScrollLeft();
-        const int page = std::max(1, items.Width());
-        if (x < ScrollBarSize)
-            scrollLeft_ = left - Indent;
-        else if (x >= items.Right - ScrollBarSize)
-            scrollLeft_ = left + Indent;
-        else {
-            const int track = items.Right - 2 * ScrollBarSize;
-            const int width = std::max(1, ItemsWidth());
-            const int thumbLeft = ScrollBarSize + track * left / width;
-            scrollLeft_ = x < thumbLeft ? left - page : left + page;
-        }
-        scrollLeft_ = std::max(0, scrollLeft_);
-        scrollLeft_ = ScrollLeft();
-        Invalidate();
-        return;
-    }
-    // The corner between two bars.
-    if (bars.vert && bars.horz && x >= items.Right && y >= items.Bottom && x < ClientWidth() &&
-        y < ClientHeight())
+    if (ScrollBarsPress(button, x, y))
         return;
     TWinControl::MouseDown(button, shift, x, y);
 }
 
-void TTreeView::PaintScrollBars(TCanvas& canvas, const BarsT& bars) const {
-    const TRect items = ItemsRect();
-    const int s = ScrollBarSize;
-    auto arrow = [&](const TRect& box, int dx, int dy) {
-        canvas.Brush.Color = clBtnFace;
-        canvas.Pen.Color = clGray;
-        canvas.Rectangle(box);
-        const int cx = (box.Left + box.Right) / 2;
-        const int cy = (box.Top + box.Bottom) / 2;
-        canvas.Brush.Color = clBlack;
-        canvas.Pen.Color = clBlack;
-        // A small triangle pointing along (dx, dy).
-        canvas.Polygon({{cx + dx * 3, cy + dy * 3},
-                        {cx - dx * 2 - dy * 3, cy - dy * 2 - dx * 3},
-                        {cx - dx * 2 + dy * 3, cy - dy * 2 + dx * 3}});
-    };
-    auto thumb = [&](const TRect& r) {
-        canvas.Brush.Color = clBtnFace;
-        canvas.Pen.Color = clGray;
-        canvas.Rectangle(r);
-    };
-    if (bars.vert) {
-        const TRect bar{items.Right, 0, ClientWidth(), items.Bottom};
-        canvas.Brush.Color = clScrollBar;
-        canvas.FillRect(bar);
-        arrow(TRect{bar.Left, bar.Top, bar.Right, bar.Top + s}, 0, -1);
-        arrow(TRect{bar.Left, bar.Bottom - s, bar.Right, bar.Bottom}, 0, 1);
-        const int rows = std::max(1, static_cast<int>(VisibleNodes().size()));
-        const int track = std::max(0, bar.Height() - 2 * s);
-        const int length = std::clamp(track * PageRows() / rows, std::min(8, track), track);
-        const int top =
-            bar.Top + s + (track - length) * ClampedTopRow(rows) / std::max(1, rows - PageRows());
-        thumb(TRect{bar.Left, top, bar.Right, top + length});
+void TTreeView::MouseMove(TShiftState shift, int x, int y) {
+    if (ScrollBarsDrag(x, y))
+        return;
+    TWinControl::MouseMove(shift, x, y);
+}
+
+void TTreeView::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsRelease(x, y))
+        return;
+    TWinControl::MouseUp(button, shift, x, y);
+}
+
+void TTreeView::Click() {
+    if (!ScrollBarsTakeClick())
+        TWinControl::Click();
+}
+
+void TTreeView::DblClick() {
+    if (!ScrollBarsTakeClick())
+        TWinControl::DblClick();
+}
+
+bool TTreeView::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    if (ScrollAxisOf(true).Max > 0) {
+        ScrollByWheel(true, wheelDelta);
+        return true;
     }
-    if (bars.horz) {
-        const TRect bar{0, items.Bottom, items.Right, ClientHeight()};
-        canvas.Brush.Color = clScrollBar;
-        canvas.FillRect(bar);
-        arrow(TRect{bar.Left, bar.Top, bar.Left + s, bar.Bottom}, -1, 0);
-        arrow(TRect{bar.Right - s, bar.Top, bar.Right, bar.Bottom}, 1, 0);
-        const int width = std::max(1, ItemsWidth());
-        const int track = std::max(0, bar.Width() - 2 * s);
-        const int length = std::clamp(track * items.Width() / width, std::min(8, track), track);
-        const int left =
-            bar.Left + s + (track - length) * ScrollLeft() / std::max(1, width - items.Width());
-        thumb(TRect{left, bar.Top, left + length, bar.Bottom});
-    }
-    if (bars.vert && bars.horz) {
-        canvas.Brush.Color = clBtnFace;
-        canvas.FillRect(TRect{items.Right, items.Bottom, ClientWidth(), ClientHeight()});
-    }
+    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
 }
 
 THitTests TTreeView::GetHitTestInfoAt(int x, int y) const {
@@ -1195,7 +1163,6 @@ void TTreeView::Paint(TCanvas& canvas) {
     canvas.FrameRect(ClientRect());
     const auto rows = VisibleNodes();
     const bool focused = Focused();
-    const BarsT bars = Bars();
     const TRect items = ItemsRect();
     const int firstRow = ClampedTopRow(static_cast<int>(rows.size()));
     const int shift = ScrollLeft();
@@ -1247,7 +1214,7 @@ void TTreeView::Paint(TCanvas& canvas) {
         canvas.TextOut(left + 2, top + 1, node->text_);
     }
     // Drawn last: the bars cover what runs past the rows' area.
-    PaintScrollBars(canvas, bars);
+    PaintScrollBars(canvas);
 }
 
 // ============================================================== status bar
@@ -1382,24 +1349,84 @@ void TTrackBar::UserSetPosition(int position) {
     Fire(OnChange);
 }
 
+namespace {
+// The channel runs between these margins; the thumb is 11 by 20 pixels.
+constexpr int kTrackMargin = 10;
+constexpr int kThumbHalfWidth = 5;
+constexpr int kThumbHalfHeight = 10;
+} // namespace
+
+int TTrackBar::ThumbX(int position) const {
+    const int span = max_ - min_;
+    const int track = std::max(0, ClientWidth() - 2 * kTrackMargin);
+    return kTrackMargin +
+           (span > 0 ? static_cast<int>(static_cast<long long>(position - min_) * track / span)
+                     : 0);
+}
+
+TRect TTrackBar::ThumbRect() const {
+    const int x = ThumbX(position_);
+    const int cy = ClientHeight() / 2;
+    return TRect{x - kThumbHalfWidth, cy - kThumbHalfHeight, x + kThumbHalfWidth + 1,
+                 cy + kThumbHalfHeight};
+}
+
+int TTrackBar::PositionAt(int x) const {
+    const int span = max_ - min_;
+    const int track = ClientWidth() - 2 * kTrackMargin;
+    if (span <= 0 || track <= 0)
+        return min_;
+    const double at = static_cast<double>(x - kTrackMargin) * span / track;
+    return std::clamp(min_ + static_cast<int>(std::lround(at)), min_, max_);
+}
+
+void TTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && Enabled()) {
+        if (ThumbRect().Contains(TPoint{x, y})) {
+            dragging_ = true;
+            grab_ = x - ThumbX(position_);
+        } else {
+            UserSetPosition(position_ + (x < ThumbX(position_) ? -PageSize : PageSize));
+        }
+    }
+    TWinControl::MouseDown(button, shift, x, y);
+}
+
+void TTrackBar::MouseMove(TShiftState shift, int x, int y) {
+    if (dragging_ && Enabled()) {
+        const int position = PositionAt(x - grab_);
+        if (position != position_)
+            UserSetPosition(position);
+    }
+    TWinControl::MouseMove(shift, x, y);
+}
+
+void TTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft)
+        dragging_ = false;
+    TWinControl::MouseUp(button, shift, x, y);
+}
+
+bool TTrackBar::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    const int notches = wheelDelta / 120;
+    if (notches != 0 && Enabled())
+        UserSetPosition(position_ - notches * LineSize);
+    return true;
+}
+
 void TTrackBar::Paint(TCanvas& canvas) {
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Color();
     canvas.FillRect(ClientRect());
     const int w = ClientWidth();
-    const int h = ClientHeight();
-    const int margin = 10;
-    const int cy = h / 2;
+    const int cy = ClientHeight() / 2;
     canvas.Pen.Color = clGray;
     canvas.Brush.Color = clWindow;
-    canvas.Rectangle(margin, cy - 2, std::max(margin, w - margin), cy + 2);
-    const int span = max_ - min_;
-    const int track = std::max(0, w - 2 * margin);
-    const int x =
-        margin +
-        (span > 0 ? static_cast<int>(static_cast<long long>(position_ - min_) * track / span) : 0);
+    canvas.Rectangle(kTrackMargin, cy - 2, std::max(kTrackMargin, w - kTrackMargin), cy + 2);
     canvas.Brush.Color = Enabled() ? clBtnFace : clSilver;
-    canvas.Rectangle(x - 5, cy - 10, x + 6, cy + 10);
+    canvas.Rectangle(ThumbRect());
 }
 
 TTabSheet* PlacePage(TComponent* owner, TPageControl* pages, const UnicodeString& name,

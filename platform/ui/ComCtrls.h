@@ -5,6 +5,7 @@
 #include "ControlCanvas.h"
 #include "Controls.h"
 #include "ImgList.h"
+#include "ScrollBars.h"
 
 #include <functional>
 #include <memory>
@@ -342,7 +343,10 @@ using TTVCustomDrawItemEvent = std::function<void(TTreeView* Sender, TTreeNode* 
 // order. Selecting a node from code runs OnChanging and OnChange, as the
 // window does. Deleting the tree does not run OnDeletion (its owner's
 // handlers may be gone): clear the nodes first when OnDeletion frees data.
-class TTreeView : public TWinControl {
+//
+// A scroll bar shows while the shown rows are higher (or wider) than the
+// client area (ScrollBars.h); the wheel scrolls the rows.
+class TTreeView : public TWinControl, public TInnerScrollBars {
 public:
     explicit TTreeView(TComponent* AOwner);
     ~TTreeView() override;
@@ -352,6 +356,7 @@ public:
     const TTreeNodes* Items() const { return &items_; }
 
     TTreeNode* Selected() const { return selected_; }
+    // A node whose parents are expanded is scrolled into view.
     void SetSelected(TTreeNode* node);
     // The node on the first row in view.
     TTreeNode* TopItem() const;
@@ -361,9 +366,8 @@ public:
     int ScrollLeft() const;
     void SetScrollLeft(int pixels);
 
-    // A scroll bar shows while the shown rows are higher (or wider) than
-    // the client area; the rows then share it with the bar.
-    static constexpr int ScrollBarSize = 16;
+    // The rows share the client area with the shown bars.
+    static constexpr int ScrollBarSize = TInnerScrollBars::Size;
     bool VertScrollBarShown() const { return Bars().vert; }
     bool HorzScrollBarShown() const { return Bars().horz; }
     // The part of the client area the rows are drawn in.
@@ -409,6 +413,20 @@ public:
     void Paint(TCanvas& canvas) override;
     // A press on a scroll bar scrolls and goes no further.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Click() override;
+    void DblClick() override;
+    // Unhandled by OnMouseWheel, the wheel scrolls the rows.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+
+protected:
+    TRect ScrollClientRect() const override { return ClientRect(); }
+    bool ScrollBarShown(bool vertical) const override {
+        return vertical ? Bars().vert : Bars().horz;
+    }
+    TScrollAxis ScrollAxisOf(bool vertical) const override;
+    void ScrollAxisTo(bool vertical, int position) override;
 
 private:
     friend class TTreeNode;
@@ -423,7 +441,6 @@ private:
     int ClampedTopRow(int rows) const;
     // Scrolls the least so that the row is in view.
     void ScrollIntoView(const TTreeNode* node);
-    void PaintScrollBars(TCanvas& canvas, const BarsT& bars) const;
     // Shown nodes in display order.
     std::vector<TTreeNode*> VisibleNodes() const;
     int RowOf(const TTreeNode* node) const;
@@ -532,6 +549,12 @@ private:
 
 // A slider. Position stays within Min..Max; every change of Position, from
 // code or from the user, runs OnChange.
+//
+// The user moves it as the class library's slider moves: a left press on
+// the thumb drags it (the position follows the pointer), a press beside it
+// moves it a page (PageSize) toward the press, the wheel a line (LineSize)
+// a notch, back when turned away from the user; the keys are the desktop's
+// (DesktopControls.cpp). Each move is a UserSetPosition.
 class TTrackBar : public TWinControl {
 public:
     explicit TTrackBar(TComponent* AOwner);
@@ -546,19 +569,37 @@ public:
     // Ignored below Min; the position follows into the range.
     void SetMax(int max);
 
+    int LineSize = 1;
+    int PageSize = 2;
+
     // The user moves the slider: the position follows (clamped) and
     // OnChange runs even when it stays the same, as the window reports
     // every move.
     void UserSetPosition(int position);
 
+    // The thumb in client coordinates, and the position whose thumb centre
+    // lies nearest to x.
+    TRect ThumbRect() const;
+    int PositionAt(int x) const;
+
     TNotifyEvent OnChange;
 
     void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 
 private:
+    // The thumb centre of a position.
+    int ThumbX(int position) const;
+
     int position_ = 0;
     int min_ = 0;
     int max_ = 10;
+    bool dragging_ = false;
+    // From the thumb centre to where it was taken.
+    int grab_ = 0;
 };
 
 // A page of a page control, made by a form built in code.

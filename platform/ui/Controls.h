@@ -301,6 +301,10 @@ public:
     // first).
     virtual void Click();
     virtual void DblClick();
+    // Whether the second press of a double click is a click of its own, as
+    // the class library's buttons and check boxes take it (two quick presses
+    // on a button are two clicks); other controls take it as a double click.
+    virtual bool ClicksOnEveryPress() const { return false; }
     // User mouse input in control coordinates; runs the events.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -37,20 +38,24 @@ bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
 // DesktopPopups.cpp: menus and dropped-down lists.
 bool DesktopPopupsEvent(const SDL_Event& e);
 bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
+bool DesktopPopupsMenuKey(TForm* form, SDL_Keycode key, Uint16 mod);
 void DesktopPopupsForget(const TControl* control);
 void DesktopPopupsCloseAll(bool lost);
 // DesktopModal.cpp: whether a modal window refuses the input of this
 // window, and bringing the modal window to the front.
 bool DesktopInputRefused(Uint32 windowId);
 void DesktopRaiseModal();
-// DesktopEdit.cpp: the caret, selection and clipboard of edits.
+// DesktopEdit.cpp: the caret, selection and clipboard of edits and memos.
 void DesktopEditStart();
 void DesktopEditStop();
 void DesktopEditForget(const TControl* control);
 std::int64_t DesktopEditBlink(bool toggle);
-bool DesktopEditKey(TEdit& edit, std::uint16_t key, TShiftState shift);
-void DesktopEditPress(TEdit& edit, int x, TShiftState shift);
-void DesktopEditDrag(TEdit& edit, int x);
+bool DesktopEditWantsKey(const TWinControl* target, std::uint16_t key);
+bool DesktopEditKey(TWinControl* target, std::uint16_t key, TShiftState shift);
+bool DesktopEditTyped(TWinControl* target, const UnicodeString& text);
+void DesktopEditTabbedInto(TWinControl* control);
+bool DesktopEditPress(TControl* target, int x, int y, TShiftState shift, int clicks);
+void DesktopEditDrag(TControl* target, int x, int y);
 // DesktopControls.cpp: what a press does inside trees, page controls and
 // category panels.
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
@@ -203,6 +208,18 @@ TButton* FindButton(const TWinControl* parent, bool cancel) {
     return nullptr;
 }
 
+// Where a window that opens or grows at (x, y) keeps within the screen's
+// work area with its frame (top, left, bottom, right): it moves up or left
+// as far as needed, but never past the area's top or left edge.
+TPoint KeptInWorkArea(int x, int y, int width, int height, const int frame[4]) {
+    const TRect area = Screen->WorkAreaRect();
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return TPoint{x, y};
+    x = std::min(x, area.Right - frame[3] - width);
+    y = std::min(y, area.Bottom - frame[2] - height);
+    return TPoint{std::max(x, area.Left + frame[1]), std::max(y, area.Top + frame[0])};
+}
+
 class DesktopT final : public TFormDisplay, public TEventSource {
 public:
     DesktopT() { wakeEvent_ = SDL_RegisterEvents(1); }
@@ -218,8 +235,12 @@ public:
         Uint32 id = 0;
         bool dirty = true;
         int draws = 0;
+        // The last drawing failed (said once until it draws again).
+        bool failed = false;
         // What the window was last known to be.
         int left = 0, top = 0, width = 0, height = 0;
+        // A window manager's frame was seen around it.
+        bool framed = false;
         UnicodeString title;
     };
 
@@ -377,11 +398,15 @@ private:
         case bsSizeable:
             flags |= SDL_WINDOW_RESIZABLE;
             break;
+        // A tool window stays out of the taskbar but is stacked like any
+        // other, as the class library's are: a window manager keeps a
+        // utility window above every other window of the program, where it
+        // would cover the settings of the windows behind it for good.
         case bsSizeToolWin:
-            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_UTILITY;
+            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_SKIP_TASKBAR;
             break;
         case bsToolWindow:
-            flags |= SDL_WINDOW_UTILITY;
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
             break;
         default:
             break;
@@ -411,6 +436,12 @@ private:
             x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
             break;
         default:
+            if (form->WindowState() == wsNormal) {
+                const int noFrame[4] = {0, 0, 0, 0};
+                const TPoint kept = KeptInWorkArea(x, y, form->Width(), form->Height(), noFrame);
+                x = kept.X;
+                y = kept.Y;
+            }
             break;
         }
         SDL_Window* window =
@@ -457,18 +488,42 @@ private:
             w.title = form->Caption();
             SDL_SetWindowTitle(w.window, w.title.ToUtf8().c_str());
         }
+        const bool resized = form->Width() != w.width || form->Height() != w.height;
+        if ((resized || w.draws == 0) && form->WindowState() == wsNormal) {
+            // Grown by the program (a settings page shown), the window moves
+            // up or left to stay on the screen, its frame included; so does
+            // a window just opened, once a window manager has framed it.
+            int frame[4] = {0, 0, 0, 0};
+            if (SDL_GetWindowBordersSize(w.window, &frame[0], &frame[1], &frame[2], &frame[3]) != 0)
+                frame[0] = frame[1] = frame[2] = frame[3] = 0;
+            const TPoint kept =
+                KeptInWorkArea(form->Left(), form->Top(), form->Width(), form->Height(), frame);
+            if (kept.X != form->Left() || kept.Y != form->Top())
+                form->SetBounds(kept.X, kept.Y, form->Width(), form->Height());
+        }
         if (form->Left() != w.left || form->Top() != w.top) {
             w.left = form->Left();
             w.top = form->Top();
             SDL_SetWindowPosition(w.window, w.left, w.top);
         }
-        if (form->Width() != w.width || form->Height() != w.height) {
+        if (resized) {
             w.width = std::max(form->Width(), 1);
             w.height = std::max(form->Height(), 1);
             SDL_SetWindowSize(w.window, w.width, w.height);
         }
+        // A window that cannot be drawn (a bitmap too large for its size)
+        // keeps its last picture; the other windows and the program go on.
         TBitmap bitmap;
-        form->PaintTo(bitmap);
+        try {
+            form->PaintTo(bitmap);
+        } catch (const std::exception& e) {
+            if (!w.failed)
+                std::fprintf(stderr, "Desktop: Fenster \"%s\" nicht gezeichnet: %s\n",
+                             form->Caption().ToUtf8().c_str(), e.what());
+            w.failed = true;
+            return;
+        }
+        w.failed = false;
         SDL_Surface* surface = SDL_GetWindowSurface(w.window);
         if (!surface || bitmap.Width() <= 0 || bitmap.Height() <= 0)
             return;
@@ -485,7 +540,26 @@ private:
         ++w.draws;
     }
 
-    void Handle(const SDL_Event& e) {
+    // A button event without a window (after a menu held the mouse, some
+    // window managers leave SDL without the pointer's window until the
+    // next click) goes to the shown window under the pointer's true place.
+    void FindButtonWindow(SDL_MouseButtonEvent& e) const {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        for (const auto& [key, w] : windows_)
+            if (x >= w->left && y >= w->top && x < w->left + w->width && y < w->top + w->height) {
+                e.windowID = w->id;
+                e.x = x - w->left;
+                e.y = y - w->top;
+                return;
+            }
+    }
+
+    void Handle(const SDL_Event& event) {
+        SDL_Event e = event;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            e.button.windowID == 0)
+            FindButtonWindow(e.button);
         if (Refused(e))
             return;
         // A handler may run a modal window's loop, which handles events in
@@ -512,9 +586,9 @@ private:
         Dispatch(e);
     }
 
-    // Input for a window that a modal window has disabled; a click there
-    // brings the modal window to the front.
-    static bool Refused(const SDL_Event& e) {
+    // Input for a window that a modal window has disabled (a click there
+    // brings the modal window to the front) or whose form is disabled.
+    bool Refused(const SDL_Event& e) {
         Uint32 id = 0;
         switch (e.type) {
         case SDL_WINDOWEVENT:
@@ -543,11 +617,17 @@ private:
         default:
             return false;
         }
-        if (!DesktopInputRefused(id))
-            return false;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-            DesktopRaiseModal();
-        return true;
+        if (DesktopInputRefused(id)) {
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                DesktopRaiseModal();
+            return true;
+        }
+        // A form the program has disabled (while it starts, say) takes no
+        // input, as a disabled window of the system takes none; what a press
+        // or key began before still ends.
+        const Win* w = FindId(id);
+        return w && !w->form->Enabled() && e.type != SDL_WINDOWEVENT &&
+               e.type != SDL_MOUSEBUTTONUP && e.type != SDL_KEYUP;
     }
 
     void Dispatch(const SDL_Event& e) {
@@ -592,12 +672,32 @@ private:
             if (form->Width() != e.data1 || form->Height() != e.data2)
                 form->SetBounds(form->Left(), form->Top(), e.data1, e.data2);
             break;
-        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_MOVED: {
+            // Placed by the program since the window was last known (a
+            // workspace restoring its windows), the form keeps its place and
+            // the window goes there; a window manager that has just framed
+            // the window put the frame's corner where the window was asked
+            // for, and the window goes back there, so that a stored place
+            // does not creep by a frame at each start.
+            const bool placed = form->Left() != w->left || form->Top() != w->top;
+            bool framedAtPlace = false;
+            if (!w->framed) {
+                int frame[4] = {0, 0, 0, 0};
+                if (SDL_GetWindowBordersSize(w->window, &frame[0], &frame[1], &frame[2],
+                                             &frame[3]) == 0 &&
+                    (frame[0] > 0 || frame[1] > 0)) {
+                    w->framed = true;
+                    framedAtPlace = e.data1 == w->left + frame[1] && e.data2 == w->top + frame[0];
+                }
+            }
             w->left = e.data1;
             w->top = e.data2;
-            if (form->Left() != e.data1 || form->Top() != e.data2)
+            if (placed || framedAtPlace)
+                w->dirty = true;
+            else if (form->Left() != e.data1 || form->Top() != e.data2)
                 form->SetBounds(e.data1, e.data2, form->Width(), form->Height());
             break;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
             w->dirty = true;
             break;
@@ -655,8 +755,8 @@ private:
                     return;
             }
             TPoint o = OriginInForm(target, form);
-            if (auto* edit = dynamic_cast<TEdit*>(target); edit && button == mbLeft)
-                DesktopEditPress(*edit, at.X - o.X, shift);
+            if (button == mbLeft)
+                DesktopEditPress(target, at.X - o.X, at.Y - o.Y, shift, e.clicks);
             if (e.clicks >= 2)
                 shift << ssDouble;
             doubled_ = e.clicks >= 2 && button == mbLeft;
@@ -682,8 +782,8 @@ private:
         target->MouseUp(button, shift, x, y);
         if (Gone(target))
             return;
-        if (button == mbLeft && !doubled_ && x >= 0 && y >= 0 && x < target->Width() &&
-            y < target->Height())
+        if (button == mbLeft && (!doubled_ || target->ClicksOnEveryPress()) && x >= 0 && y >= 0 &&
+            x < target->Width() && y < target->Height())
             target->Click();
     }
 
@@ -709,9 +809,8 @@ private:
         }
         TShiftState shift = ShiftOf(static_cast<Uint16>(SDL_GetModState()), e.state);
         TPoint o = OriginInForm(target, form);
-        if (auto* edit = dynamic_cast<TEdit*>(target);
-            edit && capture_ == target && (e.state & SDL_BUTTON_LMASK))
-            DesktopEditDrag(*edit, at.X - o.X);
+        if (capture_ == target && (e.state & SDL_BUTTON_LMASK))
+            DesktopEditDrag(target, at.X - o.X, at.Y - o.Y);
         target->MouseMove(shift, at.X - o.X, at.Y - o.Y);
     }
 
@@ -758,6 +857,8 @@ private:
             next = forward ? (i + 1) % n : (i + n - 1) % n;
         }
         DesktopControlsFocus(stops[next]);
+        if (form->ActiveControl() == stops[next])
+            DesktopEditTabbedInto(stops[next]);
     }
 
     void KeyDown(const SDL_KeyboardEvent& e) {
@@ -765,16 +866,22 @@ private:
         TWinControl* target = KeyTarget(e.windowID, form);
         if (!target)
             return;
+        if (DesktopPopupsMenuKey(form, e.keysym.sym, e.keysym.mod))
+            return;
         std::uint16_t key = VirtualKey(e.keysym.sym);
         if (key == 0)
             return;
         TShiftState shift = ShiftOf(e.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
-        // Dialog keys: the form moves the focus and presses its buttons.
+        // Dialog keys: the form moves the focus and presses its buttons,
+        // Enter and Escape only without Shift, Ctrl or Alt and when the
+        // focused control does not take them itself.
         if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
             SelectNext(form, !shift.Contains(ssShift));
             return;
         }
-        if (key == VK_RETURN) {
+        const bool plain =
+            !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
+        if (key == VK_RETURN && plain && !DesktopEditWantsKey(target, key)) {
             auto* focusedButton = dynamic_cast<TButton*>(target);
             TButton* b = focusedButton ? focusedButton : FindButton(form, false);
             if (b) {
@@ -782,7 +889,7 @@ private:
                 return;
             }
         }
-        if (key == VK_ESCAPE) {
+        if (key == VK_ESCAPE && plain && !DesktopEditWantsKey(target, key)) {
             if (TButton* b = FindButton(form, true)) {
                 b->Click();
                 return;
@@ -794,12 +901,8 @@ private:
             return;
         if (DesktopControlsKey(target, key, shift))
             return;
-        auto* edit = dynamic_cast<TEdit*>(target);
-        if (edit) {
-            if (!DesktopEditKey(*edit, key, shift))
-                EditKey(*edit, key);
+        if (DesktopEditKey(target, key, shift))
             return;
-        }
         char16_t ch = key == VK_BACK     ? u'\b'
                       : key == VK_RETURN ? u'\r'
                       : key == VK_ESCAPE ? u'\x1b'
@@ -808,42 +911,6 @@ private:
             target->KeyPress(ch);
             if (!Gone(target) && !Gone(form) && form->ActiveControl() == target)
                 DesktopControlsTyped(target, ch);
-        }
-    }
-
-    static void EditKey(TEdit& edit, std::uint16_t key) {
-        switch (key) {
-        case VK_BACK:
-            edit.TypeText(UnicodeString(u'\b', 1));
-            break;
-        case VK_LEFT:
-            edit.SetSelStart(edit.SelLength() > 0 ? edit.SelStart() : edit.SelStart() - 1);
-            edit.Invalidate();
-            break;
-        case VK_RIGHT:
-            edit.SetSelStart(edit.SelStart() + std::max(edit.SelLength(), 1));
-            edit.Invalidate();
-            break;
-        case 0x24: // Home
-            edit.SetSelStart(0);
-            edit.Invalidate();
-            break;
-        case 0x23: // End
-            edit.SetSelStart(edit.Text().Length());
-            edit.Invalidate();
-            break;
-        case VK_DELETE:
-            if (edit.ReadOnly)
-                break;
-            if (edit.SelLength() == 0)
-                edit.SetSelLength(1);
-            if (edit.SelLength() > 0) {
-                edit.SetSelText(UnicodeString());
-                edit.Modified = true;
-            }
-            break;
-        default:
-            break;
         }
     }
 
@@ -864,10 +931,8 @@ private:
         if (!target)
             return;
         UnicodeString text = UnicodeString::FromUtf8(e.text);
-        if (auto* edit = dynamic_cast<TEdit*>(target)) {
-            edit->TypeText(text);
+        if (DesktopEditTyped(target, text))
             return;
-        }
         for (int i = 1; i <= text.Length(); ++i) {
             char16_t ch = text[i];
             target->KeyPress(ch);

@@ -8,7 +8,9 @@
 // said once on standard error and the program runs headless. When the
 // display's connection breaks while the program runs (the X server gone),
 // that is said once too: the windows go, and the forms and the message loop
-// go on headless until the program ends.
+// go on headless until the program ends. A window whose drawing fails keeps
+// its last picture; that is said once on standard error (again only after
+// it drew in between), and the other windows go on.
 //
 // Linking this unit makes TApplication::Run choose the mode when it starts.
 #pragma once

@@ -3,21 +3,24 @@
 // themselves: a tree selects the node pressed on and folds or unfolds it at
 // its button (or on a double click), a page control shows the page of the
 // tab pressed on, a category panel folds or opens at its header (which no
-// child covers), a tree
-// list's check box cell is ticked or cleared, a grid makes the cell pressed
-// on its current one. Headless,
+// child covers), a tree list's check box cell is ticked or cleared, a grid
+// makes the cell pressed on its current one, a list box chooses the item
+// pressed on and a check list box ticks or clears it at its box. Headless,
 // the same happens only when the caller asks for it (UserSelectTab,
-// SetSelected, SetCollapsed...).
+// SetSelected, SetCollapsed...). Scroll bars, sliders and the wheel are the
+// controls' own (ScrollBars.h, TTrackBar).
 //
 // Keys: the arrow keys, Home, End, Page Up and Page Down move the selected
 // node of a tree, the chosen item of a list box, the current cell of a grid
 // and the focused row of a tree list, through the same calls a click makes
 // (so the same handlers run), and bring it into view; Left and Right fold
-// and unfold tree nodes.
+// and unfold tree nodes; Space ticks a check list box's chosen item. The
+// same keys move a slider and choose a closed combo box's item.
 //
 // Focus and typing: a control that keeps its own text (TDesktopTypingTarget)
 // hears of the focus coming and going and of each character typed.
 #include "CategoryPanels.h"
+#include "CheckLst.h"
 #include "ComCtrls.h"
 #include "DesktopTyping.h"
 #include "Grids.h"
@@ -26,7 +29,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled) {
@@ -82,12 +84,19 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
     }
     if (auto* list = dynamic_cast<TListBox*>(target)) {
         // The item under the pointer is chosen; the click that follows the
-        // release runs OnClick. A list that scrolls itself sets its own item
-        // in its MouseDown, which comes after this.
+        // release runs OnClick. A press on a check list box's check box
+        // ticks or clears it too.
         const int index = list->ItemAtPos(TPoint{x, y}, true);
-        if (button == mbLeft && index >= 0 && index != list->ItemIndex()) {
+        if (button != mbLeft || index < 0)
+            return;
+        if (index != list->ItemIndex()) {
             list->SetItemIndex(index);
             list->Invalidate();
+        }
+        if (auto* checks = dynamic_cast<TCheckListBox*>(list)) {
+            // The box with its margins, from the row's left edge.
+            if (x < checks->CheckBoxRect(index).Right + 2)
+                checks->UserToggle(index);
         }
         return;
     }
@@ -190,8 +199,11 @@ bool TreeKey(TTreeView& tree, std::uint16_t key) {
 }
 
 bool ListBoxKey(TListBox& list, std::uint16_t key) {
-    const int page = list.ItemHeight > 0 ? list.ClientHeight() / list.ItemHeight : 1;
-    const int index = MovedRow(key, list.ItemIndex(), list.Items()->Count(), page);
+    if (auto* checks = dynamic_cast<TCheckListBox*>(&list); checks && key == VK_SPACE) {
+        checks->UserToggle(list.ItemIndex());
+        return true;
+    }
+    const int index = MovedRow(key, list.ItemIndex(), list.Items()->Count(), list.PageRows());
     if (index < 0 && key != VK_UP && key != VK_DOWN && key != kPageUp && key != kPageDown &&
         key != kHome && key != kEnd)
         return false;
@@ -200,18 +212,28 @@ bool ListBoxKey(TListBox& list, std::uint16_t key) {
     return true;
 }
 
-// How many scrollable rows (or columns) of the grid fit wholly into its
-// client area, at least one.
-int FittingCells(int fixed, int count, int room, const std::function<TRect(int)>& cell,
-                 bool vertical) {
-    int fit = 0;
-    for (int i = fixed; i < count; ++i) {
-        const TRect r = cell(i);
-        if ((vertical ? r.Bottom : r.Right) > room)
-            break;
-        ++fit;
+// A closed combo box with the keyboard, as the system's takes it: Up and
+// Down (Left and Right too without an edit field, whose caret they move
+// otherwise), Home and End there as well, and the page keys choose another
+// item through the call a click in the list makes.
+bool ComboBoxKey(TComboBox& combo, std::uint16_t key) {
+    const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == kHome || key == kEnd;
+    if (combo.HasEdit() && caretKey)
+        return false;
+    if (key == VK_LEFT)
+        key = VK_UP;
+    else if (key == VK_RIGHT)
+        key = VK_DOWN;
+    // The page keys step by the rows its dropped-down list shows.
+    const int index = MovedRow(key, combo.ItemIndex(), combo.Items()->Count(), 8);
+    if (index < 0)
+        return key == VK_UP || key == VK_DOWN || key == kPageUp || key == kPageDown ||
+               key == kHome || key == kEnd;
+    if (index != combo.ItemIndex()) {
+        combo.UserSelect(index);
+        combo.Invalidate();
     }
-    return std::max(1, fit);
+    return true;
 }
 
 bool GridKey(TDrawGrid& grid, std::uint16_t key, TShiftState shift) {
@@ -219,12 +241,7 @@ bool GridKey(TDrawGrid& grid, std::uint16_t key, TShiftState shift) {
     const int cols = grid.ColCount(), rows = grid.RowCount();
     if (fixedCols >= cols || fixedRows >= rows)
         return false;
-    const int shownRows = FittingCells(
-        fixedRows, rows, grid.ClientHeight(), [&](int r) { return grid.CellRect(fixedCols, r); },
-        true);
-    const int shownCols = FittingCells(
-        fixedCols, cols, grid.ClientWidth(), [&](int c) { return grid.CellRect(c, fixedRows); },
-        false);
+    const int shownRows = grid.VisibleRowCount();
     const bool rowSelect = grid.Options.Contains(goRowSelect);
     const bool ctrl = shift.Contains(ssCtrl);
     int col = grid.Col(), row = grid.Row();
@@ -249,17 +266,9 @@ bool GridKey(TDrawGrid& grid, std::uint16_t key, TShiftState shift) {
         row = fixedRows + moved;
     }
     }
+    // The grid scrolls its new current cell into view.
     if (col != grid.Col() || row != grid.Row())
         grid.UserSelectCell(col, row);
-    // Scroll the current cell into view.
-    if (grid.Row() < grid.TopRow())
-        grid.SetTopRow(grid.Row());
-    else if (grid.Row() >= grid.TopRow() + shownRows)
-        grid.SetTopRow(grid.Row() - shownRows + 1);
-    if (grid.Col() < grid.LeftCol())
-        grid.SetLeftCol(grid.Col());
-    else if (grid.Col() >= grid.LeftCol() + shownCols)
-        grid.SetLeftCol(grid.Col() - shownCols + 1);
     return true;
 }
 
@@ -295,9 +304,7 @@ bool TreeListKey(TcxTreeList& list, std::uint16_t key) {
     const auto at = std::find(rows.begin(), rows.end(), focused);
     const int current = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
     const int count = static_cast<int>(rows.size());
-    const int page =
-        list.RowHeight > 0 ? (list.ClientHeight() - list.HeaderHeight) / list.RowHeight : 1;
-    const int target = MovedRow(key, current, count, page);
+    const int target = MovedRow(key, current, count, list.PageRows());
     if (target < 0)
         return false;
     // Rows that refuse the focus are passed over: onward in the key's
@@ -309,6 +316,39 @@ bool TreeListKey(TcxTreeList& list, std::uint16_t key) {
     if (!FocusFrom(list, rows, target, step, onward ? count : -1) && current >= 0 && key != kHome &&
         key != kEnd)
         FocusFrom(list, rows, target - step, -step, current);
+    return true;
+}
+
+// A slider moves as the class library's does: Left and Up back a line,
+// Right and Down on a line, Page Up and Page Down a page, Home and End to
+// the ends; every such key is a move of the user's, even at an end.
+bool TrackBarKey(TTrackBar& track, std::uint16_t key) {
+    int position = track.Position();
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP:
+        position -= track.LineSize;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        position += track.LineSize;
+        break;
+    case kPageUp:
+        position -= track.PageSize;
+        break;
+    case kPageDown:
+        position += track.PageSize;
+        break;
+    case kHome:
+        position = track.Min();
+        break;
+    case kEnd:
+        position = track.Max();
+        break;
+    default:
+        return false;
+    }
+    track.UserSetPosition(position);
     return true;
 }
 
@@ -328,5 +368,9 @@ bool DesktopControlsKey(TWinControl* target, std::uint16_t key, TShiftState shif
         return GridKey(*grid, key, shift);
     if (auto* list = dynamic_cast<TcxTreeList*>(target))
         return TreeListKey(*list, key);
+    if (auto* track = dynamic_cast<TTrackBar*>(target))
+        return TrackBarKey(*track, key);
+    if (auto* combo = dynamic_cast<TComboBox*>(target); combo && !shift.Contains(ssAlt))
+        return ComboBoxKey(*combo, key);
     return false;
 }

@@ -32,117 +32,9 @@ TModalResult RunDialogForm(TForm& form) {
     return result == mrNone ? mrCancel : result;
 }
 
-// A list that the mouse and the arrow keys choose from and the wheel
-// scrolls; a thin bar at the right shows where the shown rows lie.
-class TDialogList : public TListBox {
-public:
-    explicit TDialogList(TComponent* owner) : TListBox(owner) { TabStop = true; }
-
-    int TopIndex() const { return top_; }
-    int Rows() const { return std::max(1, (ClientHeight() - 2) / std::max(ItemHeight, 1)); }
-
-    // Chooses the item as a user does: shown, then OnClick.
-    void Choose(int index) {
-        if (index < 0 || index >= Items()->Count())
-            return;
-        SetItemIndex(index);
-        ShowItem(index);
-        Invalidate();
-        Click();
-    }
-    void ShowItem(int index) {
-        if (index < top_)
-            top_ = index;
-        else if (index >= top_ + Rows())
-            top_ = index - Rows() + 1;
-        Clamp();
-    }
-    void ScrollTo(int top) {
-        top_ = top;
-        Clamp();
-        Invalidate();
-    }
-
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
-        if (button == mbLeft) {
-            const int index = top_ + (y - 1) / std::max(ItemHeight, 1);
-            if (y >= 1 && index < Items()->Count()) {
-                SetItemIndex(index);
-                Invalidate();
-            }
-        }
-        TListBox::MouseDown(button, shift, x, y);
-    }
-    bool DoMouseWheel(TShiftState, int wheelDelta, TPoint) override {
-        ScrollTo(top_ - wheelDelta / 120 * 3);
-        return true;
-    }
-    void KeyDown(std::uint16_t& key, TShiftState shift) override {
-        TListBox::KeyDown(key, shift);
-        const int last = Items()->Count() - 1;
-        int index = ItemIndex();
-        switch (key) {
-        case VK_UP:
-            index = std::max(index - 1, 0);
-            break;
-        case VK_DOWN:
-            index = std::min(index + 1, last);
-            break;
-        case 0x21: // Page up
-            index = std::max(index - Rows(), 0);
-            break;
-        case 0x22: // Page down
-            index = std::min(index + Rows(), last);
-            break;
-        case 0x24: // Home
-            index = 0;
-            break;
-        case 0x23: // End
-            index = last;
-            break;
-        default:
-            return;
-        }
-        key = 0;
-        Choose(index);
-    }
-
-    void Paint(TCanvas& canvas) override {
-        TControlCanvas::PaintScope scope(canvas_, canvas, Font());
-        PaintBox(canvas, Color(), true, false);
-        const int h = std::max(ItemHeight, 1);
-        const int count = Items()->Count();
-        const bool bar = count > Rows();
-        const int right = ClientWidth() - 1 - (bar ? 8 : 0);
-        for (int row = 0; row < Rows() && top_ + row < count; ++row) {
-            const int i = top_ + row;
-            TRect r{1, 1 + row * h, right, 1 + (row + 1) * h};
-            canvas.Brush.Color = i == ItemIndex() ? clHighlight : Color();
-            canvas.Font.Color = i == ItemIndex() ? clHighlightText : Font().Color;
-            canvas.FillRect(r);
-            canvas.TextOut(r.Left + 2, r.Top, (*Items())[i]);
-        }
-        if (bar) {
-            const int height = ClientHeight() - 2;
-            canvas.Brush.Color = clBtnFace;
-            canvas.FillRect(TRect{right, 1, ClientWidth() - 1, 1 + height});
-            const int thumb = std::max(8, height * Rows() / count);
-            const int at = (height - thumb) * top_ / std::max(count - Rows(), 1);
-            canvas.Brush.Color = clGray;
-            canvas.FillRect(TRect{right + 1, 1 + at, ClientWidth() - 2, 1 + at + thumb});
-        }
-    }
-
-protected:
-    void ItemsChanged(ItemsChange change, int index) override {
-        TListBox::ItemsChanged(change, index);
-        Clamp();
-    }
-
-private:
-    void Clamp() { top_ = std::clamp(top_, 0, std::max(Items()->Count() - Rows(), 0)); }
-    int top_ = 0;
-};
+// The dialogs' lists: list boxes, which the mouse and the keys choose from
+// and the wheel and the bar scroll.
+using TDialogList = TListBox;
 
 template <class C>
 C* Place(TForm* form, const char* name, int left, int top, int width, int height,
@@ -280,7 +172,12 @@ public:
         if (kind_ == KindT::Folder)
             edit_->SetText(folder_);
     }
-    void SetPathText(const UnicodeString& text) { edit_->SetText(text); }
+    // The proposed name, selected as the system's dialog selects it in its
+    // focused name field: what is typed replaces it.
+    void SetPathText(const UnicodeString& text) {
+        edit_->SetText(text);
+        edit_->SelectAll();
+    }
 
     // The chosen path once the form ended with mrOk.
     UnicodeString Chosen;
@@ -322,7 +219,7 @@ private:
         list_->Items()->Clear();
         for (const Entry& e : entries_)
             list_->Items()->Add(e.Folder && e.Name != ".." ? e.Name + "/" : e.Name);
-        list_->ScrollTo(0);
+        list_->SetTopIndex(0);
     }
 
     bool Matches(const UnicodeString& name) const {
@@ -595,7 +492,6 @@ public:
         italic_->SetChecked(initial.Style.Contains(fsItalic));
         const int index = names_->Items()->IndexOf(initial.Name);
         names_->SetItemIndex(index);
-        names_->ShowItem(index);
         names_->OnClick = [this](TObject*) { Changed(); };
         size_->OnChange = [this](TObject*) { Changed(); };
         bold_->OnClick = [this](TObject*) { Changed(); };

@@ -1,7 +1,10 @@
 // Menus and dropped-down lists on the desktop: each open level is a
 // borderless pop-up window at its screen position. The pointer highlights a
 // row, a click on a row chooses it and closes every level; a click outside
-// or Escape closes them without choosing.
+// (also outside every window of the program: the levels hold the mouse) or
+// Escape closes them without choosing. Alt and a caption's accelerator
+// opens a menu of the form's bar; in an open menu the accelerator alone
+// picks its item.
 #include "Desktop.h"
 
 #include "ListCtrls.h"
@@ -10,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -70,7 +74,14 @@ public:
         p->first = std::clamp(combo->ItemIndex() - rows + 1, 0, std::max(0, count - rows));
         p->hot = combo->ItemIndex();
         TPoint at = combo->ClientToScreen(TPoint{0, combo->Height()});
-        Show(*p, at.X, at.Y, std::max(combo->Width(), 40), rows * kListRow + 2);
+        // Where the screen ends below the box the list drops above it, as
+        // the system's does, never over the box (whose press opened it).
+        const int height = rows * kListRow + 2;
+        SDL_Rect screen{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.h > 0 &&
+            at.Y + height > screen.y + screen.h && at.Y - combo->Height() - height >= screen.y)
+            at.Y -= combo->Height() + height;
+        Show(*p, at.X, at.Y, std::max(combo->Width(), 40), height);
         levels_.push_back(std::move(p));
         Draw(*levels_.back());
     }
@@ -80,6 +91,16 @@ public:
     void CloseAll(bool lost = false) {
         while (!levels_.empty())
             CloseTop(lost);
+        if (captured_ && !lost)
+            SDL_CaptureMouse(SDL_FALSE);
+        captured_ = false;
+        // Without a window manager a level that shows takes the keyboard,
+        // and none has it once the level goes: it goes back to the window
+        // that had it.
+        if (levelFocused_ && !lost)
+            if (SDL_Window* before = SDL_GetWindowFromID(focusBefore_))
+                SDL_SetWindowInputFocus(before);
+        levelFocused_ = false;
         if (bar_) {
             bar_->OpenItem = nullptr;
             if (owner_ && !lost)
@@ -113,15 +134,61 @@ public:
         return true;
     }
 
+    // Alt with a letter on a form with a menu bar: the top item whose
+    // accelerator it is opens its menu with its first row highlighted, or
+    // runs when it has none. True when the key was the bar's. Only the left
+    // Alt: the right one is AltGr on German keyboards, and AltGr+Q types
+    // "@".
+    bool MenuKey(TForm* form, SDL_Keycode key, Uint16 mod) {
+        if (!form || !form->Menu || !(mod & KMOD_LALT) || (mod & (KMOD_CTRL | KMOD_RALT)) ||
+            key <= 32 || key > 0xFFFF)
+            return false;
+        TMenuItem* root = form->Menu->Items();
+        for (int i = 0; i < root->Count(); ++i) {
+            TMenuItem* item = root->Items(i);
+            if (!item || !item->Visible ||
+                !MenuAcceleratorMatches(MenuAccelerator(item->Caption()),
+                                        static_cast<char16_t>(key)))
+                continue;
+            swallowText_ = true;
+            if (!item->Enabled)
+                return true;
+            if (item->Count() == 0) {
+                item->Click();
+                return true;
+            }
+            OpenMain(form, item);
+            if (Open())
+                MoveHot(*levels_.back(), 1);
+            return true;
+        }
+        return false;
+    }
+
     // The desktop's events while a level is open; true when the event was
     // the pop-ups'.
     bool Event(const SDL_Event& e) {
+        // The character of a key that an accelerator used is not typed.
+        if (e.type == SDL_KEYDOWN)
+            swallowText_ = false;
+        if (e.type == SDL_TEXTINPUT && swallowText_) {
+            swallowText_ = false;
+            return true;
+        }
         if (!Open())
             return false;
         // Where the pointer is on the screen decides, not the window SDL
         // names: it may name the window that had the pointer before.
         switch (e.type) {
         case SDL_MOUSEMOTION:
+            if (SDL_Window* w = SDL_GetWindowFromID(e.motion.windowID)) {
+                int wx = 0, wy = 0;
+                SDL_GetWindowPosition(w, &wx, &wy);
+                const TPoint at{wx + e.motion.x, wy + e.motion.y};
+                if (at == pointer_)
+                    return FindId(e.motion.windowID) != nullptr;
+                pointer_ = at;
+            }
             if (Popup* p = LevelAt(e.motion.windowID, e.motion.x, e.motion.y)) {
                 Hover(*p, e.motion.y + WindowTop(e.motion.windowID) - p->top);
                 return true;
@@ -152,7 +219,7 @@ public:
             // The release of the press that opened the level.
             return true;
         case SDL_MOUSEWHEEL:
-            if (Popup* p = FindId(e.wheel.windowID)) {
+            if (Popup* p = LevelAt(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY)) {
                 if (p->combo)
                     Scroll(*p, e.wheel.y > 0 ? -1 : 1);
                 return true;
@@ -168,6 +235,8 @@ public:
             if (Popup* p = FindId(e.window.windowID)) {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
                     Draw(*p);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    levelFocused_ = true;
                 return true;
             }
             return false;
@@ -202,7 +271,7 @@ private:
             p->items.push_back(item);
             p->rowTop.push_back(top);
             top += item->IsLine() ? kLineRow : kMenuRow;
-            width = std::max(width, measure.TextWidth(item->Caption()) + 48);
+            width = std::max(width, measure.TextWidth(MenuCaptionText(item->Caption())) + 48);
         }
         p->rowTop.push_back(top);
         if (p->items.empty())
@@ -225,11 +294,24 @@ private:
         p.top = y;
         p.width = width;
         p.height = height;
+        // A level that replaces another finds the keyboard with none yet:
+        // the window remembered before keeps it.
+        if (levels_.empty())
+            if (SDL_Window* focus = SDL_GetKeyboardFocus())
+                focusBefore_ = SDL_GetWindowID(focus);
         p.window =
             SDL_CreateWindow("", x, y, width, height,
                              SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU |
                                  SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
         p.id = p.window ? SDL_GetWindowID(p.window) : 0;
+        // The first level holds the mouse, so that a press outside every
+        // window of the program reaches it too. The pointer resting where
+        // it is picks no row.
+        if (levels_.empty() && p.window) {
+            if (!captured_)
+                captured_ = SDL_CaptureMouse(SDL_TRUE) == 0;
+            SDL_GetGlobalMouseState(&pointer_.X, &pointer_.Y);
+        }
     }
 
     void CloseTop(bool lost) {
@@ -317,8 +399,47 @@ private:
         Draw(p);
     }
 
+    // The level that the keys act on: the deepest one with a highlighted
+    // row (a sub-menu that only opened beside its highlighted item is not
+    // entered yet), else the deepest.
+    Popup& KeyLevel() {
+        for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
+            if ((*it)->hot >= 0)
+                return **it;
+        return *levels_.back();
+    }
+
+    // The next row of a menu level that is no line, in the step's direction
+    // from the highlighted one, round the ends.
+    void MoveHot(Popup& p, int step) {
+        const int n = static_cast<int>(p.items.size());
+        for (int i = 1; i <= n; ++i) {
+            int row = ((p.hot < 0 ? (step > 0 ? -1 : n) : p.hot) + step * i % n + n) % n;
+            if (!p.items[static_cast<size_t>(row)]->IsLine()) {
+                SetHot(p, row);
+                return;
+            }
+        }
+    }
+
+    // The row chosen by a key: an item with sub-items opens them with their
+    // first row highlighted; any other row is chosen as by a click.
+    void KeyChoose(Popup& p, int row) {
+        if (row >= 0 && !p.combo) {
+            TMenuItem* item = p.items[static_cast<size_t>(row)];
+            if (item->Count() > 0 && item->Enabled) {
+                if (p.hot != row)
+                    SetHot(p, row);
+                if (levels_.back().get() != &p && levels_.back()->hot < 0)
+                    MoveHot(*levels_.back(), 1);
+                return;
+            }
+        }
+        Choose(p, row);
+    }
+
     void Key(SDL_Keycode key) {
-        Popup& p = *levels_.back();
+        Popup& p = KeyLevel();
         if (key == SDLK_ESCAPE) {
             // A list or a top menu level closes; a deeper level goes back.
             if (levels_.size() > 1)
@@ -328,11 +449,14 @@ private:
             return;
         }
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-            Choose(p, p.hot);
+            KeyChoose(p, p.hot);
             return;
         }
-        if (key != SDLK_DOWN && key != SDLK_UP)
+        if (key != SDLK_DOWN && key != SDLK_UP) {
+            if (!p.combo && key > 32 && key <= 0xFFFF)
+                Accelerator(p, static_cast<char16_t>(key));
             return;
+        }
         const int step = key == SDLK_DOWN ? 1 : -1;
         if (p.combo) {
             const int count = p.combo->Items()->Count();
@@ -347,14 +471,30 @@ private:
             Draw(p);
             return;
         }
-        const int n = static_cast<int>(p.items.size());
-        for (int i = 1; i <= n; ++i) {
-            int row = ((p.hot < 0 ? (step > 0 ? -1 : n) : p.hot) + step * i % n + n) % n;
-            if (!p.items[static_cast<size_t>(row)]->IsLine()) {
-                SetHot(p, row);
-                return;
-            }
+        MoveHot(p, step);
+    }
+
+    // A typed character in a menu level: the one item whose accelerator it
+    // is is chosen (its sub-menu opens with the first row highlighted); of
+    // several, the next one after the highlighted row is highlighted.
+    void Accelerator(Popup& p, char16_t typed) {
+        std::vector<int> rows;
+        for (size_t i = 0; i < p.items.size(); ++i)
+            if (!p.items[i]->IsLine() &&
+                MenuAcceleratorMatches(MenuAccelerator(p.items[i]->Caption()), typed))
+                rows.push_back(static_cast<int>(i));
+        if (rows.empty())
+            return;
+        swallowText_ = true;
+        if (rows.size() == 1) {
+            // Highlighted first: a disabled item shows, and does nothing.
+            if (p.hot != rows[0])
+                SetHot(p, rows[0]);
+            KeyChoose(p, rows[0]);
+            return;
         }
+        auto next = std::find_if(rows.begin(), rows.end(), [&](int r) { return r > p.hot; });
+        SetHot(p, next == rows.end() ? rows.front() : *next);
     }
 
     // The row is chosen: every level closes, then the choice runs.
@@ -389,11 +529,16 @@ private:
         c.FillRect(TRect{0, 0, p.width, p.height});
         c.Brush.Color = clGray;
         c.FrameRect(TRect{0, 0, p.width, p.height});
-        auto row = [&](const TRect& r, const UnicodeString& text, bool hot, bool enabled, int x) {
+        auto row = [&](const TRect& r, const UnicodeString& text, bool hot, bool enabled, int x,
+                       bool caption = false) {
             c.Brush.Color = hot ? clHighlight : (p.combo ? clWindow : clMenu);
             c.FillRect(r);
             c.Font.Color = !enabled ? clGrayText : hot ? clHighlightText : clWindowText;
-            c.TextRect(r, x, r.Top + std::max(0, (r.Height() - c.TextHeight(text)) / 2), text);
+            const int y = r.Top + std::max(0, (r.Height() - c.TextHeight(text)) / 2);
+            if (caption)
+                DrawMenuCaption(c, r, x, y, text);
+            else
+                c.TextRect(r, x, y, text);
         };
         if (p.combo) {
             const int count = p.combo->Items()->Count();
@@ -413,7 +558,7 @@ private:
                     continue;
                 }
                 const bool hot = static_cast<int>(i) == p.hot;
-                row(r, item->Caption(), hot, item->Enabled, 22);
+                row(r, item->Caption(), hot, item->Enabled, 22, true);
                 const TColor mark = hot ? clHighlightText : clWindowText;
                 const int cy = (r.Top + r.Bottom) / 2;
                 if (item->Checked()) {
@@ -447,6 +592,13 @@ private:
     }
 
     std::vector<std::unique_ptr<Popup>> levels_;
+    bool captured_ = false;
+    bool swallowText_ = false;
+    // The window that had the keyboard as the first level opened, and
+    // whether a level took it since.
+    Uint32 focusBefore_ = 0;
+    bool levelFocused_ = false;
+    TPoint pointer_{INT_MIN, INT_MIN}; // the pointer's last screen point
     TForm* owner_ = nullptr;
     TMainMenu* bar_ = nullptr; // the main menu whose item is open
 };
@@ -487,6 +639,12 @@ bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int /*
         combo->SetFocus();
     g_popups.DropDown(combo);
     return true;
+}
+
+// Alt and a letter on a form: its menu bar's item with that accelerator
+// opens; true when the key was the bar's.
+bool DesktopPopupsMenuKey(TForm* form, SDL_Keycode key, Uint16 mod) {
+    return g_popups.MenuKey(form, key, mod);
 }
 
 void DesktopPopupsForget(const TControl* control) {

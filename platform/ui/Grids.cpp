@@ -1,6 +1,8 @@
 #include "Grids.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 // ------------------------------------------------------------------- sizes
 
@@ -95,18 +97,20 @@ void TDrawGrid::ClampCurrent() {
 }
 
 void TDrawGrid::SetLeftCol(int col) {
-    MoveTopLeft(leftCol_, col, fixedCols_, colCount_);
+    MoveTopLeft(col, topRow_);
 }
 
 void TDrawGrid::SetTopRow(int row) {
-    MoveTopLeft(topRow_, row, fixedRows_, rowCount_);
+    MoveTopLeft(leftCol_, row);
 }
 
-void TDrawGrid::MoveTopLeft(int& field, int value, int fixed, int count) {
-    value = std::clamp(value, std::min(fixed, count - 1), count - 1);
-    if (value == field)
+void TDrawGrid::MoveTopLeft(int left, int top) {
+    left = std::clamp(left, std::min(fixedCols_, colCount_ - 1), colCount_ - 1);
+    top = std::clamp(top, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
+    if (left == leftCol_ && top == topRow_)
         return;
-    field = value;
+    leftCol_ = left;
+    topRow_ = top;
     Invalidate();
     if (OnTopLeftChanged && !Destroying())
         OnTopLeftChanged(this);
@@ -129,6 +133,7 @@ void TDrawGrid::MoveCurrent(int col, int row) {
     col_ = col;
     row_ = row;
     Invalidate();
+    ClampInView(col_, row_);
 }
 
 void TDrawGrid::SetCol(int col) {
@@ -139,54 +144,218 @@ void TDrawGrid::SetRow(int row) {
     MoveCurrent(col_, row);
 }
 
+int TDrawGrid::ColExtent(int col) const {
+    return std::max(0, colWidths_[static_cast<size_t>(col)]);
+}
+
+int TDrawGrid::RowExtent(int row) const {
+    return std::max(0, rowHeights_[static_cast<size_t>(row)]);
+}
+
+int TDrawGrid::FixedWidth() const {
+    int x = 0;
+    for (int c = 0; c < fixedCols_; ++c)
+        x += ColExtent(c) + GridLineWidth;
+    return x;
+}
+
+int TDrawGrid::FixedHeight() const {
+    int y = 0;
+    for (int r = 0; r < fixedRows_; ++r)
+        y += RowExtent(r) + GridLineWidth;
+    return y;
+}
+
 int TDrawGrid::ColLeft(int col) const {
     int x = 0;
-    for (int c = 0; c < col; ++c)
-        x += std::max(0, colWidths_[static_cast<size_t>(c)]) + GridLineWidth;
+    if (col < fixedCols_) {
+        for (int c = 0; c < col; ++c)
+            x += ColExtent(c) + GridLineWidth;
+        return x;
+    }
+    x = FixedWidth();
+    for (int c = leftCol_; c < col; ++c)
+        x += ColExtent(c) + GridLineWidth;
+    for (int c = col; c < leftCol_; ++c)
+        x -= ColExtent(c) + GridLineWidth;
     return x;
 }
 
 int TDrawGrid::RowTop(int row) const {
     int y = 0;
-    for (int r = 0; r < row; ++r)
-        y += std::max(0, rowHeights_[static_cast<size_t>(r)]) + GridLineWidth;
+    if (row < fixedRows_) {
+        for (int r = 0; r < row; ++r)
+            y += RowExtent(r) + GridLineWidth;
+        return y;
+    }
+    y = FixedHeight();
+    for (int r = topRow_; r < row; ++r)
+        y += RowExtent(r) + GridLineWidth;
+    for (int r = row; r < topRow_; ++r)
+        y -= RowExtent(r) + GridLineWidth;
     return y;
+}
+
+bool TDrawGrid::ColsFit(int width) const {
+    long long right = FixedWidth();
+    for (int c = fixedCols_; c < colCount_; ++c)
+        right += ColExtent(c) + GridLineWidth;
+    return right - GridLineWidth <= width;
+}
+
+bool TDrawGrid::RowsFit(int height) const {
+    long long bottom = FixedHeight();
+    for (int r = fixedRows_; r < rowCount_; ++r)
+        bottom += RowExtent(r) + GridLineWidth;
+    return bottom - GridLineWidth <= height;
+}
+
+bool TDrawGrid::ScrollBarShown(bool vertical) const {
+    const bool mayVert = ScrollBars == ssVertical || ScrollBars == ssBoth;
+    const bool mayHorz = ScrollBars == ssHorizontal || ScrollBars == ssBoth;
+    const int w = ClientWidth(), h = ClientHeight();
+    bool vert = mayVert && !RowsFit(h);
+    const bool horz = mayHorz && !ColsFit(w - (vert ? Size : 0));
+    // The horizontal bar takes rows away and may call for the other.
+    if (horz && !vert)
+        vert = mayVert && !RowsFit(h - Size);
+    return vertical ? vert : horz;
+}
+
+TRect TDrawGrid::CellsRect() const {
+    return ScrollContentRect();
+}
+
+int TDrawGrid::FirstColFitting(int last) const {
+    const int room = CellsRect().Right - FixedWidth();
+    int first = last;
+    int used = ColExtent(last);
+    while (first - 1 >= fixedCols_ && used + ColExtent(first - 1) + GridLineWidth <= room) {
+        used += ColExtent(first - 1) + GridLineWidth;
+        --first;
+    }
+    return first;
+}
+
+int TDrawGrid::FirstRowFitting(int last) const {
+    const int room = CellsRect().Bottom - FixedHeight();
+    int first = last;
+    int used = RowExtent(last);
+    while (first - 1 >= fixedRows_ && used + RowExtent(first - 1) + GridLineWidth <= room) {
+        used += RowExtent(first - 1) + GridLineWidth;
+        --first;
+    }
+    return first;
+}
+
+int TDrawGrid::VisibleColCount() const {
+    const int right = CellsRect().Right;
+    int count = 0;
+    for (int c = leftCol_, x = FixedWidth(); c < colCount_; ++c) {
+        x += ColExtent(c);
+        if (x > right)
+            break;
+        x += GridLineWidth;
+        ++count;
+    }
+    return std::max(1, count);
+}
+
+int TDrawGrid::VisibleRowCount() const {
+    const int bottom = CellsRect().Bottom;
+    int count = 0;
+    for (int r = topRow_, y = FixedHeight(); r < rowCount_; ++r) {
+        y += RowExtent(r);
+        if (y > bottom)
+            break;
+        y += GridLineWidth;
+        ++count;
+    }
+    return std::max(1, count);
+}
+
+void TDrawGrid::ClampInView(int col, int row) {
+    const TRect cells = CellsRect();
+    int left = leftCol_, top = topRow_;
+    // A grid not laid out yet (no room for a cell) keeps its scroll position.
+    if (col >= fixedCols_ && cells.Right > FixedWidth()) {
+        if (col < leftCol_)
+            left = col;
+        else if (col >= leftCol_ + VisibleColCount())
+            left = FirstColFitting(col);
+    }
+    if (row >= fixedRows_ && cells.Bottom > FixedHeight()) {
+        if (row < topRow_)
+            top = row;
+        else if (row >= topRow_ + VisibleRowCount())
+            top = FirstRowFitting(row);
+    }
+    MoveTopLeft(left, top);
+}
+
+TScrollAxis TDrawGrid::ScrollAxisOf(bool vertical) const {
+    TScrollAxis axis;
+    if (vertical) {
+        axis.Max = std::max(0, FirstRowFitting(rowCount_ - 1) - fixedRows_);
+        axis.Position = std::clamp(topRow_ - fixedRows_, 0, axis.Max);
+        axis.Page = VisibleRowCount();
+    } else {
+        axis.Max = std::max(0, FirstColFitting(colCount_ - 1) - fixedCols_);
+        axis.Position = std::clamp(leftCol_ - fixedCols_, 0, axis.Max);
+        axis.Page = VisibleColCount();
+    }
+    return axis;
+}
+
+void TDrawGrid::ScrollAxisTo(bool vertical, int position) {
+    const TScrollAxis axis = ScrollAxisOf(vertical);
+    position = std::clamp(position, 0, axis.Max);
+    if (vertical)
+        SetTopRow(fixedRows_ + position);
+    else
+        SetLeftCol(fixedCols_ + position);
 }
 
 TRect TDrawGrid::CellRect(int col, int row) const {
     if (!InGrid(col, row))
         return TRect{};
+    // Scrolled out before the first shown column or row.
+    if ((col >= fixedCols_ && col < leftCol_) || (row >= fixedRows_ && row < topRow_))
+        return TRect{};
     const int x = ColLeft(col);
     const int y = RowTop(row);
-    return TRect{x, y, x + std::max(0, colWidths_[static_cast<size_t>(col)]),
-                 y + std::max(0, rowHeights_[static_cast<size_t>(row)])};
+    return TRect{x, y, x + ColExtent(col), y + RowExtent(row)};
 }
 
 void TDrawGrid::MouseToCell(int x, int y, int& col, int& row) const {
     col = -1;
     row = -1;
-    if (x < 0 || y < 0)
+    // The bars (and the corner between them) hold no cell.
+    const TPoint p{x, y};
+    if (x < 0 || y < 0 || (ClientRect().Contains(p) && !CellsRect().Contains(p)))
         return;
     // A cell's grid line counts as part of the cell.
-    int left = 0;
-    for (int c = 0; c < colCount_; ++c) {
-        left += std::max(0, colWidths_[static_cast<size_t>(c)]) + GridLineWidth;
-        if (x < left) {
-            col = c;
-            break;
+    auto find = [](int at, int fixed, int first, int count, auto extent, int line) {
+        int edge = 0;
+        for (int i = 0; i < fixed; ++i) {
+            edge += extent(i) + line;
+            if (at < edge)
+                return i;
         }
-    }
-    int top = 0;
-    for (int r = 0; r < rowCount_; ++r) {
-        top += std::max(0, rowHeights_[static_cast<size_t>(r)]) + GridLineWidth;
-        if (y < top) {
-            row = r;
-            break;
+        for (int i = first; i < count; ++i) {
+            edge += extent(i) + line;
+            if (at < edge)
+                return i;
         }
-    }
-    if (col < 0 || row < 0) {
-        col = -1;
-        row = -1;
+        return -1;
+    };
+    const int c = find(
+        x, fixedCols_, leftCol_, colCount_, [this](int i) { return ColExtent(i); }, GridLineWidth);
+    const int r = find(
+        y, fixedRows_, topRow_, rowCount_, [this](int i) { return RowExtent(i); }, GridLineWidth);
+    if (c >= 0 && r >= 0) {
+        col = c;
+        row = r;
     }
 }
 
@@ -229,6 +398,47 @@ bool TDrawGrid::UserEditCell(int col, int row, const UnicodeString& text) {
     return true;
 }
 
+void TDrawGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsPress(button, x, y))
+        return;
+    TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TDrawGrid::MouseMove(TShiftState shift, int x, int y) {
+    if (ScrollBarsDrag(x, y))
+        return;
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+void TDrawGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsRelease(x, y))
+        return;
+    TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TDrawGrid::Click() {
+    if (!ScrollBarsTakeClick())
+        TCustomControl::Click();
+}
+
+void TDrawGrid::DblClick() {
+    if (!ScrollBarsTakeClick())
+        TCustomControl::DblClick();
+}
+
+bool TDrawGrid::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    const int notches = wheelDelta / 120;
+    for (int i = 0; i < std::abs(notches) && Enabled(); ++i) {
+        if (notches < 0 && row_ < rowCount_ - 1)
+            SetRow(row_ + 1);
+        else if (notches > 0 && row_ > fixedRows_)
+            SetRow(row_ - 1);
+    }
+    return true;
+}
+
 UnicodeString TDrawGrid::GetEditText(int col, int row) {
     UnicodeString value;
     if (OnGetEditText && !Destroying())
@@ -254,10 +464,25 @@ void TDrawGrid::Paint(TCanvas& canvas) {
     canvas.Brush.Color = Color();
     canvas.FillRect(ClientRect());
     const bool focused = Focused();
-    for (int r = 0; r < rowCount_; ++r) {
-        for (int c = 0; c < colCount_; ++c) {
+    const TRect cells = CellsRect();
+    // The fixed cells, then the scrollable ones from the scroll position,
+    // as far as they reach into the cells' area.
+    auto shown = [](int fixed, int first, int count, auto start, int end) {
+        std::vector<int> shown;
+        for (int i = 0; i < count && i < fixed; ++i)
+            shown.push_back(i);
+        for (int i = first; i < count && start(i) < end; ++i)
+            shown.push_back(i);
+        return shown;
+    };
+    const std::vector<int> rows = shown(
+        fixedRows_, topRow_, rowCount_, [this](int r) { return RowTop(r); }, cells.Bottom);
+    const std::vector<int> cols = shown(
+        fixedCols_, leftCol_, colCount_, [this](int c) { return ColLeft(c); }, cells.Right);
+    for (const int r : rows) {
+        for (const int c : cols) {
             const TRect rect = CellRect(c, r);
-            if (rect.Left >= ClientWidth() || rect.Top >= ClientHeight())
+            if (rect.Left >= cells.Right || rect.Top >= cells.Bottom)
                 continue;
             TGridDrawState state;
             const bool fixed = c < fixedCols_ || r < fixedRows_;
@@ -288,6 +513,8 @@ void TDrawGrid::Paint(TCanvas& canvas) {
             }
         }
     }
+    // Drawn last: the bars cover what runs past the cells' area.
+    PaintScrollBars(canvas);
 }
 
 // -------------------------------------------------------------- string grid

@@ -1,13 +1,18 @@
 // Grids: a table of cells with fixed (heading) rows and columns, the current
 // cell, owner drawing, and (string grid) a text and an object per cell.
 //
-// The grid does not scroll: cell rectangles are laid out from the top-left
-// corner, columns left to right and rows top to bottom, each followed by a
-// grid line of GridLineWidth pixels.
+// Cells are laid out columns left to right and rows top to bottom, each
+// followed by a grid line of GridLineWidth pixels: first the fixed ones at
+// the top-left corner, then the scrollable ones from LeftCol and TopRow.
+// Scroll bars (ScrollBars.h) show, as far as ScrollBars allows them, while
+// the cells reach past the client area; the rows scroll by the bar, and the
+// wheel moves the current row, as the class library's grids do.
 #pragma once
 
 #include "ControlCanvas.h"
 #include "Controls.h"
+#include "ScrollBars.h"
+#include "StdCtrls.h"
 
 #include <functional>
 #include <vector>
@@ -74,7 +79,7 @@ private:
 };
 
 // A grid whose cells the owner draws in OnDrawCell.
-class TDrawGrid : public TCustomControl {
+class TDrawGrid : public TCustomControl, public TInnerScrollBars {
 public:
     explicit TDrawGrid(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TDrawGrid"; }
@@ -100,7 +105,8 @@ public:
     int GridLineWidth = 1;
 
     // The current cell. Setting it from code asks OnSelectCell, which may
-    // refuse; EInvalidGridOperation outside the grid.
+    // refuse; EInvalidGridOperation outside the grid. A new current cell is
+    // scrolled into view.
     int Col() const { return col_; }
     void SetCol(int col);
     int Row() const { return row_; }
@@ -110,12 +116,19 @@ public:
     TColor FixedColor = clBtnFace;
     bool DefaultDrawing = true;
     bool EditorMode = false;
+    TScrollStyle ScrollBars = ssBoth;
 
-    // Cell under a client point; -1, -1 outside the cells.
+    // Cell under a client point (from the scroll position, also past the
+    // client area); -1, -1 outside the cells and on the bars.
     void MouseToCell(int x, int y, int& col, int& row) const;
     TGridCoord MouseCoord(int x, int y) const;
-    // Cell rectangle without its grid lines; empty outside the grid.
+    // Cell rectangle without its grid lines, where it is laid out from the
+    // scroll position (past the client area for cells beyond its end);
+    // empty outside the grid and for cells scrolled out before LeftCol or
+    // TopRow.
     TRect CellRect(int col, int row) const;
+    // The part of the client area the cells are drawn in (without the bars).
+    TRect CellsRect() const;
 
     // The user clicks a cell: a fixed cell or one OnSelectCell refuses stays
     // unchosen; otherwise it becomes current. OnClick runs either way, as
@@ -138,16 +151,28 @@ public:
     TSetEditEvent OnSetEditText;
     TFixedCellClickEvent OnFixedCellClick;
 
-    // The first scrollable column and row shown. The stand-in lays cells out
-    // from the corner whatever they are; they are kept for the program and
-    // a change runs OnTopLeftChanged. Held within the scrollable cells.
+    // The first scrollable column and row shown; a change runs
+    // OnTopLeftChanged. Held within the scrollable cells; the bars scroll no
+    // further than to show the last column and row wholly.
     int LeftCol() const { return leftCol_; }
     void SetLeftCol(int col);
     int TopRow() const { return topRow_; }
     void SetTopRow(int row);
     TNotifyEvent OnTopLeftChanged;
+    // Scrollable columns and rows wholly in view from LeftCol and TopRow
+    // (at least one).
+    int VisibleColCount() const;
+    int VisibleRowCount() const;
 
     void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Click() override;
+    void DblClick() override;
+    // Unhandled by OnMouseWheel, each notch makes the next row (toward the
+    // user) or the one before current, as OnSelectCell allows.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 
 protected:
     // Draws one cell on Canvas(), whose brush and font are already set.
@@ -160,15 +185,37 @@ protected:
         return col >= 0 && row >= 0 && col < colCount_ && row < rowCount_;
     }
 
+    TRect ScrollClientRect() const override { return ClientRect(); }
+    bool ScrollBarShown(bool vertical) const override;
+    TScrollAxis ScrollAxisOf(bool vertical) const override;
+    void ScrollAxisTo(bool vertical, int position) override;
+
 private:
     bool SelectCell(int col, int row);
     void MoveCurrent(int col, int row);
     void ClampCurrent();
-    // Sets the first shown column or row (field) within the scrollable
-    // cells; a change runs OnTopLeftChanged.
-    void MoveTopLeft(int& field, int value, int fixed, int count);
+    // Sets the first shown column and row within the scrollable cells; a
+    // change runs OnTopLeftChanged once.
+    void MoveTopLeft(int left, int top);
+    // Scrolls the least so that the cell is wholly in view (as far as it
+    // fits).
+    void ClampInView(int col, int row);
+    // The extent of a column or row, its grid line left out.
+    int ColExtent(int col) const;
+    int RowExtent(int row) const;
+    int FixedWidth() const;
+    int FixedHeight() const;
+    // Where a column or row starts from the scroll position (before the
+    // fixed cells' end for one scrolled out).
     int ColLeft(int col) const;
     int RowTop(int row) const;
+    // Whether all scrollable columns (rows) fit into that width (height).
+    bool ColsFit(int width) const;
+    bool RowsFit(int height) const;
+    // The first scrollable column (row) from which the cells up to last
+    // fit wholly into the cells' area; last itself when it alone does not.
+    int FirstColFitting(int last) const;
+    int FirstRowFitting(int last) const;
 
     int colCount_ = 5;
     int rowCount_ = 5;

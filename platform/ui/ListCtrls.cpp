@@ -162,15 +162,68 @@ TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner) {
     SetBounds(0, 0, 121, 97);
 }
 
+bool TListBox::ScrollBarShown(bool vertical) const {
+    const int h = ItemHeight > 0 ? ItemHeight : 1;
+    return vertical && static_cast<long long>(items_.Count()) * h > ClientHeight();
+}
+
+TRect TListBox::ItemsRect() const {
+    return ScrollContentRect();
+}
+
+int TListBox::PageRows() const {
+    const int h = ItemHeight > 0 ? ItemHeight : 1;
+    return std::max(1, ItemsRect().Height() / h);
+}
+
+int TListBox::TopIndex() const {
+    return std::clamp(topIndex_, 0, std::max(0, items_.Count() - PageRows()));
+}
+
+void TListBox::SetTopIndex(int index) {
+    const int before = TopIndex();
+    topIndex_ = std::max(0, index);
+    topIndex_ = TopIndex();
+    if (topIndex_ != before)
+        Invalidate();
+}
+
+TScrollAxis TListBox::ScrollAxisOf(bool vertical) const {
+    TScrollAxis axis;
+    if (!vertical)
+        return axis;
+    axis.Position = TopIndex();
+    axis.Page = PageRows();
+    axis.Max = std::max(0, items_.Count() - axis.Page);
+    return axis;
+}
+
+void TListBox::ScrollAxisTo(bool vertical, int position) {
+    if (vertical)
+        SetTopIndex(position);
+}
+
+void TListBox::SetItemIndex(int index) {
+    TCustomListControl::SetItemIndex(index);
+    if (itemIndex_ < 0)
+        return;
+    const int top = TopIndex();
+    if (itemIndex_ < top)
+        SetTopIndex(itemIndex_);
+    else if (itemIndex_ >= top + PageRows())
+        SetTopIndex(itemIndex_ - PageRows() + 1);
+}
+
 TRect TListBox::ItemRect(int index) const {
     const int h = ItemHeight > 0 ? ItemHeight : 1;
-    return TRect{0, index * h, ClientWidth(), (index + 1) * h};
+    const int row = index - TopIndex();
+    return TRect{0, row * h, ItemsRect().Right, (row + 1) * h};
 }
 
 int TListBox::ItemAtPos(TPoint pos, bool existing) const {
     const int h = ItemHeight > 0 ? ItemHeight : 1;
-    if (pos.Y >= 0 && pos.X >= 0 && pos.X < ClientWidth()) {
-        const int index = pos.Y / h;
+    if (pos.Y >= 0 && pos.X >= 0 && pos.X < ItemsRect().Right) {
+        const int index = TopIndex() + pos.Y / h;
         if (index < items_.Count())
             return index;
     }
@@ -184,14 +237,62 @@ void TListBox::UserSelect(int index) {
     Click();
 }
 
+void TListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsPress(button, x, y))
+        return;
+    TCustomListControl::MouseDown(button, shift, x, y);
+}
+
+void TListBox::MouseMove(TShiftState shift, int x, int y) {
+    if (ScrollBarsDrag(x, y))
+        return;
+    TCustomListControl::MouseMove(shift, x, y);
+}
+
+void TListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsRelease(x, y))
+        return;
+    TCustomListControl::MouseUp(button, shift, x, y);
+}
+
+void TListBox::Click() {
+    if (!ScrollBarsTakeClick())
+        TCustomListControl::Click();
+}
+
+void TListBox::DblClick() {
+    if (!ScrollBarsTakeClick())
+        TCustomListControl::DblClick();
+}
+
+bool TListBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    if (ScrollAxisOf(true).Max > 0) {
+        ScrollByWheel(true, wheelDelta);
+        return true;
+    }
+    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
+}
+
+void TListBox::PaintItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+    const bool ownerDraw =
+        Style == lbOwnerDrawFixed || Style == lbOwnerDrawVariable || Style == lbVirtualOwnerDraw;
+    if (ownerDraw) {
+        DrawItem(index, rect, state);
+        return;
+    }
+    canvas.FillRect(rect);
+    canvas.TextOut(rect.Left + 2, rect.Top, items_[index]);
+}
+
 void TListBox::Paint(TCanvas& canvas) {
     TControlCanvas::PaintScope scope(canvas_, canvas, Font());
     PaintBox(canvas, Color(), true, false);
-    const bool ownerDraw =
-        Style == lbOwnerDrawFixed || Style == lbOwnerDrawVariable || Style == lbVirtualOwnerDraw;
-    for (int i = 0; i < items_.Count(); ++i) {
-        TRect r = ItemRect(i);
-        if (r.Top >= ClientHeight())
+    const int bottom = ItemsRect().Bottom;
+    for (int i = TopIndex(); i < items_.Count(); ++i) {
+        const TRect r = ItemRect(i);
+        if (r.Top >= bottom)
             break;
         TOwnerDrawState state;
         if (i == itemIndex_)
@@ -200,13 +301,10 @@ void TListBox::Paint(TCanvas& canvas) {
             state << odDisabled;
         canvas.Brush.Color = i == itemIndex_ ? clHighlight : Color();
         canvas.Font.Color = i == itemIndex_ ? clHighlightText : Font().Color;
-        if (ownerDraw) {
-            DrawItem(i, r, state);
-        } else {
-            canvas.FillRect(r);
-            canvas.TextOut(r.Left + 2, r.Top, items_[i]);
-        }
+        PaintItem(canvas, i, r, state);
     }
+    // Drawn last: the bar covers what runs past the items' area.
+    PaintScrollBars(canvas);
 }
 
 // --------------------------------------------------------------- combo box

@@ -6,6 +6,7 @@
 #include "Classes.h"
 #include "ControlCanvas.h"
 #include "Controls.h"
+#include "ScrollBars.h"
 
 #include <functional>
 
@@ -115,22 +116,59 @@ enum TListBoxStyle {
     lbVirtualOwnerDraw
 };
 
-class TListBox : public TCustomListControl {
+// Rows of ItemHeight pixels drawn from TopIndex. A vertical scroll bar
+// shows while the items are higher than the client area (ScrollBars.h); the
+// wheel scrolls them, and an item chosen from code or by the user is
+// scrolled into view.
+class TListBox : public TCustomListControl, public TInnerScrollBars {
 public:
     explicit TListBox(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TListBox"; }
 
     TListBoxStyle Style = lbStandard;
 
-    // The item at a point of the client area; -1 (or, when existing is
-    // false, the count) below the last item.
+    // The item on the first row; set, it is held so that the rows below are
+    // filled as far as the items reach.
+    int TopIndex() const;
+    void SetTopIndex(int index);
+    // Rows that fit wholly into the items' area (at least one).
+    int PageRows() const;
+    // The part of the client area the items are drawn in (left of the bar).
+    TRect ItemsRect() const;
+
+    // Also brings the chosen item into view.
+    void SetItemIndex(int index) override;
+
+    // The item at a point, counted from the top row; -1 (or, when existing
+    // is false, the count) below the last item and on the bar.
     int ItemAtPos(TPoint pos, bool existing) const;
+    // Where the item's row lies, counted from the top row (above the client
+    // area for items scrolled out).
     TRect ItemRect(int index) const;
 
     // The user clicks an item: it becomes chosen, then OnClick runs.
     void UserSelect(int index);
 
     void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Click() override;
+    void DblClick() override;
+    // Unhandled by OnMouseWheel, the wheel scrolls the items.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+
+protected:
+    // Draws one item on the canvas, whose brush and font show its state.
+    virtual void PaintItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
+
+    TRect ScrollClientRect() const override { return ClientRect(); }
+    bool ScrollBarShown(bool vertical) const override;
+    TScrollAxis ScrollAxisOf(bool vertical) const override;
+    void ScrollAxisTo(bool vertical, int position) override;
+
+private:
+    int topIndex_ = 0;
 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };

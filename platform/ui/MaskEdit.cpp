@@ -1,5 +1,8 @@
 #include "MaskEdit.h"
 
+#include "Clipboard.h"
+
+#include <algorithm>
 #include <cwctype>
 
 TMaskEdit::TMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
@@ -177,36 +180,85 @@ void TMaskEdit::TypeText(const UnicodeString& chars) {
         if (ReadOnly || !Enabled() || Destroying())
             return;
         KeyPress(key);
-        if (key == 0)
-            continue;
-        std::u16string content = content_;
-        const int caret = CaretToPlace(SelStart());
-        if (key == u'\b') {
-            int i = caret - 1;
-            while (i >= 0 && places_[i].maskChar == 0)
-                --i;
-            if (i < 0)
-                continue;
-            content[i] = 0;
-            Store(content);
-            Modified = true;
-            SetSelStart(PlaceToCaret(i));
-            continue;
-        }
-        if (caret < static_cast<int>(places_.size()) && places_[caret].maskChar == 0 &&
-            places_[caret].literal == key) {
-            SetSelStart(PlaceToCaret(caret + 1));
-            continue;
-        }
-        const int i = NextInputPlace(caret);
-        if (i < 0 || !Accepts(places_[i], key))
-            continue;
-        content[i] = key;
+        if (key != 0)
+            Put(key);
+    }
+}
+
+void TMaskEdit::Put(char16_t key) {
+    // A character typed over a selection replaces it: its places empty
+    // first, and backspace only empties them.
+    if (SelLength() > 0) {
+        BlankSelection();
+        if (key == u'\b')
+            return;
+    }
+    std::u16string content = content_;
+    const int caret = CaretToPlace(SelStart());
+    if (key == u'\b') {
+        int i = caret - 1;
+        while (i >= 0 && places_[i].maskChar == 0)
+            --i;
+        if (i < 0)
+            return;
+        content[i] = 0;
         Store(content);
         Modified = true;
-        // The caret stands after the place and any literals that follow.
-        const int next = NextInputPlace(i + 1);
-        SetSelStart(PlaceToCaret(next < 0 ? static_cast<int>(places_.size()) : next));
+        SetSelStart(PlaceToCaret(i));
+        return;
+    }
+    if (caret < static_cast<int>(places_.size()) && places_[caret].maskChar == 0 &&
+        places_[caret].literal == key) {
+        SetSelStart(PlaceToCaret(caret + 1));
+        return;
+    }
+    const int i = NextInputPlace(caret);
+    if (i < 0 || !Accepts(places_[i], key))
+        return;
+    content[i] = key;
+    Store(content);
+    Modified = true;
+    // The caret stands after the place and any literals that follow.
+    const int next = NextInputPlace(i + 1);
+    SetSelStart(PlaceToCaret(next < 0 ? static_cast<int>(places_.size()) : next));
+}
+
+void TMaskEdit::ClearSelection() {
+    if (places_.empty()) {
+        TEdit::ClearSelection();
+        return;
+    }
+    if (ReadOnly || SelLength() == 0)
+        return;
+    BlankSelection();
+}
+
+void TMaskEdit::BlankSelection() {
+    const int start = SelStart();
+    const int last = std::min(CaretToPlace(start + SelLength()), static_cast<int>(places_.size()));
+    std::u16string content = content_;
+    for (int i = CaretToPlace(start); i < last; ++i)
+        if (places_[i].maskChar != 0)
+            content[i] = 0;
+    Store(content);
+    Modified = true;
+    SetSelStart(start);
+}
+
+void TMaskEdit::PasteFromClipboard() {
+    if (places_.empty()) {
+        TEdit::PasteFromClipboard();
+        return;
+    }
+    if (ReadOnly || !Clipboard()->HasFormat(CF_TEXT))
+        return;
+    const UnicodeString text = Clipboard()->AsText();
+    ClearSelection();
+    for (char16_t c : text.u16()) {
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (c >= u' ')
+            Put(c);
     }
 }
 

@@ -40,7 +40,13 @@ public:
     // from the caret on (a typed literal skips to after its place); a
     // character the place does not accept is dropped; backspace (8) blanks
     // the place before the caret.
-    void TypeText(const UnicodeString& chars);
+    void TypeText(const UnicodeString& chars) override;
+    // With a mask, deleting blanks the selected places (the literals stay)
+    // and leaves the caret at the selection's start; pasting puts the
+    // clipboard's characters into the places from there on as typing does,
+    // without KeyPress.
+    void ClearSelection() override;
+    void PasteFromClipboard() override;
 
     // Throws EDBEditError when a required place is blank.
     void ValidateEdit();
@@ -58,6 +64,10 @@ private:
     static bool Accepts(const Place& place, char16_t c);
     // Stores the places' content and the value it gives.
     void Store(const std::u16string& content);
+    // One typed character after KeyPress.
+    void Put(char16_t key);
+    // Empties the selected places; the caret goes to the selection's start.
+    void BlankSelection();
     int NextInputPlace(int from) const;
     int CaretToPlace(int caret) const;
     int PlaceToCaret(int place) const;

@@ -161,6 +161,62 @@ void TPopupMenu::Popup(int x, int y) {
         PopupMenuShowHandler(this, x, y);
 }
 
+// ------------------------------------------------------------ accelerators
+
+char16_t MenuAccelerator(const UnicodeString& caption) {
+    int at = 0;
+    const UnicodeString shown = MenuCaptionText(caption, &at);
+    return at > 0 ? shown[at] : 0;
+}
+
+bool MenuAcceleratorMatches(char16_t accelerator, char16_t typed) {
+    // Letters of ASCII and Latin-1 (the umlauts) in either case.
+    auto upper = [](char16_t c) -> char16_t {
+        if (c >= u'a' && c <= u'z')
+            return static_cast<char16_t>(c - 32);
+        if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            return static_cast<char16_t>(c - 32);
+        return c;
+    };
+    return accelerator != 0 && upper(accelerator) == upper(typed);
+}
+
+UnicodeString MenuCaptionText(const UnicodeString& caption, int* accelerator) {
+    if (accelerator)
+        *accelerator = 0;
+    UnicodeString shown;
+    const int n = caption.Length();
+    for (int i = 1; i <= n; ++i) {
+        const char16_t c = caption[i];
+        if (c == u'&' && i < n) {
+            ++i;
+            if (caption[i] != u'&' && accelerator && *accelerator == 0)
+                *accelerator = shown.Length() + 1;
+            shown += UnicodeString(caption[i], 1);
+            continue;
+        }
+        // A lone "&" at the end marks nothing and is not shown.
+        if (c != u'&')
+            shown += UnicodeString(c, 1);
+    }
+    return shown;
+}
+
+void DrawMenuCaption(TCanvas& canvas, const TRect& r, int x, int y, const UnicodeString& caption) {
+    int at = 0;
+    const UnicodeString shown = MenuCaptionText(caption, &at);
+    canvas.TextRect(r, x, y, shown);
+    if (at == 0)
+        return;
+    const int left = x + canvas.TextWidth(shown.SubString(1, at - 1));
+    const int width = canvas.TextWidth(shown.SubString(at, 1));
+    const int line = std::min(y + canvas.TextHeight(shown) - 1, r.Bottom - 1);
+    canvas.Pen.Color = canvas.Font.Color;
+    canvas.Pen.Width = 1;
+    canvas.MoveTo(left, line);
+    canvas.LineTo(left + width, line);
+}
+
 // ---------------------------------------------------------------- menu bar
 
 namespace {
@@ -178,7 +234,7 @@ template <class F> void ForEachBarItem(const TForm* form, F f) {
         TMenuItem* item = root->Items(i);
         if (!item || !item->Visible)
             continue;
-        const int w = measure.TextWidth(item->Caption()) + 2 * kBarPadding;
+        const int w = measure.TextWidth(MenuCaptionText(item->Caption())) + 2 * kBarPadding;
         if (f(item, TRect{x, 0, x + w, kMenuBarHeight}))
             return;
         x += w;
@@ -229,7 +285,7 @@ void PaintMenuBar(const TForm* form, TCanvas& canvas) {
         canvas.FillRect(r);
         canvas.Font.Color = !item->Enabled ? clGrayText : open ? clHighlightText : clMenuText;
         const int y = std::max(0, (kMenuBarHeight - canvas.TextHeight(item->Caption())) / 2);
-        canvas.TextRect(r, r.Left + kBarPadding, y, item->Caption());
+        DrawMenuCaption(canvas, r, r.Left + kBarPadding, y, item->Caption());
         return false;
     });
 }

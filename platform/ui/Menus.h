@@ -119,6 +119,18 @@ TRect MenuBarItemRect(const TForm* form, const TMenuItem* item);
 TMenuItem* MenuBarItemAt(const TForm* form, TPoint p);
 void PaintMenuBar(const TForm* form, TCanvas& canvas);
 
+// A caption's accelerator: the character after its first single "&" ("&&"
+// stands for "&" itself); 0 when it has none.
+char16_t MenuAccelerator(const UnicodeString& caption);
+// Whether a typed character picks the accelerator (a letter in either case).
+bool MenuAcceleratorMatches(char16_t accelerator, char16_t typed);
+// The caption as shown, without its "&" marks; accelerator (when given) gets
+// the shown text's 1-based position of the accelerator, 0 when none.
+UnicodeString MenuCaptionText(const UnicodeString& caption, int* accelerator = nullptr);
+// Draws the caption's shown text at (x, y) within r, its accelerator
+// underlined, in the canvas' font.
+void DrawMenuCaption(TCanvas& canvas, const TRect& r, int x, int y, const UnicodeString& caption);
+
 class TPopupMenu;
 // Shows an opened pop-up menu on a screen (the desktop unit sets it);
 // unset (headless), an opened menu waits for a test's Click.

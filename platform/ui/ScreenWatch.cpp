@@ -4,7 +4,9 @@
 #include "SysUtils.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 UnicodeString SafeScreenFileName(const UnicodeString& caption) {
     UnicodeString out;
@@ -135,16 +137,28 @@ int TScreenWatch::DrawForms() {
         alive.insert(Screen->Forms(i));
     for (auto it = names_.begin(); it != names_.end();)
         it = alive.count(it->first) ? std::next(it) : names_.erase(it);
+    for (auto it = failed_.begin(); it != failed_.end();)
+        it = alive.count(*it) ? std::next(it) : failed_.erase(it);
     int written = 0;
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TForm* form = Screen->Forms(i);
         if (!form || !form->Visible() || form->Width() <= 0 || form->Height() <= 0)
             continue;
         const UnicodeString name = NameFor(form);
-        if (form->DrawToPng(screenDir_ + "/" + name + ".png"))
-            ++written;
-        if (pageForms_.count(name))
-            written += DrawPages(form, name);
+        // A window that cannot be drawn (a bitmap too large for its size)
+        // loses its pictures only; the others are drawn, the program goes
+        // on, and the failure is said once until the window draws again.
+        try {
+            if (form->DrawToPng(screenDir_ + "/" + name + ".png"))
+                ++written;
+            if (pageForms_.count(name))
+                written += DrawPages(form, name);
+            failed_.erase(form);
+        } catch (const std::exception& e) {
+            if (failed_.insert(form).second)
+                std::fprintf(stderr, "Fenster \"%s\" nicht gezeichnet: %s\n",
+                             form->Caption().ToUtf8().c_str(), e.what());
+        }
     }
     return written;
 }
@@ -157,14 +171,19 @@ int TScreenWatch::DrawPages(TForm* form, const UnicodeString& name) {
         return 0;
     TTabSheet* chosen = pages->ActivePage();
     int written = 0;
-    for (int i = 0; i < pages->PageCount(); ++i) {
-        TTabSheet* page = pages->Pages(i);
-        if (!page || page == chosen || !page->TabVisible() || !page->Enabled())
-            continue;
-        pages->SetActivePage(page);
-        if (form->DrawToPng(screenDir_ + "/" + name + "-" + SafeScreenFileName(page->Caption()) +
-                            ".png"))
-            ++written;
+    try {
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            TTabSheet* page = pages->Pages(i);
+            if (!page || page == chosen || !page->TabVisible() || !page->Enabled())
+                continue;
+            pages->SetActivePage(page);
+            if (form->DrawToPng(screenDir_ + "/" + name + "-" +
+                                SafeScreenFileName(page->Caption()) + ".png"))
+                ++written;
+        }
+    } catch (...) {
+        pages->SetActivePage(chosen);
+        throw;
     }
     pages->SetActivePage(chosen);
     return written;

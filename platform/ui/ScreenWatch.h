@@ -3,7 +3,9 @@
 //
 // - PX_SCREEN_DIR: once per second every visible form is drawn to a PNG in
 //   that directory, named after its caption cleaned to a safe file name; a
-//   form keeps its name for the run, and two forms never share one.
+//   form keeps its name for the run, and two forms never share one. A form
+//   whose drawing fails is said once on standard error and skipped; the
+//   others are drawn.
 // - PX_EXIT_AFTER: seconds (a number above 0) after which the application's
 //   OnExitAfter runs, or, without one, its main form is closed.
 // - PX_CLICK: "form name.control name" (component names): that control is
@@ -65,4 +67,6 @@ private:
     std::map<const TForm*, UnicodeString> names_;
     std::set<UnicodeString> used_;
     std::set<UnicodeString> pageForms_;
+    // Forms whose last drawing failed, said once.
+    std::set<const TForm*> failed_;
 };

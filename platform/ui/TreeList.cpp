@@ -386,6 +386,7 @@ void TcxTreeListNode::SetExpanded(bool expanded) {
 void TcxTreeListNode::MakeVisible() {
     for (TcxTreeListNode* p = parent_; p; p = p->parent_)
         p->SetExpanded(true);
+    tree_->ScrollIntoView(this);
 }
 
 TcxTreeListNode* TcxTreeListNode::GetPrevSibling() const {
@@ -636,6 +637,7 @@ void TcxTreeList::SetFocusedNode(TcxTreeListNode* node) {
         return;
     HideEditor();
     focused_ = node;
+    ScrollIntoView(node);
     FocusedNodeChanged();
     Fire(OnFocusedNodeChanged);
     Invalidate();
@@ -861,7 +863,112 @@ int TcxTreeList::StretchedX(int x) const {
             total += std::max(c->Width, 0);
     if (total <= 0)
         return x;
-    return static_cast<int>(static_cast<long long>(x) * std::max(ClientWidth(), 0) / total);
+    const int width = ClientWidth() - (ScrollBarShown(true) ? Size : 0);
+    return static_cast<int>(static_cast<long long>(x) * std::max(width, 0) / total);
+}
+
+int TcxTreeList::ColumnsWidth() const {
+    int width = 0;
+    for (const auto& c : columns_)
+        if (c->IsShown())
+            width += c->Width;
+    return width;
+}
+
+bool TcxTreeList::ScrollBarShown(bool vertical) const {
+    const long long rows = static_cast<long long>(ShownNodes().size()) * std::max(RowHeight, 0);
+    const int room = ClientHeight() - 2 * HeaderHeight;
+    bool vert = rows > room;
+    const bool horz = !ColumnAutoWidth && ColumnsWidth() > ClientWidth() - (vert ? Size : 0);
+    // The horizontal bar takes rows away and may call for the other.
+    if (horz && !vert)
+        vert = rows > room - Size;
+    return vertical ? vert : horz;
+}
+
+TRect TcxTreeList::RowsRect() const {
+    TRect r = ScrollContentRect();
+    r.Top = std::min(r.Bottom, 2 * HeaderHeight);
+    return r;
+}
+
+int TcxTreeList::PageRows() const {
+    return RowHeight > 0 ? std::max(1, RowsRect().Height() / RowHeight) : 1;
+}
+
+int TcxTreeList::ClampedTopRow(int rows) const {
+    return std::clamp(topRow_, 0, std::max(0, rows - PageRows()));
+}
+
+TcxTreeListNode* TcxTreeList::TopVisibleNode() const {
+    const auto shown = ShownNodes();
+    if (shown.empty())
+        return nullptr;
+    return shown[static_cast<std::size_t>(ClampedTopRow(static_cast<int>(shown.size())))];
+}
+
+void TcxTreeList::SetTopVisibleNode(TcxTreeListNode* node) {
+    const auto shown = ShownNodes();
+    const auto it = std::find(shown.begin(), shown.end(), node);
+    if (it == shown.end())
+        return;
+    topRow_ = static_cast<int>(it - shown.begin());
+    topRow_ = ClampedTopRow(static_cast<int>(shown.size()));
+    Invalidate();
+}
+
+int TcxTreeList::LeftPos() const {
+    const int width = ColumnAutoWidth ? 0 : ColumnsWidth();
+    return std::clamp(leftPos_, 0, std::max(0, width - ScrollContentRect().Width()));
+}
+
+void TcxTreeList::SetLeftPos(int pixels) {
+    leftPos_ = std::max(0, pixels);
+    leftPos_ = LeftPos();
+    Invalidate();
+}
+
+void TcxTreeList::ScrollIntoView(const TcxTreeListNode* node) {
+    const auto shown = ShownNodes();
+    const auto it = std::find(shown.begin(), shown.end(), node);
+    if (it == shown.end())
+        return;
+    const int row = static_cast<int>(it - shown.begin());
+    const int top = ClampedTopRow(static_cast<int>(shown.size()));
+    if (row < top)
+        topRow_ = row;
+    else if (row >= top + PageRows())
+        topRow_ = row - PageRows() + 1;
+    else
+        topRow_ = top;
+    Invalidate();
+}
+
+TScrollAxis TcxTreeList::ScrollAxisOf(bool vertical) const {
+    TScrollAxis axis;
+    if (vertical) {
+        const int rows = static_cast<int>(ShownNodes().size());
+        axis.Position = ClampedTopRow(rows);
+        axis.Page = PageRows();
+        axis.Max = std::max(0, rows - axis.Page);
+    } else {
+        const int width = ScrollContentRect().Width();
+        axis.Position = LeftPos();
+        axis.Page = std::max(1, width);
+        axis.Max = std::max(0, (ColumnAutoWidth ? 0 : ColumnsWidth()) - width);
+        axis.Line = std::max(1, Indent);
+    }
+    return axis;
+}
+
+void TcxTreeList::ScrollAxisTo(bool vertical, int position) {
+    if (vertical) {
+        topRow_ = std::max(0, position);
+        topRow_ = ClampedTopRow(static_cast<int>(ShownNodes().size()));
+        Invalidate();
+    } else {
+        SetLeftPos(position);
+    }
 }
 
 int TcxTreeList::RawColumnLeft(const TcxTreeListColumn* column) const {
@@ -902,8 +1009,11 @@ TRect TcxTreeList::CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) co
     const auto it = std::find(shown.begin(), shown.end(), node);
     if (it == shown.end())
         return TRect{};
-    const int row = static_cast<int>(it - shown.begin());
-    const int left = ColumnLeft(column);
+    const int row =
+        static_cast<int>(it - shown.begin()) - ClampedTopRow(static_cast<int>(shown.size()));
+    if (row < 0)
+        return TRect{};
+    const int left = ColumnLeft(column) - LeftPos();
     const int top = 2 * HeaderHeight + row * RowHeight;
     return TRect{left, top, left + ColumnWidth(column), top + RowHeight};
 }
@@ -934,14 +1044,16 @@ int TcxTreeList::ContentIndent(TcxTreeListNode* node, int stateIndex) const {
 
 TcxTreeListHitTest TcxTreeList::HitTest(int x, int y) const {
     TcxTreeListHitTest hit;
-    const int top = 2 * HeaderHeight;
-    if (x < 0 || y < top || x >= ClientWidth() || y >= ClientHeight() || RowHeight <= 0)
+    const TRect rows = RowsRect();
+    if (!rows.Contains(TPoint{x, y}) || RowHeight <= 0)
         return hit;
     const auto shown = ShownNodes();
-    const std::size_t row = static_cast<std::size_t>((y - top) / RowHeight);
+    const std::size_t row = static_cast<std::size_t>(ClampedTopRow(static_cast<int>(shown.size())) +
+                                                     (y - rows.Top) / RowHeight);
     if (row >= shown.size())
         return hit;
     hit.HitNode = shown[row];
+    x += LeftPos();
     for (const auto& c : columns_) {
         const int left = ColumnLeft(c.get());
         if (left >= 0 && x >= left && x < left + ColumnWidth(c.get())) {
@@ -960,6 +1072,8 @@ TcxTreeListHitTest TcxTreeList::HitTest(int x, int y) const {
 }
 
 void TcxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsPress(button, x, y))
+        return;
     if ((button == mbLeft || button == mbRight) && Enabled() && !Destroying()) {
         const TcxTreeListHitTest hit = HitTest(x, y);
         if (hit.HitNode) {
@@ -969,6 +1083,38 @@ void TcxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y
         }
     }
     TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TcxTreeList::MouseMove(TShiftState shift, int x, int y) {
+    if (ScrollBarsDrag(x, y))
+        return;
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+void TcxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (ScrollBarsRelease(x, y))
+        return;
+    TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TcxTreeList::Click() {
+    if (!ScrollBarsTakeClick())
+        TCustomControl::Click();
+}
+
+void TcxTreeList::DblClick() {
+    if (!ScrollBarsTakeClick())
+        TCustomControl::DblClick();
+}
+
+bool TcxTreeList::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
+        return true;
+    if (ScrollAxisOf(true).Max > 0) {
+        ScrollByWheel(true, wheelDelta);
+        return true;
+    }
+    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
 }
 
 void TcxTreeList::UserClickAt(int x, int y) {
@@ -1037,13 +1183,14 @@ void TcxTreeList::Paint(TCanvas& canvas) {
     canvas.Font = Font();
     canvas.Pen.Color = clSilver;
 
-    // Band headers, then column headers.
+    // Band headers, then column headers, scrolled with the columns.
+    const int shift = LeftPos();
     for (const auto& band : bands_) {
         int left = INT_MAX, right = INT_MIN;
         for (const auto& c : columns_)
             if (c->band_ == band.get() && c->IsShown()) {
-                left = std::min(left, ColumnLeft(c.get()));
-                right = std::max(right, ColumnLeft(c.get()) + ColumnWidth(c.get()));
+                left = std::min(left, ColumnLeft(c.get()) - shift);
+                right = std::max(right, ColumnLeft(c.get()) - shift + ColumnWidth(c.get()));
             }
         if (left > right)
             continue;
@@ -1052,7 +1199,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
     for (const auto& c : columns_) {
         if (!c->IsShown())
             continue;
-        const int left = ColumnLeft(c.get());
+        const int left = ColumnLeft(c.get()) - shift;
         PaintHeader(canvas,
                     TRect{left, HeaderHeight, left + ColumnWidth(c.get()), 2 * HeaderHeight},
                     c->Caption);
@@ -1060,14 +1207,19 @@ void TcxTreeList::Paint(TCanvas& canvas) {
 
     const TcxTreeListColumn* first = FirstShownColumn();
     const auto shown = ShownNodes();
-    for (std::size_t rowIndex = 0; rowIndex < shown.size(); ++rowIndex) {
+    const TRect rows = RowsRect();
+    const int topRow = ClampedTopRow(static_cast<int>(shown.size()));
+    for (std::size_t rowIndex = static_cast<std::size_t>(topRow); rowIndex < shown.size();
+         ++rowIndex) {
+        const int cellTop = rows.Top + (static_cast<int>(rowIndex) - topRow) * RowHeight;
+        if (cellTop >= rows.Bottom)
+            break;
         TcxTreeListNode* const row = shown[rowIndex];
         const int stateIndex = NodeStateIndex(row);
         for (const auto& c : columns_) {
             if (!c->IsShown())
                 continue;
-            const int cellLeft = ColumnLeft(c.get());
-            const int cellTop = 2 * HeaderHeight + static_cast<int>(rowIndex) * RowHeight;
+            const int cellLeft = ColumnLeft(c.get()) - shift;
             const TRect cell{cellLeft, cellTop, cellLeft + ColumnWidth(c.get()),
                              cellTop + RowHeight};
             const bool focusedCell = row == focused_ && c.get() == focusedColumn_;
@@ -1153,4 +1305,6 @@ void TcxTreeList::Paint(TCanvas& canvas) {
             }
         }
     }
+    // Drawn last: the bars cover what runs past the rows' area.
+    PaintScrollBars(canvas);
 }

@@ -6,6 +6,10 @@
 // level in the first column while the parent is expanded; rows start
 // expanded, so a list that never collapses a row shows every row.
 // OnCanFocusNode may keep rows (e.g. group rows) from taking the focus.
+// Rows are drawn from TopVisibleNode and the columns from LeftPos: scroll
+// bars (ScrollBars.h) show while the rows are higher or the columns wider
+// than the room below the headers, the wheel scrolls the rows, and a row
+// that takes the focus or is made visible is scrolled into view.
 //
 // Values set from code are stored as given. A user's edit (UserEdit) goes
 // through the editor: OnEditing may refuse it, spin columns clamp the value
@@ -18,6 +22,7 @@
 #include "Classes.h"
 #include "ControlCanvas.h"
 #include "Controls.h"
+#include "ScrollBars.h"
 #include "StdCtrls.h"
 
 #include <functional>
@@ -263,8 +268,8 @@ public:
     // their values, their own Expanded and the focus). Rows start expanded.
     bool Expanded() const { return expanded_; }
     void SetExpanded(bool expanded);
-    // Expands every parent row, so that the row stands in the drawn grid
-    // unless it or a parent is hidden (the table here needs no scrolling).
+    // Expands every parent row and scrolls the row into view (unless it or
+    // a parent is hidden).
     void MakeVisible();
     TcxTreeListNode* GetPrevSibling() const;
     TcxTreeListNode* GetNextSibling() const;
@@ -327,7 +332,7 @@ using TcxCustomDrawDataCellEvent =
     std::function<void(TcxTreeList* Sender, TCanvas& ACanvas, TcxTreeListNode* ANode,
                        TcxTreeListColumn* AColumn, const TRect& ARect, bool& Done)>;
 
-class TcxTreeList : public TCustomControl {
+class TcxTreeList : public TCustomControl, public TInnerScrollBars {
 public:
     explicit TcxTreeList(TComponent* AOwner);
     ~TcxTreeList() override;
@@ -351,6 +356,18 @@ public:
     TcxTreeListNode* LastNode() const { return nodes_.empty() ? nullptr : nodes_.back().get(); }
     // The first row in display order (the first top-level row).
     TcxTreeListNode* TopNode() const { return nodes_.empty() ? nullptr : nodes_.front().get(); }
+    // The row drawn first; set, a shown row goes to the top as far as the
+    // rows below it fill the view (others are ignored).
+    TcxTreeListNode* TopVisibleNode() const;
+    void SetTopVisibleNode(TcxTreeListNode* node);
+    // Pixels the columns are scrolled to the left (within their width).
+    int LeftPos() const;
+    void SetLeftPos(int pixels);
+    // Rows that fit wholly below the headers (at least one).
+    int PageRows() const;
+    // Where the rows are drawn: below the headers, left of and above the
+    // bars.
+    TRect RowsRect() const;
     // Appends a top-level row with empty values (sorted at the next sort).
     TcxTreeListNode* Add();
     // Appends a child row to a row of this list (a top-level row for
@@ -423,8 +440,14 @@ public:
     // or the target refused.
     bool UserDragNode(TcxTreeListNode* node, TControl* target, int x, int y);
     // A mouse button (left or right) goes down on a row: the row and the
-    // column under it are focused.
+    // column under it are focused. A press on a scroll bar scrolls.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Click() override;
+    void DblClick() override;
+    // Unhandled by OnMouseWheel, the wheel scrolls the rows.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 
     int RowHeight = 18;
     int HeaderHeight = 18;
@@ -443,13 +466,15 @@ public:
     // The rows drawn, in display order (hidden rows, their children and the
     // children of collapsed rows left out).
     std::vector<TcxTreeListNode*> ShownNodes() const;
-    // Columns share the client width in proportion to their Width.
+    // Columns share the client width (left of a vertical bar) in proportion
+    // to their Width.
     bool ColumnAutoWidth = false;
     // Drawn width of a shown column (its Width, or its share of the client
     // width with ColumnAutoWidth); 0 for a hidden or foreign column.
     int ColumnWidth(const TcxTreeListColumn* column) const;
-    // Layout of the drawn grid (control coordinates), empty when the row,
-    // the column or its band is hidden.
+    // Layout of the drawn grid (control coordinates) from the scroll
+    // position, past the rows' area for rows below it; empty when the row,
+    // the column or its band is hidden and for rows scrolled out above.
     TRect CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) const;
 
     TNotifyEvent OnSorted;
@@ -473,6 +498,11 @@ protected:
     virtual void FocusedNodeChanged() {}
     virtual void EditValuePosted(TcxTreeListNode* /*node*/, TcxTreeListColumn* /*column*/) {}
 
+    TRect ScrollClientRect() const override { return ClientRect(); }
+    bool ScrollBarShown(bool vertical) const override;
+    TScrollAxis ScrollAxisOf(bool vertical) const override;
+    void ScrollAxisTo(bool vertical, int position) override;
+
 private:
     friend class TcxTreeListNode;
     friend class TcxTreeListColumn;
@@ -495,6 +525,11 @@ private:
     int RawColumnLeft(const TcxTreeListColumn* column) const;
     // An unstretched x position on the stretched grid.
     int StretchedX(int x) const;
+    // The shown columns' width side by side, unstretched.
+    int ColumnsWidth() const;
+    int ClampedTopRow(int rows) const;
+    // Scrolls the least so that the shown row is in view.
+    void ScrollIntoView(const TcxTreeListNode* node);
 
     std::vector<std::unique_ptr<TcxTreeListBand>> bands_;
     std::vector<std::unique_ptr<TcxTreeListColumn>> columns_;
@@ -502,6 +537,8 @@ private:
     TcxTreeListNode* focused_ = nullptr;
     TcxTreeListColumn* focusedColumn_ = nullptr;
     int updateCount_ = 0;
+    int topRow_ = 0;
+    int leftPos_ = 0;
     bool sorting_ = false;
     bool editing_ = false;
     bool editPosted_ = true;

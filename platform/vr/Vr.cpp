@@ -303,12 +303,10 @@ void VrStrEdit::SetValidChars(const UnicodeString& chars) {
 bool VrStrEdit::IsValidChar(char16_t c) const {
     if (!validChars_.IsEmpty())
         return validChars_.Pos(UnicodeString(c, 1)) > 0;
-    if (c == u'*' || c == u'/' || c == u'?')
-        return false;
     // The range is one of code page bytes; characters outside the code page
-    // come out as '?', which is refused above.
+    // come out as '?'.
     const std::string byte = Utf16ToCp1252(std::u16string(1, c));
-    if (byte.size() != 1 || byte[0] == '?')
+    if (byte.size() != 1 || (byte[0] == '?' && c != u'?'))
         return false;
     const unsigned code = static_cast<unsigned char>(byte[0]);
     return code >= 32 && code <= 254;

@@ -118,9 +118,11 @@ private:
 };
 using VrNumEdit = VAzNumEdit;
 
-// A one-line text field that accepts only its valid characters (by default
-// the code page characters 32 to 254 except '*', '/' and '?'), at most
-// MaxLength of them when typed. Setting Text from code runs no handler.
+// A one-line text field that accepts only its valid characters, at most
+// MaxLength of them when typed. By default those are the characters of a
+// file name or path: the code page characters 32 to 254, '/' (this
+// platform's separator, where the original took its own) among them, as a
+// name here can hold any of them. Setting Text from code runs no handler.
 //
 // Enter puts a line break (CR LF) into the text at the caret, as the original
 // control does; KeyUp handlers that act on Enter remove it.
@@ -162,6 +164,7 @@ public:
     int NumGlyphs = 1;
 
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     void Paint(TCanvas& canvas) override;
 };
 using VrBButton = VAzBitmapButton;

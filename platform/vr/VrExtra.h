@@ -37,6 +37,7 @@ public:
     TColor InactiveColor = clGreen;
 
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     void Paint(TCanvas& canvas) override;
 
 private:

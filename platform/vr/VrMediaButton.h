@@ -29,6 +29,7 @@ public:
     TColor StopColor = clMaroon;
 
     void Click() override;
+    bool ClicksOnEveryPress() const override { return true; }
     void Paint(TCanvas& canvas) override;
 
 private:

@@ -35,6 +35,10 @@ constexpr UINT_PTR ServeTimerId = 1;
 constexpr std::int64_t PassBudgetUs = 20000;
 // Connections taken but not yet complete; more wait in the sockets' queues.
 constexpr std::size_t MaxPending = 16;
+// When every slot is taken and another peer is waiting, the slowest peer
+// that has had this long makes room; a peer that sends its message at once
+// is done well within it.
+constexpr auto SlotGrace = std::chrono::milliseconds(50);
 
 struct Published {
     HWND address = 0;
@@ -49,6 +53,7 @@ struct Incoming {
     HWND window = 0;
     HWND address = 0;
     ucred peer{};
+    SteadyClock::time_point since; // taken then
     SteadyClock::time_point deadline;
     unsigned char header[12] = {};
     std::size_t got = 0; // bytes of header and data so far
@@ -287,7 +292,8 @@ bool Take(int listenFd, int& served) {
     in.address = CopyDataAddress(window);
     // One deadline for the whole message: a peer that trickles its bytes is
     // dropped, however many passes it spans.
-    in.deadline = SteadyClock::now() + std::chrono::milliseconds(TransferMs);
+    in.since = SteadyClock::now();
+    in.deadline = in.since + std::chrono::milliseconds(TransferMs);
     if (!PeerCredentials(fd, in.peer) || in.peer.uid != getuid()) {
         close(fd);
         ++served;
@@ -298,16 +304,46 @@ bool Take(int listenFd, int& served) {
     return true;
 }
 
-// Milliseconds until the earliest pending deadline, at most limitMs (-1:
-// no limit).
+// The pending peer that has sent the fewest bytes for its time since it was
+// taken, of those taken at least SlotGrace ago; end() when none has had that
+// long yet.
+std::vector<Incoming>::iterator SlowestPeer(SteadyClock::time_point now) {
+    auto& pending = S().pending;
+    auto slowest = pending.end();
+    double slowestRate = 0.0;
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (now - it->since < SlotGrace)
+            continue;
+        const double rate =
+            static_cast<double>(it->got) / std::chrono::duration<double>(now - it->since).count();
+        if (slowest == pending.end() || rate < slowestRate) {
+            slowest = it;
+            slowestRate = rate;
+        }
+    }
+    return slowest;
+}
+
+// New connections are taken while a slot is free or a peer can make room.
+bool CanTake(SteadyClock::time_point now) {
+    return S().pending.size() < MaxPending || SlowestPeer(now) != S().pending.end();
+}
+
+// Milliseconds until the earliest pending deadline, or, with every slot
+// taken, until the first peer's grace ends; at most limitMs (-1: no limit).
 int UntilNextDeadline(int limitMs) {
     const auto now = SteadyClock::now();
+    const bool full = S().pending.size() >= MaxPending;
     long long ms = limitMs;
-    for (const Incoming& in : S().pending) {
+    const auto wait = [&](SteadyClock::time_point at) {
         const long long left = std::max<long long>(
-            0,
-            std::chrono::duration_cast<std::chrono::milliseconds>(in.deadline - now).count() + 1);
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1);
         ms = ms < 0 ? left : std::min(ms, left);
+    };
+    for (const Incoming& in : S().pending) {
+        wait(in.deadline);
+        if (full && now < in.since + SlotGrace)
+            wait(in.since + SlotGrace);
     }
     return static_cast<int>(std::clamp<long long>(ms, -1, INT32_MAX));
 }
@@ -321,7 +357,7 @@ bool ServeRound(int extra, int timeoutMs, PassT& pass, int& served, bool& extraR
     for (const Incoming& in : s.pending)
         fds.push_back({in.fd, POLLIN, 0});
     const std::size_t firstListener = fds.size();
-    if (s.pending.size() < MaxPending)
+    if (CanTake(SteadyClock::now()))
         for (const auto& [w, p] : s.byWindow)
             fds.push_back({p.fd, POLLIN, 0});
     const std::size_t firstExtra = fds.size();
@@ -355,11 +391,22 @@ bool ServeRound(int extra, int timeoutMs, PassT& pass, int& served, bool& extraR
         progressed = true;
     }
     for (std::size_t i = firstListener; n > 0 && i < firstExtra && !pass.Spent(); ++i) {
-        if (!ready(fds[i]) || s.pending.size() >= MaxPending)
+        if (!ready(fds[i]) || !CanTake(SteadyClock::now()))
             continue;
         if (Take(fds[i].fd, served)) {
             pass.Worked();
             progressed = true;
+        }
+        // A slow peer must not keep another out: when the new one has to
+        // wait for the rest of its message too, the slowest goes, unanswered
+        // as at its deadline.
+        while (s.pending.size() > MaxPending) {
+            const auto slowest = SlowestPeer(SteadyClock::now());
+            if (slowest == s.pending.end())
+                break;
+            close(slowest->fd);
+            s.pending.erase(slowest);
+            ++served;
         }
     }
     // A peer that went quiet is dropped at its deadline.

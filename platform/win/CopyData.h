@@ -17,6 +17,9 @@
 // once it has taken 20 ms of the process clock (GetClock()), so however often
 // peers connect the loop goes on with its timers and events; a message that
 // has not fully arrived waits for the next pass instead of holding this one.
+// At most 16 such messages wait at once; when all 16 wait and one more has
+// to, the peer that has sent the fewest bytes for its time (of those taken
+// 50 ms ago or more) is dropped unanswered, so slow peers keep no one out.
 #pragma once
 
 #include "Windows.h"

@@ -28,9 +28,15 @@ void PutFloat(std::vector<std::uint8_t>& v, std::size_t at, float f) {
     Put32(v, at, x);
 }
 
-void Append32(std::vector<std::uint8_t>& v, std::uint32_t x) {
+void Store32(std::uint8_t* p, std::uint32_t x) {
     for (int i = 0; i < 4; ++i)
-        v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+        p[i] = static_cast<std::uint8_t>(x >> (8 * i));
+}
+
+void Append32(std::vector<std::uint8_t>& v, std::uint32_t x) {
+    std::uint8_t b[4];
+    Store32(b, x);
+    v.insert(v.end(), b, b + 4);
 }
 
 std::vector<std::uint8_t> Le32(std::uint32_t x) {
@@ -66,6 +72,27 @@ std::int64_t Clip24(double v, bool* clipped) {
     const double lo = -8388608.0, hi = 8388607.0;
     *clipped = v < lo || v > hi;
     return static_cast<std::int64_t>(std::clamp(v, lo, hi));
+}
+
+constexpr double kPowersOfTen[4] = {1.0, 10.0, 100.0, 1000.0};
+
+// What turns an input value into the raw sample at one gain: its zero
+// offset, the multiplier times the scale, and 10 to the power of the gain.
+struct ConversionT {
+    double offset;
+    double multiplier;
+    double power;
+};
+
+std::int32_t Convert(double x, const ConversionT& k, bool* clipped) {
+    double v = k.offset;
+    if (k.multiplier != 0.0)
+        v += x * k.power / k.multiplier;
+    bool over;
+    const std::int64_t raw = Clip24(std::round(v), &over);
+    if (clipped)
+        *clipped = over;
+    return static_cast<std::int32_t>(raw);
 }
 
 } // namespace
@@ -461,15 +488,10 @@ std::int32_t UsbFrontEndModelT::RawSampleLocked(int ch, std::uint64_t n, unsigne
     const ChannelT& c = channels_[ch == 1 ? 1 : 0];
     gain &= 3;
     const double x = Sine(c.signal, c.signal.frequency * counterStep_ / rate_, n);
-    const double m = MultiplierLocked(c, gain) * scale_;
-    double v = c.calibration.gains[gain].offset;
-    if (m != 0.0)
-        v += x * std::pow(10.0, gain) / m;
-    bool over;
-    const std::int64_t raw = Clip24(std::round(v), &over);
-    if (clipped)
-        *clipped = over;
-    return static_cast<std::int32_t>(raw);
+    return Convert(
+        x,
+        {c.calibration.gains[gain].offset, MultiplierLocked(c, gain) * scale_, kPowersOfTen[gain]},
+        clipped);
 }
 
 // ---- knobs ----
@@ -754,12 +776,27 @@ void UsbFrontEndModelT::GenerateMiniframeLocked(int ch) {
     s.counter = static_cast<std::uint16_t>(s.counter + counterStep_);
     const std::uint64_t n0 = k * 128;
 
-    // Samples are taken whether or not the miniframe reaches the host.
+    // Samples are taken whether or not the miniframe reaches the host. The
+    // model runs for every frame of a stream on the bus worker, in the
+    // process under test, so the work per sample is kept small: the gain and
+    // its conversion are looked up once for the miniframe unless a switch
+    // takes effect inside it.
+    ConversionT conversion[4];
+    for (unsigned g = 0; g < 4; ++g)
+        conversion[g] = {c.calibration.gains[g].offset, MultiplierLocked(c, g) * scale_,
+                         kPowersOfTen[g]};
+    bool switchInside = false;
+    for (const GainStepT& step : s.schedule)
+        if (step.fromSample > n0 && step.fromSample < n0 + 128)
+            switchInside = true;
+    const unsigned firstGain = GainAtLocked(c, n0);
+    const double cycles = c.signal.frequency * counterStep_ / rate_;
     std::uint32_t words[128];
     for (unsigned w = 0; w < 128; ++w) {
         const std::uint64_t n = n0 + w;
+        const unsigned gain = switchInside ? GainAtLocked(c, n) : firstGain;
         bool clipped;
-        const std::int32_t raw = RawSampleLocked(ch, n, GainAtLocked(c, n), &clipped);
+        const std::int32_t raw = Convert(Sine(c.signal, cycles, n), conversion[gain & 3], &clipped);
         if (clipped)
             ++s.overloads;
         words[w] = static_cast<std::uint32_t>(raw) << 8;
@@ -773,20 +810,24 @@ void UsbFrontEndModelT::GenerateMiniframeLocked(int ch) {
     header[0] = sync | (static_cast<std::uint32_t>(ch) << 8) |
                 (static_cast<std::uint32_t>(counter) << 12) | (status << 28);
     header[1] = c.sensor & 0x3FF;
+    const bool hasDigital = static_cast<bool>(c.digital);
+    const bool hasAux = static_cast<bool>(c.aux);
     for (unsigned w = 0; w < 128; ++w) {
         const std::uint64_t n = n0 + w;
         std::uint32_t word = words[w];
         if ((header[w / 32] >> (w % 32)) & 1)
             word |= 1u << 6;
-        if (c.digital && c.digital(n))
+        if (hasDigital && c.digital(n))
             word |= ch == 0 ? (1u << 5) : (1u << 7);
-        if (c.aux) {
+        if (hasAux) {
             const unsigned aux = c.aux(n0 + (w & ~1u)) & 0x3FF;
             word |= (w % 2 == 0) ? (aux & 0x1F) : ((aux >> 5) & 0x1F);
         }
         words[w] = word;
     }
 
+    if (s.building.capacity() < kBlockBytes)
+        s.building.reserve(kBlockBytes);
     if (s.building.empty() && s.startBlockPending) {
         s.startBlockPending = false;
         const std::array<std::uint32_t, 4> tag = TagLocked(ch);
@@ -795,8 +836,10 @@ void UsbFrontEndModelT::GenerateMiniframeLocked(int ch) {
         for (int i = 0; i < 124; ++i)
             Append32(s.building, 0xFFFFFFFFu);
     }
-    for (std::uint32_t word : words)
-        Append32(s.building, word);
+    const std::size_t at = s.building.size();
+    s.building.resize(at + kMiniframeBytes);
+    for (unsigned w = 0; w < 128; ++w)
+        Store32(s.building.data() + at + 4 * w, words[w]);
     if (s.building.size() >= kBlockBytes) {
         if (s.blocks.size() >= kDeviceBufferBlocks) {
             ++s.blocksDropped;

@@ -158,21 +158,32 @@ public:
           settingsPath_(Join(options_.dstPath, options_.pxName + ".ini")) {}
 
     int Run() {
-        if (!DirectoryExists(options_.dstPath)) {
-            Report("The destination directory " + Quoted(options_.dstPath) + " does not exist.");
-            return SensorSetupBadArgs;
+        // Both folders are checked before anything is written: an
+        // installation that names a wrong source must not leave a settings
+        // file behind as if it had done its work.
+        if (!FolderUsable("destination", options_.dstPath) ||
+            !FolderUsable("source", options_.srcPath)) {
+            return SensorSetupBadFolder;
         }
         WriteSetting("General", "Language", options_.lang == "de" ? "de" : "en");
-        if (DirectoryExists(options_.srcPath)) {
-            if (IsRegularFile(Join(options_.srcPath, "PxCC_Sensors.ini"))) {
-                MergeSensors();
-            }
-            InstallWorkspaces();
+        if (IsRegularFile(Join(options_.srcPath, "PxCC_Sensors.ini"))) {
+            MergeSensors();
         }
+        InstallWorkspaces();
         return failed_ ? SensorSetupFailed : SensorSetupOk;
     }
 
 private:
+    bool FolderUsable(const char* what, const UnicodeString& path) {
+        if (DirectoryExists(path)) {
+            return true;
+        }
+        Report(UnicodeString("The ") + what + " directory " + Quoted(path) +
+               (EntryExists(path) ? " is not a directory." : " does not exist.") +
+               " Nothing changed.");
+        return false;
+    }
+
     void Report(const UnicodeString& text) { err_ << "PxSensorSetup: " << text << '\n'; }
 
     void Fail(const UnicodeString& text) {
@@ -401,27 +412,77 @@ private:
 
 } // namespace
 
-SensorSetupOptions ParseSensorSetupArgs(const std::vector<UnicodeString>& args) {
-    SensorSetupOptions options;
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        const UnicodeString& arg = args[i];
-        const UnicodeString& value = args[i + 1];
-        if (arg == "-SrcPath") {
-            options.srcPath = value;
-        } else if (arg == "-DstPath") {
-            options.dstPath = value;
-        } else if (arg == "-Lang") {
-            options.lang = value;
-        } else if (arg == "-PxName") {
-            options.pxName = value;
-        }
-    }
-    return options;
+const char* SensorSetupHelpText() {
+    return "Usage: PxSensorSetup -SrcPath <folder> -DstPath <folder> [-Lang <language>]\n"
+           "                     [-PxName <name>]\n"
+           "\n"
+           "Run once by the installation: writes the user's language into the program\n"
+           "settings file, merges the delivered sensors into the sensor database as a\n"
+           "new group and installs the delivered workspaces and workspace templates.\n"
+           "\n"
+           "Options:\n"
+           "  -SrcPath <folder>  the delivered files: PxCC_Sensors.ini, workspaces\n"
+           "                     (*.pws) and workspace templates (*.px_wst)\n"
+           "  -DstPath <folder>  the manager's configuration folder, which holds the\n"
+           "                     program settings file and the sensor database\n"
+           "                     Sensors.ini\n"
+           "  -Lang <language>   de: German; any other value: English (the default)\n"
+           "  -PxName <name>     the program settings file without \".ini\"\n"
+           "                     (default Pexaro)\n"
+           "  --help             show this text and exit\n"
+           "\n"
+           "Exit status: 0 done; 1 a file could not be read or written (the rest was\n"
+           "done); 2 the command line was refused; 255 a folder does not exist\n"
+           "(nothing changed).\n";
 }
 
-int RunSensorSetup(const std::vector<UnicodeString>& args, std::ostream& err) {
+bool ParseSensorSetupArgs(const std::vector<UnicodeString>& args, SensorSetupOptions& options,
+                          UnicodeString& error) {
+    options = SensorSetupOptions();
+    bool srcGiven = false;
+    bool dstGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const UnicodeString& arg = args[i];
+        UnicodeString* value = arg == "-SrcPath"   ? &options.srcPath
+                               : arg == "-DstPath" ? &options.dstPath
+                               : arg == "-Lang"    ? &options.lang
+                               : arg == "-PxName"  ? &options.pxName
+                                                   : nullptr;
+        if (!value) {
+            error = "unknown argument " + Quoted(arg) + ".";
+            return false;
+        }
+        if (i + 1 == args.size()) {
+            error = Quoted(arg) + " needs a value.";
+            return false;
+        }
+        *value = args[++i];
+        srcGiven = srcGiven || arg == "-SrcPath";
+        dstGiven = dstGiven || arg == "-DstPath";
+    }
+    if (!dstGiven || !srcGiven) {
+        error = UnicodeString("no ") + (dstGiven ? "source" : "destination") +
+                " directory given (" + (dstGiven ? "-SrcPath" : "-DstPath") + ").";
+        return false;
+    }
+    return true;
+}
+
+int RunSensorSetup(const std::vector<UnicodeString>& args, std::ostream& out, std::ostream& err) {
+    for (const UnicodeString& arg : args) {
+        if (arg == "--help") {
+            out << SensorSetupHelpText();
+            return SensorSetupOk;
+        }
+    }
     try {
-        return SensorSetup(ParseSensorSetupArgs(args), err).Run();
+        SensorSetupOptions options;
+        UnicodeString error;
+        if (!ParseSensorSetupArgs(args, options, error)) {
+            err << "PxSensorSetup: " << error << "\n\n" << SensorSetupHelpText();
+            return SensorSetupRefused;
+        }
+        return SensorSetup(options, err).Run();
     } catch (const std::exception& e) {
         err << "PxSensorSetup: " << e.what() << '\n';
         return SensorSetupFailed;

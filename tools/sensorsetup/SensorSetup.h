@@ -17,14 +17,23 @@ struct SensorSetupOptions {
 };
 
 // Options "-SrcPath", "-DstPath", "-Lang" and "-PxName", each taking the next
-// argument; the last argument is never an option, anything else is skipped.
-SensorSetupOptions ParseSensorSetupArgs(const std::vector<UnicodeString>& args);
+// argument (a later one replaces an earlier value). False, with the reason in
+// error, for any other argument, for an option without its value and when
+// "-SrcPath" or "-DstPath" is not given.
+bool ParseSensorSetupArgs(const std::vector<UnicodeString>& args, SensorSetupOptions& options,
+                          UnicodeString& error);
+
+// What "--help" prints.
+const char* SensorSetupHelpText();
 
 // Exit codes of the tool.
 inline constexpr int SensorSetupOk = 0;
-inline constexpr int SensorSetupFailed = 1;    // a file operation failed
-inline constexpr int SensorSetupBadArgs = 255; // destination is no directory
+inline constexpr int SensorSetupFailed = 1;      // a file operation failed
+inline constexpr int SensorSetupRefused = 2;     // the command line was refused
+inline constexpr int SensorSetupBadFolder = 255; // a folder is missing; nothing changed
 
-// One run over the arguments (without the program name). Every failure is
-// reported as one line to err; the run carries on with its next step.
-int RunSensorSetup(const std::vector<UnicodeString>& args, std::ostream& err);
+// One run over the arguments (without the program name). "--help" anywhere
+// prints the help to out and ends. A refused command line or a missing
+// folder changes nothing. Every other failure is reported as one line to
+// err; the run carries on with its next step.
+int RunSensorSetup(const std::vector<UnicodeString>& args, std::ostream& out, std::ostream& err);

@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(std::string(argv[i]));
     }
-    return RunSensorSetup(args, std::cerr);
+    return RunSensorSetup(args, std::cout, std::cerr);
 }

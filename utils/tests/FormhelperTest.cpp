@@ -150,4 +150,56 @@ TEST_F(FormPosition, ExtremePositionsAndSizesFromFilesAreBroughtOntoTheDesktop) 
     }
 }
 
+// A window with a frame: 8 pixels of border across, 30 of caption and
+// border down.
+class FramedForm : public TForm {
+public:
+    using TForm::TForm;
+    int ClientWidth() const override { return Width() - 8; }
+    int ClientHeight() const override { return Height() - 30; }
+};
+
+TEST_F(FormPosition, StoredClientSizesAreCutToTheDesktopWithoutTheTaskbar) {
+    constexpr int Max = 2147483647;
+    constexpr int Min = -2147483647 - 1;
+    // Each window starts with a 300 x 200 client; the desktop without the
+    // taskbar is 1920 x 1040, so a framed window's client holds at most
+    // 1912 x 1010.
+    struct {
+        const char* name;
+        bool framed;
+        int storedWidth, storedHeight;
+        int clientWidth, clientHeight;
+    } const rows[] = {
+        {"ordinary size", false, 640, 480, 640, 480},
+        {"just the desktop", false, 1920, 1040, 1920, 1040},
+        {"one pixel more", false, 1921, 1041, 1920, 1040},
+        {"100000", false, 100000, 100000, 1920, 1040},
+        {"30000 wide", false, 30000, 480, 1920, 480},
+        {"largest int", false, Max, Max, 1920, 1040},
+        {"not above 0 keeps the side", false, 0, -5, 300, 200},
+        {"smallest int keeps the side", false, Min, 100, 300, 100},
+        {"framed, ordinary size", true, 640, 480, 640, 480},
+        {"framed, largest int", true, Max, Max, 1912, 1010},
+        {"framed, 100000", true, 100000, 30000, 1912, 1010},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<TForm> form =
+            row.framed ? std::make_unique<FramedForm>(nullptr) : std::make_unique<TForm>(nullptr);
+        form->SetBounds(20, 30, row.framed ? 308 : 300, row.framed ? 230 : 200);
+        ASSERT_EQ(form->ClientWidth(), 300);
+        ASSERT_EQ(form->ClientHeight(), 200);
+        SetStoredClientSize(form.get(), row.storedWidth, row.storedHeight);
+        EXPECT_EQ(form->ClientWidth(), row.clientWidth);
+        EXPECT_EQ(form->ClientHeight(), row.clientHeight);
+        EXPECT_LE(form->Width(), Screen->Width());
+        EXPECT_LE(form->Height(), Screen->WorkAreaHeight());
+        // The position is not touched.
+        EXPECT_EQ(form->Left(), 20);
+        EXPECT_EQ(form->Top(), 30);
+    }
+    SetStoredClientSize(nullptr, 100, 100);
+}
+
 } // namespace

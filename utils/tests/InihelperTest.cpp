@@ -62,6 +62,34 @@ TEST_F(ConfigIOTTest, KeyLookupFollowsNameValueRules) {
     EXPECT_EQ(r->Read("Eq", UnicodeString()), UnicodeString("a=b"));
 }
 
+// A large reader answers every name as the list's own line-by-line lookup
+// does: first occurrence, names compared without case (umlauts too).
+TEST_F(ConfigIOTTest, LargeReadersAnswerAsTheListsOwnLookup) {
+    TStringList list;
+    for (int i = 0; i < 20000; ++i) {
+        list.Add(UnicodeString("Run") + UnicodeString(std::to_string(i).c_str()) + "=" +
+                 UnicodeString(std::to_string(i * 3).c_str()));
+        if (i % 7 == 0)
+            list.Add(UnicodeString("RUN") + UnicodeString(std::to_string(i).c_str()) + "=dup");
+        if (i % 11 == 0)
+            list.Add("kein Schlüssel");
+    }
+    list.Add(u"Größe=1");
+    list.Add(u"GRÖSSE=2");
+    list.Add(u"GRÖßE=3");
+    list.Add("=leer");
+    ConfigIOT r(&list);
+    for (int i = 0; i < 20000; i += 13) {
+        const UnicodeString key = UnicodeString("run") + UnicodeString(std::to_string(i).c_str());
+        EXPECT_EQ(r.Read(key, UnicodeString("-")), list.Values(key)) << i;
+        EXPECT_EQ(r.Read(key, -1), i * 3) << i;
+    }
+    for (const char16_t* key : {u"größe", u"GRÖSSE", u"gröSSe", u"Grösse", u"", u"Missing"})
+        EXPECT_EQ(r.Read(key, UnicodeString("-")),
+                  list.Values(key).IsEmpty() ? UnicodeString("-") : list.Values(key))
+            << UnicodeString(key).ToUtf8();
+}
+
 TEST_F(ConfigIOTTest, IntegerReads) {
     const struct {
         const char* value;

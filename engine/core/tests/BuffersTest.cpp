@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -473,6 +476,36 @@ TEST_P(RingTest, LinearCopyIsBuiltOncePerWrite) {
     EXPECT_EQ(-9.0, Linear()[0]);
     src.Deliver({11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
     EXPECT_EQ(0.0, Linear()[0]);
+}
+
+// The copy made before a resize does not outlive it: after the ring grows or
+// shrinks, the copy has the new ring's size and its values in time order.
+TEST_P(RingTest, LinearCopyFollowsTheRingThroughResizes) {
+    std::vector<int> history;
+    int next = 1;
+    auto deliver = [&] {
+        std::vector<int> frame;
+        for (int i = 0; i < 10; ++i)
+            frame.push_back(next++);
+        history.insert(history.end(), frame.begin(), frame.end());
+        src.Deliver(frame);
+    };
+    deliver();
+    ASSERT_EQ(35u, Linear().size());
+    for (const double seconds : {0.045, 0.015}) {
+        ASSERT_EQ(0, win->SetRBProcessTime_sec(seconds));
+        history.clear();
+        const unsigned int size = win->GetRBSize();
+        std::vector<double> expected(size, 0.0);
+        EXPECT_EQ(expected, Linear()) << seconds;
+        for (int pass = 0; pass < 7; ++pass)
+            deliver();
+        // The newest values, oldest first, behind the zeros of the new ring.
+        const std::size_t kept = std::min<std::size_t>(size, history.size());
+        std::copy(history.end() - static_cast<std::ptrdiff_t>(kept), history.end(),
+                  expected.end() - static_cast<std::ptrdiff_t>(kept));
+        EXPECT_EQ(expected, Linear()) << seconds;
+    }
 }
 
 TEST_P(RingTest, UnreadValuesAreNeverOverwritten) {

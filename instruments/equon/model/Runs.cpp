@@ -337,6 +337,7 @@ void BalanceRunT::ClearMeasurement() {
         MaxVector[p] = {};
         VibVectors[p].clear();
     }
+    RankDeficient = false;
 }
 
 void BalanceRunT::StartMeasurement() {

@@ -193,12 +193,13 @@ void TFrame_Correction::BuildForm() {
         PlaceFixedLabel(this, GroupBox_Remaining, "Label_UnbalanceValue", 160, 20, 80, 16, "100 %");
     Label_Correction = PlaceFixedLabel(this, GroupBox_Remaining, "Label_Correction", 30, 44, 120,
                                        16, "-  Ausgleich");
+    // Wide enough for a share marked uncertain.
     Label_CorrectionValue =
-        PlaceFixedLabel(this, GroupBox_Remaining, "Label_CorrectionValue", 160, 44, 80, 16, "0 %");
+        PlaceFixedLabel(this, GroupBox_Remaining, "Label_CorrectionValue", 160, 44, 170, 16, "0 %");
     Label_Remaining = PlaceFixedLabel(this, GroupBox_Remaining, "Label_Remaining", 30, 68, 120, 16,
                                       "= Restunwucht");
-    Label_RemainingValue =
-        PlaceFixedLabel(this, GroupBox_Remaining, "Label_RemainingValue", 160, 68, 80, 16, "100 %");
+    Label_RemainingValue = PlaceFixedLabel(this, GroupBox_Remaining, "Label_RemainingValue", 160,
+                                           68, 170, 16, "100 %");
     Image_LegendRemaining =
         PlaceControl<TImage>(this, GroupBox_Remaining, "Image_LegendRemaining", 12, 70, 12, 12);
 }
@@ -210,6 +211,10 @@ bool TFrame_Correction::SwitchPanels() const {
 void TFrame_Correction::SetGlyph(TBitBtn* button, int image) {
     if (button && ImageList_ButtonIcons)
         ImageList_ButtonIcons->GetBitmap(image, button->Glyph);
+}
+
+bool TFrame_Correction::IsProposalUncertain() const {
+    return UnbalanceRun && UnbalanceRun->IsCalculationUncertain();
 }
 
 CorrectionT* TFrame_Correction::Current() const {
@@ -383,8 +388,14 @@ void TFrame_Correction::ScaleChart() {
 
 void TFrame_Correction::ShowRemaining() {
     ComputeRemaining();
-    Label_CorrectionValue->SetCaption(FloatToStrF(CorrectionPercent, ffFixed, 4, 0) + " %");
-    Label_RemainingValue->SetCaption(FloatToStrF(RemainingPercent, ffFixed, 4, 0) + " %");
+    const bool uncertain = IsProposalUncertain();
+    const auto percent = [uncertain](double p) {
+        const UnicodeString text = FloatToStrF(p, ffFixed, 4, 0) + " %";
+        return uncertain ? MarkedUncertain(text) : text;
+    };
+    Label_CorrectionValue->SetCaption(percent(CorrectionPercent));
+    Label_RemainingValue->SetCaption(percent(RemainingPercent));
+    ShowUncertainTitle(Chart, uncertain);
     double magnitude = 0.0;
     double angle = 0.0;
     ComplexToPolarDeg(RemainingUnbalance, magnitude, angle);
@@ -537,13 +548,19 @@ void TFrame_Correction::ShowCurrentMeasure() {
         DoubleToDeg(UnitFrame ? UnitFrame->ToDisplayUnit(AngleUnitRow, c->AbsAngle)
                               : c->AbsAngle * RadToDeg) +
         " " + (UnitFrame ? UnitFrame->GetUnitName(AngleUnitRow) : UnicodeString());
-    Label_PositionValue->SetCaption(FixedPositionMode ? IntToStr(c->FPIndex) + " (" + angle + ")"
-                                                      : angle);
+    const bool uncertain = IsProposalUncertain();
+    const UnicodeString position =
+        FixedPositionMode ? IntToStr(c->FPIndex) + " (" + angle + ")" : angle;
+    Label_PositionValue->SetCaption(uncertain ? MarkedUncertain(position) : position);
     Label_RadiusValue->SetCaption(
         DoubleToAmp(UnitFrame ? UnitFrame->ToDisplayUnit(LengthUnitRow, c->Radius) : c->Radius) +
         " " + (UnitFrame ? UnitFrame->GetUnitName(LengthUnitRow) : UnicodeString()));
     Memo_Measures->Lines.Clear();
     c->CopyActionsTo(&Memo_Measures->Lines);
+    // Said before the measure, so that nobody carries it out as a plain one.
+    if (uncertain)
+        Memo_Measures->Lines.Insert(0, BalancerTr("Die Ebenen lassen sich nicht unterscheiden: der "
+                                                  "Ausgleichsvorschlag ist unsicher."));
     Memo_Measures->Changed();
     ShowMeasureState();
     if (c->HasUserValue()) {

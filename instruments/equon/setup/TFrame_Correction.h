@@ -80,6 +80,10 @@ public:
     void Recalculate();
     // The measure shown on the execution page; none without measures.
     CorrectionT* Current() const;
+    // The unbalance to correct is the result of a calculation whose planes
+    // cannot be told apart: the measures are shown, but never as a plain
+    // correction.
+    bool IsProposalUncertain() const;
     // Radius of the tolerance circle; 0 while it is hidden.
     double ToleranceRadius() const { return toleranceRadius_; }
 

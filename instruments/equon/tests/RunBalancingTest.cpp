@@ -2,6 +2,8 @@
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_Tolerance.h"
 #include "TreeList.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "EquonChannel.h"
 #include "InstrumentChannel.h"
+#include "Menus.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"

@@ -22,6 +22,7 @@
 #include "Workflow.h"
 #include "TFrame_Speed.h"
 #include "TFrame_Target.h"
+#include "TFrame_Vibration.h"
 #include "TreeList.h"
 #include "VrExtra.h"
 

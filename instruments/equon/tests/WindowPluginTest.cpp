@@ -4,6 +4,7 @@
 #include "BrandFooterCheck.h"
 #include "VrExtra.h"
 #include "CategoryPanels.h"
+#include "Controls.h"
 #include "PxPanels.h"
 #include "Inihelper.h"
 #include "ReportTree.h"
@@ -371,6 +372,34 @@ TEST(WindowSettings, TheVersionDecidesWhatIsReadAndWithWhichSuffix) {
             EXPECT_EQ(w.Channels[0]->Frame_Rotor->RotorRadius.Value,
                       std::string(c.suffix) == "_Ch0" ? 0.25 : 0.5);
         }
+    }
+}
+
+// The stored height is the whole window's; one from a damaged file is cut
+// to the desktop without the taskbar (1040 pixels high here).
+TEST(WindowSettings, StoredHeightIsCutToTheDesktop) {
+    struct ScreenKept {
+        int width = Screen->Width(), height = Screen->Height();
+        TRect workArea = Screen->WorkAreaRect();
+        ~ScreenKept() {
+            Screen->SetSize(width, height);
+            Screen->SetWorkArea(workArea);
+        }
+    } const kept;
+    Screen->SetSize(1920, 1080);
+    Screen->SetWorkArea(TRect{0, 0, 1920, 1040});
+    const struct {
+        const char* stored;
+        int height;
+    } rows[] = {{"577", 577}, {"100000", 1040}, {"30000", 1040}, {"2147483647", 1040}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        window_plugin::Rig rig;
+        TForm_Equon& w = *rig.form;
+        const int width = w.Width();
+        rig.Apply({"Version=1.9", std::string("Height=") + row.stored}, 1);
+        EXPECT_EQ(w.Height(), row.height);
+        EXPECT_EQ(w.Width(), width);
     }
 }
 

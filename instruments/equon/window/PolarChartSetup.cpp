@@ -1,5 +1,6 @@
 #include "PolarChartSetup.h"
 
+#include "BalancerText.h"
 #include "Chart.h"
 
 void SetUpPolarChart(TChart* chart) {
@@ -54,4 +55,12 @@ void SetPolarAngleConvention(TPolarSeries* axis, std::initializer_list<TPolarSer
         s->RotationAngle = displayRotation;
         s->ClockWiseLabels = clockwise;
     }
+}
+
+void ShowUncertainTitle(TChart* chart, bool uncertain) {
+    chart->Title.Font.Size = 8;
+    chart->Title.Font.Color = clRed;
+    chart->Title.Text =
+        uncertain ? BalancerTr("Ebenen nicht unterscheidbar, Ergebnis unsicher") : UnicodeString();
+    chart->Title.Visible = uncertain;
 }

@@ -37,3 +37,8 @@ void ResetToleranceSeries(TPolarSeries* tolerance);
 // same way round.
 void SetPolarAngleConvention(TPolarSeries* axis, std::initializer_list<TPolarSeries*> data,
                              double axisRotation, double displayRotation, bool clockwise);
+
+// The red title that names a diagram's result as uncertain (planes that
+// cannot be told apart), shown exactly when uncertain; on screen and in the
+// reports' pictures of the chart.
+void ShowUncertainTitle(TChart* chart, bool uncertain);

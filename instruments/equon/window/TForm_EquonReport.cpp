@@ -468,7 +468,7 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
     // A result whose planes cannot be told apart is never printed as a
     // plain one: its values are marked, and no verdict is given on it.
     const auto marked = [](const BalanceRunT& run, const UnicodeString& text) {
-        return run.IsCalculationUncertain() ? text + " (" + BalancerTr("unsicher") + ")" : text;
+        return run.IsCalculationUncertain() ? MarkedUncertain(text) : text;
     };
     const auto uncertain = [] { return BalancerTr("Ebenen nicht unterscheidbar"); };
     const int aim = MainParams.BalanceAim;

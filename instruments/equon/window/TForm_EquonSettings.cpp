@@ -9,6 +9,7 @@
 #include "CategoryPanels.h"
 #include "Classes.h"
 #include "ComCtrls.h"
+#include "Formhelper.h"
 #include "Heartbeat.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
@@ -185,7 +186,10 @@ void TForm_Equon::SetConfiguration(ConfigIOT* config, unsigned kind) {
                 if (page >= 0 && page < pages->PageCount())
                     pages->SetActivePageIndex(page);
             }
-            SetHeight(config->Read("Height", Height()));
+            // The whole window's height; cut to the desktop as every
+            // stored window size is.
+            const int height = config->Read("Height", Height());
+            SetStoredClientSize(this, 0, height > 0 ? height - (Height() - ClientHeight()) : 0);
             ReadCollapsed(config, SetupAreaKeys(*this));
             if (TCheckBox* single = SingleAreaBox(*this))
                 single->SetChecked(config->Read("SingleCatPanelExpanded", single->Checked()));

@@ -439,12 +439,18 @@ void TForm_Equon::UpdatePolarText() {
                 run->SecondNode->SetValues(column->ItemIndex(), TcxValue(JourneyMassText(k, e)));
             double magnitude = -1.0;
             double angle = 0.0;
-            if (measured && IsVibrationRow(row))
+            bool calculated = false;
+            if (measured && IsVibrationRow(row)) {
                 run->GetVectorPolar(e, magnitudeKind, row, magnitude, angle);
-            else if (measured && phase > 1 && measurand >= 0 && measurand <= 5)
+            } else if (measured && phase > 1 && measurand >= 0 && measurand <= 5) {
                 run->GetAimPolar(e, measurand, magnitude, angle);
+                calculated = true;
+            }
+            UnicodeString text = pair(magnitude, angle);
+            if (calculated && magnitude >= 0.0 && run->IsCalculationUncertain())
+                text = MarkedUncertain(text);
             if (TcxTreeListColumn* column = JourneyVibColumn(e))
-                run->SecondNode->SetValues(column->ItemIndex(), TcxValue(pair(magnitude, angle)));
+                run->SecondNode->SetValues(column->ItemIndex(), TcxValue(text));
         }
     }
     for (int c = 0; c < GetVibChannelCount(); ++c)

@@ -174,7 +174,12 @@ void TFrame_Journey::Rebuild() {
             }
             MaxRadius = std::max(MaxRadius, magnitude);
             const double shown = ResultSeries->ClockWiseLabels ? -angle : angle;
-            ResultSeries->AddPolar(shown, magnitude, run->ShortCaption);
+            // A calculated point of a result whose planes cannot be told
+            // apart says so in its label; measured vibration is no result.
+            const bool uncertain = !IsVibrationRow(row) && run->IsCalculationUncertain();
+            ResultSeries->AddPolar(shown, magnitude,
+                                   uncertain ? MarkedUncertain(run->ShortCaption)
+                                             : run->ShortCaption);
         }
     }
     Scale();

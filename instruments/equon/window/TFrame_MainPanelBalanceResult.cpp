@@ -93,10 +93,6 @@ TFrame_Result::TFrame_Result(TComponent* AOwner)
 
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 46, 296, 309);
     SetUpPolarChart(Chart);
-    // The title names an uncertain result, on screen and in the reports'
-    // pictures of the chart.
-    Chart->Title.Font.Size = 8;
-    Chart->Title.Font.Color = clRed;
     AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
@@ -185,10 +181,7 @@ void TFrame_Result::ShowPlaneResult() {
     if (ResultSeries->ClockWiseLabels)
         chartAngle = -chartAngle;
 
-    const bool uncertain = Run && Run->IsCalculationUncertain();
-    Chart->Title.Text =
-        uncertain ? BalancerTr("Ebenen nicht unterscheidbar, Ergebnis unsicher") : UnicodeString();
-    Chart->Title.Visible = uncertain;
+    ShowUncertainTitle(Chart, Run && Run->IsCalculationUncertain());
     ShowTolerance();
     int k = 1;
     TChartSeries_AddPolarPoint(ResultSeries, k, chartAngle, magnitude);
@@ -221,7 +214,7 @@ void TFrame_Result::ShowPlaneFailed() {
     Label_Sign->SetCaption(RowSymbol(Frame_Unit, row) + "=");
     Panel_Mag->SetCaption(BalancerTr("Fehler"));
     Panel_Ang->SetCaption("");
-    Chart->Title.Visible = false;
+    ShowUncertainTitle(Chart, false);
     Chart->LeftAxis()->SetMinMax(0, 1);
     int k = 1;
     TChartSeries_AddPolarPoint(ResultSeries, k, 0.0, 0.0);

@@ -220,6 +220,14 @@ bool ZoomButtonBesideLabel(const VAzBitmapButton* button, int y, int labelHeight
     return button->Top() < labelTop + labelHeight && labelTop < button->Top() + button->Height();
 }
 
+int LabelHeight(TChart* chart, TChartAxis* axis) {
+    if (!chart || !axis)
+        return 0;
+    TCanvas* canvas = chart->Canvas();
+    canvas->Font = axis->LabelsFont();
+    return canvas->TextHeight("0");
+}
+
 void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis) {
     TCanvas* canvas = chart->Canvas();
     canvas->TextAlign = TA_RIGHT;

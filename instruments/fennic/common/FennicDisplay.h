@@ -143,6 +143,8 @@ bool ZoomButtonCoversLabel(const VAzBitmapButton* button, int offset, int y);
 // column, so the label would be drawn against it (an axis' end label beside
 // the button at that end).
 bool ZoomButtonBesideLabel(const VAzBitmapButton* button, int y, int labelHeight);
+// The height of one line of the axis' labels as the chart draws them.
+int LabelHeight(TChart* chart, TChartAxis* axis);
 // Labels stand right-aligned on both sides of the plot: on the right side
 // (x beyond 100 pixels) the anchor moves right by the widest label.
 void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis);

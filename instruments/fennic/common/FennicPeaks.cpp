@@ -4,6 +4,8 @@
 // peak is found twice; the region searched only ever shrinks towards peaks.
 #include "FennicPeaks.h"
 
+#include "Dsp.h"
+
 #include "FennicKernels.h"
 #include "Formathelper.h"
 
@@ -123,8 +125,8 @@ void Magnitudes(const float* parts, float* a, Index n) {
     Index k = 0;
 #if defined(__SSE2__)
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = DspIsaRuns(DspIsa::Avx512);
+    static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
     if (avx512)
         k = MagnitudesAvx512(parts, a, n);
     if (avx2)
@@ -157,8 +159,8 @@ float LargestMagnitude(const float* parts, Index n) {
     double norm = 0.0;
     Index k = 0;
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = DspIsaRuns(DspIsa::Avx512);
+    static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
     if (avx512)
         norm = LargestNormAvx512(parts, n, k, norm);
     else if (avx2)

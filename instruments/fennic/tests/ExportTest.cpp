@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -175,6 +176,113 @@ TEST_F(ExportTest, TextTableReadsBackWithNumpyOverTheVisibleRange) {
     ASSERT_GT(lines.size(), 6u);
     EXPECT_EQ(lines[3].rfind("f\t", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("Hz\t", 0), 0u) << lines[4];
+}
+
+// Reads the abscissa of a text table as a user's script would and compares
+// it with the lines k * step: the first line, whether every row is the next
+// line, the largest distance from its line in steps, the decimals of the
+// abscissa cells and whether every cell has the "%+.Ne" form (the values
+// "%+.4e").
+constexpr const char* kCheckAbscissa = R"py(
+import sys, re, numpy
+path, decimal, step = sys.argv[1], sys.argv[2], float(sys.argv[3])
+text = open(path, encoding='utf-8-sig', newline='').read()
+rows = [l.split('\t') for l in text.split('\r\n')[6:] if l]
+x = numpy.array([float(r[0].replace(decimal, '.')) for r in rows])
+k = numpy.rint(x / step)
+d = re.escape(decimal)
+decimals = sorted(set(len(r[0].split(decimal)[1].split('e')[0]) for r in rows))
+form = all(re.fullmatch(r'[+-][0-9]' + d + r'[0-9]+e[+-][0-9]{2}', r[0]) for r in rows)
+values = all(re.fullmatch(r'[+-][0-9]' + d + r'[0-9]{4}e[+-][0-9]{2}', c)
+             for r in rows for c in r[1:])
+print('rows', len(x), 'first', int(k[0]), 'distinct', len(numpy.unique(x)),
+      'next', int(numpy.all(numpy.diff(k) == 1)),
+      'error', repr(float(numpy.max(numpy.abs(x - k * step)) / step)),
+      'decimals', ','.join(map(str, decimals)), 'form', int(form), 'values', int(values))
+)py";
+
+// Fine line spacings high up: every exported line keeps its own frequency,
+// exact or within a thousandth of the spacing, in Hz and in 1/min, with
+// either decimal separator; the table still loads as before.
+TEST_F(ExportTest, FineLinesHighUpKeepTheirOwnFrequencies) {
+    struct CaseT {
+        double spacing; // Hz
+        int lines;
+        int unit;      // 0 Hz, 1 1/min
+        double lo, hi; // in the shown unit
+        const char* decimal;
+        double step; // line spacing in the shown unit
+        int rows, first, decimals;
+    };
+    const CaseT cases[] = {
+        // 20000 + 0.5 k Hz: "+1.00005e+04" is exact.
+        {0.5, 24001, 0, 10000.0, 12000.0, ".", 0.5, 4000, 20000, 5},
+        // 25600/65536 Hz needs 10 decimals to be exact; 8 leave 1e-4 Hz.
+        {0.390625, 51201, 0, 19000.0, 20000.0, ".", 0.390625, 2560, 48640, 8},
+        // 44100/65536 Hz, where single precision misses by 1.5 thousandths.
+        {44100.0 / 65536.0, 29723, 0, 19000.0, 20000.0, ",", 44100.0 / 65536.0, 1487, 28235, 7},
+        // 15 1/min apart around 600000 1/min.
+        {0.25, 40401, 1, 600000.0, 606000.0, ".", 15.0, 400, 40000, 5},
+    };
+    dir.write("abscissa.py", kCheckAbscissa);
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spacing) + " Hz, unit " + std::to_string(c.unit));
+        TFormatSettings fs = saved;
+        fs.DecimalSeparator = c.decimal[0];
+        SetUserFormatSettings(fs);
+        SetSpectrum(0, c.spacing, c.lines,
+                    [](int k) { return std::complex<float>(static_cast<float>(k % 97), 0.0f); });
+        form->ComboBox_fUnit->SetItemIndexOf(c.unit);
+        form->ComboBox_fUnit->Change();
+        View(c.lo, c.hi);
+        ToFile(ExportFormat::Text, "fein.txt");
+        std::filesystem::remove(dir.file("fein.txt"));
+        form->ExportData(2);
+        ASSERT_TRUE(std::filesystem::exists(dir.file("fein.txt")));
+
+        char step[32];
+        std::snprintf(step, sizeof step, "%.17g", c.step);
+        std::istringstream out(fennic_rig::CommandOutput(
+            "/usr/bin/python3 " + dir.file("abscissa.py") + " " + dir.file("fein.txt") + " '" +
+            c.decimal + "' " + step + " 2>&1"));
+        std::string word, decimals;
+        int rows = -1, first = -1, distinct = -1, next = -1, form = -1, values = -1;
+        double error = 1.0;
+        while (out >> word) {
+            if (word == "rows")
+                out >> rows;
+            else if (word == "first")
+                out >> first;
+            else if (word == "distinct")
+                out >> distinct;
+            else if (word == "next")
+                out >> next;
+            else if (word == "error")
+                out >> error;
+            else if (word == "decimals")
+                out >> decimals;
+            else if (word == "form")
+                out >> form;
+            else if (word == "values")
+                out >> values;
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(distinct, c.rows);
+        EXPECT_EQ(next, 1);
+        EXPECT_LE(error, 1e-3);
+        EXPECT_EQ(decimals, std::to_string(c.decimals));
+        EXPECT_EQ(form, 1);
+        EXPECT_EQ(values, 1);
+
+        // The loader of the table above reads the new files as the old ones.
+        const TableReadT table = ReadTable("fein.txt", c.decimal, {{0, 0}, {c.rows - 1, 1}});
+        EXPECT_EQ(table.rows, c.rows);
+        EXPECT_EQ(table.columns, 2);
+        ASSERT_EQ(table.cells.size(), 2u);
+        EXPECT_NEAR(table.cells[0], c.first * c.step, c.step / 1000.0);
+        EXPECT_EQ(table.cells[1], static_cast<double>((c.first + c.rows - 1) % 97));
+    }
 }
 
 // A measured spectrum: the row with the largest amplitude is the tone's.

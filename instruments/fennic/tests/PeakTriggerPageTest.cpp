@@ -6,6 +6,7 @@
 
 #include "Clipboard.h"
 #include "FennicFrameFFT.h"
+#include "FennicSignalFrames.h"
 #include "VAZTrig.h"
 
 #include <gtest/gtest.h>

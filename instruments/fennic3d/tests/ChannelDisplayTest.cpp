@@ -8,6 +8,7 @@
 #include "Chart.h"
 #include "ComCtrls.h"
 #include "ComboBoxWithIndex.h"
+#include "FennicSignalFrames.h"
 #include "StdCtrls.h"
 #include "VAZInput.h"
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -280,6 +281,106 @@ TEST_F(Fennic3DExportTest, CopyButtonPutsTheTableOnTheClipboard) {
     EXPECT_NE(clip.find("1/4\tt = 0.5 s\n"), std::string::npos) << clip;
     EXPECT_NE(clip.find("2/4\tt = 1 s\n"), std::string::npos) << clip;
     EXPECT_EQ(clip.find('\r'), std::string::npos);
+}
+
+// The abscissa as numpy reads it from the shared reader's output: rows, the
+// first row's line, distinct values, the largest distance from the lines in
+// steps, the decimals of the abscissa cells and whether every cell has its
+// form ("%+.Ne" for the abscissa, "%+.4e" for the values).
+struct AbscissaReadT {
+    int rows = -1, first = -1, distinct = -1, form = -1, values = -1;
+    double error = 1.0;
+    std::string decimals;
+};
+
+AbscissaReadT ReadAbscissa(const std::string& file, const std::string& decimal, double step) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", step);
+    std::istringstream out(CommandOutput("/usr/bin/python3 " PX_TEST_DATA_DIR
+                                         "/../../../fennic/common/tests/data/abscissa_reader.py '" +
+                                         file + "' '" + decimal + "' " + text + " 2>&1"));
+    AbscissaReadT read;
+    std::string word;
+    while (out >> word) {
+        if (word == "rows")
+            out >> read.rows;
+        else if (word == "first")
+            out >> read.first;
+        else if (word == "distinct")
+            out >> read.distinct;
+        else if (word == "error")
+            out >> read.error;
+        else if (word == "decimals")
+            out >> read.decimals;
+        else if (word == "form")
+            out >> read.form;
+        else if (word == "values")
+            out >> read.values;
+        else
+            ADD_FAILURE() << "reader: " << word;
+    }
+    return read;
+}
+
+// Fine lines high up: every exported row keeps its own line's frequency,
+// exact or within a thousandth of the spacing, in Hz and in 1/min, with
+// either decimal separator. Rows and first lines by hand from the view.
+TEST_F(Fennic3DExportTest, FineLinesHighUpKeepTheirOwnFrequencies) {
+    struct CaseT {
+        double spacing; // Hz
+        int lines;
+        double hzToUnit;
+        double lo, hi; // the view in the shown unit
+        const char* decimal;
+        int rows, first, decimals;
+    };
+    const CaseT cases[] = {
+        // 25600/65536 Hz needs 10 decimals to be exact; 8 leave 1e-4 Hz.
+        {0.390625, 51201, 1.0, 19000.0, 20000.0, ".", 2560, 48640, 8},
+        // 44100/65536 Hz, where single precision misses by 1.5 thousandths.
+        {44100.0 / 65536.0, 29723, 1.0, 19000.0, 20000.0, ",", 1487, 28235, 7},
+        // 15 1/min apart around 600000 1/min: "+6.00015e+05" is exact.
+        {0.25, 40401, 60.0, 600000.0, 606000.0, ".", 400, 40000, 5},
+    };
+    form->Show2D();
+    Fennic3DChannel* channel = rig.Channel();
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spacing) + " Hz x " + std::to_string(c.hzToUnit));
+        TFormatSettings fs = saved;
+        fs.DecimalSeparator = c.decimal[0];
+        SetUserFormatSettings(fs);
+        spectrum_feed::SpectrumFeed fine{static_cast<unsigned>(c.lines)};
+        fine.endpoint->ResizeOutBuffers();
+        ASSERT_EQ(fine.endpoint->GetOBSize(), static_cast<unsigned>(c.lines));
+        channel->History.Rebuild(1, channel, fine.endpoint.get());
+        channel->History.Allocate(c.spacing, c.lines);
+        fine.source->Deliver(std::vector<std::complex<float>>(static_cast<std::size_t>(c.lines),
+                                                              std::complex<float>(2.0f, 0.0f)));
+        double si = 1.0;
+        ASSERT_EQ(channel->History.Offer(fine.endpoint.get(), 0.5, si), 0);
+        form->hzToUnit = c.hzToUnit;
+        form->unitToHz = 1.0 / c.hzToUnit;
+        form->frequencyAxis->SetMinMax(c.lo, c.hi);
+
+        // A name of its own: an existing file would get a numbered sibling.
+        const std::string name = "fein" + std::to_string(c.lines) + ".txt";
+        const std::string file = ExportTextFile(name);
+        const AbscissaReadT read = ReadAbscissa(file, c.decimal, c.spacing * c.hzToUnit);
+        EXPECT_EQ(read.rows, c.rows) << dir.read(name).substr(0, 400);
+        EXPECT_EQ(read.first, c.first);
+        EXPECT_EQ(read.distinct, c.rows);
+        EXPECT_LE(read.error, 1e-3);
+        EXPECT_EQ(read.decimals, std::to_string(c.decimals));
+        EXPECT_EQ(read.form, 1);
+        EXPECT_EQ(read.values, 1);
+        // The old readers of these tables still find every block.
+        const TableT table = ReadTable(file, c.decimal);
+        ASSERT_EQ(table.blocks.size(), 1u);
+        EXPECT_EQ(table.blocks[0].rows, c.rows);
+        EXPECT_EQ(table.blocks[0].columns, 2);
+        EXPECT_DOUBLE_EQ(table.blocks[0].amplitude, 2.0);
+        channel->History.Rebuild(1, channel, feed.endpoint.get());
+    }
 }
 
 // A file that cannot be written is logged as a warning and never named as

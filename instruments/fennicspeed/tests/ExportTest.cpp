@@ -4,6 +4,7 @@
 #include "FennicSpeedChannelSupport.h"
 
 #include "Clipboard.h"
+#include "CommandOutput.h"
 #include "DataSets.h"
 #include "DateUtils.h"
 #include "Dialogs.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <complex>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -112,9 +115,9 @@ protected:
     }
     void ToFile(const char* name, int format) {
         form->RadioButton_ToFile->SetChecked(true);
-        const std::array<TRadioButton*, 4> buttons = {form->RadioButton_Bitmap, form->RadioButton_PNG,
-                                                      form->RadioButton_Metafile,
-                                                      form->RadioButton_Text};
+        const std::array<TRadioButton*, 4> buttons = {
+            form->RadioButton_Bitmap, form->RadioButton_PNG, form->RadioButton_Metafile,
+            form->RadioButton_Text};
         buttons[static_cast<std::size_t>(format)]->SetChecked(true);
         form->VrStrEdit_File->SetText(UnicodeString::FromUtf8((dir / name).string()));
     }
@@ -131,10 +134,8 @@ protected:
 // without a row of channel 1 is not written.
 TEST_F(SpeedExport, CommonTableFollowsChannelOneWithEmptyCells) {
     ScopedManualClock clock;
-    const FennicSpeedChannel* a =
-        Fill(0, 2.0, {{2.5, 3, {1.0, 0.0}}, {4.5, 1, {0.0, 2.0}}});
-    const FennicSpeedChannel* b =
-        Fill(1, 2.0, {{2.5, 2, {0.5, 0.0}}, {6.5, 1, {1.0, 0.0}}});
+    const FennicSpeedChannel* a = Fill(0, 2.0, {{2.5, 3, {1.0, 0.0}}, {4.5, 1, {0.0, 2.0}}});
+    const FennicSpeedChannel* b = Fill(1, 2.0, {{2.5, 2, {0.5, 0.0}}, {6.5, 1, {1.0, 0.0}}});
     form->ComboBox_Trigger->SetItemIndex(1);
     const std::string trigger = Utf8(form->ComboBox_Trigger->Text());
     const std::string date = Utf8(DateTimeToStr(Now()));
@@ -143,22 +144,16 @@ TEST_F(SpeedExport, CommonTableFollowsChannelOneWithEmptyCells) {
         int phaseSize;
         std::string expected;
     } cases[] = {
-        {1, date + "\n" +
-                "\t\tSensor 1\t\tSensor 2\t\n" +
-                trigger + "\t\tGerät 1\t\tGerät 2\t\n" +
-                "\t\tOrdnung 2\t\tOrdnung 2\t\n" +
-                "f\tU\t" + Measurand(a) + "\tPhase\t" + Measurand(b) + "\tPhase\n" +
-                "Hz\t\t" + Unit(a) + "\t°\t" + Unit(b) + "\t°\n" +
+        {1, date + "\n" + "\t\tSensor 1\t\tSensor 2\t\n" + trigger + "\t\tGerät 1\t\tGerät 2\t\n" +
+                "\t\tOrdnung 2\t\tOrdnung 2\t\n" + "f\tU\t" + Measurand(a) + "\tPhase\t" +
+                Measurand(b) + "\tPhase\n" + "Hz\t\t" + Unit(a) + "\t°\t" + Unit(b) + "\t°\n" +
                 "\t\t" + Parameter(a) + "\t\t" + Parameter(b) + "\t\n" +
                 "+2.0000e+00\t+3.0000e+00\t+1.0000e+00\t+0.0000e+00\t+5.0000e-01\t+0.0000e+00\n"
                 "+4.0000e+00\t+1.0000e+00\t+2.0000e+00\t+9.0000e+01\t\t\n"},
-        {0, date + "\n" +
-                "\t\tSensor 1\tSensor 2\n" +
-                trigger + "\t\tGerät 1\tGerät 2\n" +
-                "\t\tOrdnung 2\tOrdnung 2\n" +
-                "f\tU\t" + Measurand(a) + "\t" + Measurand(b) + "\n" +
-                "Hz\t\t" + Unit(a) + "\t" + Unit(b) + "\n" +
-                "\t\t" + Parameter(a) + "\t" + Parameter(b) + "\n" +
+        {0, date + "\n" + "\t\tSensor 1\tSensor 2\n" + trigger + "\t\tGerät 1\tGerät 2\n" +
+                "\t\tOrdnung 2\tOrdnung 2\n" + "f\tU\t" + Measurand(a) + "\t" + Measurand(b) +
+                "\n" + "Hz\t\t" + Unit(a) + "\t" + Unit(b) + "\n" + "\t\t" + Parameter(a) + "\t" +
+                Parameter(b) + "\n" +
                 "+2.0000e+00\t+3.0000e+00\t+1.0000e+00\t+5.0000e-01\n"
                 "+4.0000e+00\t+1.0000e+00\t+2.0000e+00\t\n"},
     };
@@ -214,6 +209,80 @@ TEST_F(SpeedExport, ChannelBlocksWhenKindOrOrderDiffer) {
     form->FAxisTransformation = 1;
     rig.Channel(1)->Order = 1.5;
     EXPECT_NE(Text().find("+2.0000e+00\t+3.0000e+00\t+1.0000e+00"), std::string::npos);
+}
+
+// A channel's own block at fine steps high up: numpy reads every step's
+// speed back distinct and within a thousandth of a step of its own, in Hz
+// and in 1/min; the decimals are the fewest that give each step exactly.
+TEST_F(SpeedExport, ChannelBlockKeepsEveryFineStepsOwnSpeed) {
+    struct CaseT {
+        double resolution; // Hz
+        double unitFactor; // Hz to the shown unit
+        double lo;         // Hz
+        int steps, decimals;
+    };
+    const CaseT cases[] = {
+        // 10000.5 Hz: "+1.00005e+04".
+        {0.5, 1.0, 10000.0, 40, 5},
+        // 15 1/min apart from 600000 1/min: "+6.00015e+05".
+        {0.25, 60.0, 10000.0, 40, 5},
+        // 0.1 Hz from 20000 Hz: "+2.00001e+04".
+        {0.1, 1.0, 20000.0, 25, 5},
+    };
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(std::to_string(c.resolution) + " Hz x " + std::to_string(c.unitFactor));
+        form->SpeedResolution = c.resolution;
+        form->UnitFactor = c.unitFactor;
+        form->UnitScale = 1.0 / c.unitFactor;
+        // The shown range holds the steps; each bin lies inside its step.
+        const double step = c.resolution * c.unitFactor;
+        form->FreqAxis->SetMinMax(c.lo * c.unitFactor,
+                                  c.lo * c.unitFactor + (c.steps - 0.5) * step);
+        std::vector<BinT> bins;
+        for (int k = 0; k < c.steps; ++k)
+            bins.push_back({c.lo + (k + 0.1) * c.resolution, 1, {1.0, 0.0}});
+        FennicSpeedChannel* ch = Fill(0, 1.0, bins);
+        std::ostringstream block;
+        ch->WriteTextBlock(block);
+        const std::filesystem::path file =
+            dir / ("block" + std::to_string(static_cast<int>(step * 1000)) + ".txt");
+        std::ofstream(file, std::ios::binary) << block.str();
+
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", step);
+        std::istringstream out(
+            CommandOutput("/usr/bin/python3 " PX_TEST_DATA_DIR
+                          "/../../../fennic/common/tests/data/abscissa_reader.py '" +
+                          file.string() + "' . " + text + " 2>&1"));
+        std::string word, decimals;
+        int rows = -1, first = -1, distinct = -1, forms = -1, values = -1;
+        double error = 1.0;
+        while (out >> word) {
+            if (word == "rows")
+                out >> rows;
+            else if (word == "first")
+                out >> first;
+            else if (word == "distinct")
+                out >> distinct;
+            else if (word == "error")
+                out >> error;
+            else if (word == "decimals")
+                out >> decimals;
+            else if (word == "form")
+                out >> forms;
+            else if (word == "values")
+                out >> values;
+            else
+                ADD_FAILURE() << "reader: " << word;
+        }
+        EXPECT_EQ(rows, c.steps) << block.str().substr(0, 400);
+        EXPECT_EQ(first, static_cast<int>(std::lround(c.lo / c.resolution)));
+        EXPECT_EQ(distinct, c.steps);
+        EXPECT_LE(error, 1e-3);
+        EXPECT_EQ(decimals, std::to_string(c.decimals));
+        EXPECT_EQ(forms, 1);
+        EXPECT_EQ(values, 1);
+    }
 }
 
 // The filter cell of each measuring kind in the common table; a prefiltered
@@ -312,9 +381,9 @@ TEST_F(SpeedExport, FormatChoiceSetsTheExtension) {
         SCOPED_TRACE(c.before);
         form->RadioButton_Bitmap->SetChecked(c.format != 0);
         form->VrStrEdit_File->SetText(c.before);
-        const std::array<TRadioButton*, 4> buttons = {form->RadioButton_Bitmap, form->RadioButton_PNG,
-                                                      form->RadioButton_Metafile,
-                                                      form->RadioButton_Text};
+        const std::array<TRadioButton*, 4> buttons = {
+            form->RadioButton_Bitmap, form->RadioButton_PNG, form->RadioButton_Metafile,
+            form->RadioButton_Text};
         if (c.format == 0)
             form->RadioButton_Text->SetChecked(true);
         buttons[static_cast<std::size_t>(c.format)]->SetChecked(true);

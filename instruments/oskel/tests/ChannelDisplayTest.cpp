@@ -3,6 +3,7 @@
 // notifications and the playback of the displayed signal.
 #include "OskelRigSupport.h"
 
+#include "OskelOrbitChart.h"
 #include "OskelSignalFrame.h"
 #include "PictureCheck.h"
 

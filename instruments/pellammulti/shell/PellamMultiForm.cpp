@@ -381,6 +381,7 @@ void TForm_PellamMulti::CreateControls() {
     StringGrid_Storage->SetRowCount(2);
     StringGrid_Storage->SetFixedRows(1);
     StringGrid_Storage->SetFixedCols(0);
+    StringGrid_Storage->ScrollBars = ssVertical;
     StringGrid_Storage->OnClick = [this](TObject* s) { StringGrid_StorageClick(s); };
     Panel_Memo_Storage = PlaceControl<TCaptionEdgePanel>(
         this, TabSheet_Storage, "Panel_Memo_Storage", 4, 268, 576, 170, "");

@@ -20,6 +20,7 @@
 
 #include <istream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,9 +68,9 @@ int TForm_PellamMulti::PrepareStorageFolder(UnicodeString& folder, bool /*unique
     }
     UnicodeString base = folder;
     if (base.IsEmpty()) {
-        // The window's address tells two windows of one pattern apart.
-        base = AutosavePattern() + " " +
-               UnicodeString(std::to_string(reinterpret_cast<std::uintptr_t>(this)).c_str());
+        // The window's handle number tells two windows of one pattern apart
+        // (a pointer never goes into a file name).
+        base = AutosavePattern() + " " + UnicodeString(std::to_string(Handle()).c_str());
     }
     UnicodeString parsed = base;
     // A placeholder's text must not lead the folder out of where the

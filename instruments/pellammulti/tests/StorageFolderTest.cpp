@@ -10,7 +10,9 @@
 #include "Frame_Config_MeasurementStorage.h"
 #include "ModeWindowRig.h"
 #include "StorageFolderName.h"
+#include "SysUtils.h"
 #include "TempDir.h"
+#include "Wind3834Rig.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +333,36 @@ TEST(StorageFolderNaming, PlaceholdersThatLeaveTheFolderAreRefused) {
         folder +
             folder.substr(r.folder.path().size() + 1, folder.size() - r.folder.path().size() - 2) +
             ".csv");
+}
+
+// The automatic name ends in the window's handle number, a 32-bit number
+// that tells two windows of one pattern apart: a whole-body and a
+// wind-turbine window side by side.
+TEST(StorageFolderNaming, TheAutomaticNameEndsInTheWindowsHandleNumber) {
+    StorageRigT wholeBody;
+    wind3834_rig::Rig wind(wind3834_rig::Options(171));
+    std::vector<unsigned long long> numbers;
+    for (TForm_PellamMulti* w : {static_cast<TForm_PellamMulti*>(&wholeBody.w),
+                                 static_cast<TForm_PellamMulti*>(wind.form)}) {
+        SCOPED_TRACE(w->ClassName().ToUtf8());
+        w->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText("GKV-Messung");
+        w->storageHadResults = false;
+        ASSERT_EQ(w->NextStorageFileName(0), 0);
+        const std::string folder = ExcludeTrailingPathDelimiter(w->storageFolder).ToUtf8();
+        const std::string name = folder.substr(folder.rfind('/') + 1);
+        const std::string prefix = "GKV-Messung ";
+        ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+        const std::string digits = name.substr(prefix.size());
+        ASSERT_FALSE(digits.empty());
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << name;
+        ASSERT_LE(digits.size(), 10u) << name;
+        const unsigned long long number = std::stoull(digits);
+        EXPECT_LE(number, 0xFFFFFFFFull);
+        EXPECT_EQ(number, w->Handle());
+        EXPECT_EQ(w->currentStorageFile.ToUtf8(), folder + "/" + name + ".csv");
+        numbers.push_back(number);
+    }
+    EXPECT_NE(numbers[0], numbers[1]);
 }
 
 // A refused automatic name says so in the storage page's message line, with

@@ -293,6 +293,8 @@ TEST_F(TextExport, TextFileHoldsTheHistoriesOnTheFrameGrid) {
 }
 
 TEST_F(TextExport, HeaderNamesEveryColumn) {
+    // German date forms: the time column's first cells are 28.12.2026-style.
+    SetUserFormatSettings(TFormatSettings::German());
     Hold(1, SparseValues());
     Hold(2, DenseValues());
     TFrame_Alarm* a1 = Channel(1)->AlarmFrame;
@@ -324,6 +326,14 @@ TEST_F(TextExport, HeaderNamesEveryColumn) {
     const TSignalFrame_Rvl* s1 = Channel(1)->SignalFrame;
     const TSignalFrame_Rvl* s2 = Channel(2)->SignalFrame;
     using V = std::vector<std::string>;
+    unsigned short y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    DecodeDate(origin, y, mo, d);
+    DecodeTime(origin, h, mi, sec, ms);
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%02u.%02u.%04u", unsigned{d}, unsigned{mo}, unsigned{y});
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u", unsigned{h}, unsigned{mi}, unsigned{sec});
+    EXPECT_EQ(cells[0][0], date);
+    EXPECT_EQ(cells[1][0], time);
     EXPECT_EQ(cells[0], (V{text(DateToStr(origin)), text(Panel(1, 0)), "", "", text(Panel(2, 0))}));
     EXPECT_EQ(cells[1], (V{text(TimeToStr(origin)), text(Panel(1, 1)), "", "", text(Panel(2, 1))}));
     EXPECT_EQ(cells[2],
@@ -544,8 +554,11 @@ TEST_F(PictureExport, FilesAreTheChartWithOneLegendLinePerChannel) {
          {CaseT{rivlo_storage::PNG, "bild.png", 2}, CaseT{rivlo_storage::Bitmap, "bild.bmp", 2},
           CaseT{rivlo_storage::PNG, "eins.png", 1}}) {
         SCOPED_TRACE(c.name);
-        if (c.channels == 1)
+        if (c.channels == 1) {
             form->Button_RemoveChannelClick(nullptr);
+            // The chart takes the room of the status bar that went.
+            chartHeight = form->Chart1->Height() - 1;
+        }
         ASSERT_EQ(form->NumChannels, c.channels);
         Cursors(false, false);
         ToFile(c.format, c.name);

@@ -431,3 +431,45 @@ TEST(OrderSettingsTest, StoredOrdersAreCutToWholeNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's first recorder channel: the true RMS (parameter 5) behind a
+// 10 Hz to 1 kHz band of the tones 20, 8 and 5 mV at 25, 50 and 400 Hz on a
+// 10.197 mV/(m/s²) sensor, with an alarm at 1.8 m/s² and the warning at 75 %
+// of it. The RMS of the three tones is sqrt(20² + 8² + 5²) / sqrt(2) / 10.197
+// = 1.5334 m/s², above the warning (1.35) and below the alarm: the channel
+// and the recorder are in the warning state, and the reporters hear it.
+TEST(DemoRecorderState, RmsAboveTheWarningLineGivesTheWarningState) {
+    ScopedManualClock clock;
+    // The reporter outlives the window that uses it.
+    ReporterLog lamp{2, "Lampe"};
+    RigOptions options;
+    options.inputs = 1;
+    RivloRig rig(options);
+    std::vector<OutputGenericT*> outputs{&lamp};
+    rig.form->VirtF(107, &outputs);
+    TStringList used = RivloRig::Lines({"Outputs=1", "Output_0=Lampe 1"});
+    ConfigIOT config(&used);
+    rig.form->Frame_Output->SetConfiguration(config, -1);
+    rig.Apply({"NumChannels=1", rig.InputLine(0, 0), "fmin 0=10.000", "fmax 0=1000.000",
+               "Parameter 0=5", "TimeWindow 0=1.000", "MeasMode 0=0", "AlarmMessages 0=1",
+               "WarningMessages 0=1", "AlarmVisible 0=1", "WarningVisible 0=1",
+               "AlarmLevel 0=1.8", "WarningLevel 0=75", "AlarmAnd=0"});
+    const double mV = 1.0 / 10.197;
+    rig.SetTones(0, {{20.0 * mV, 25.0, 0.0}, {8.0 * mV, 50.0, 0.0}, {5.0 * mV, 400.0, 0.0}});
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(6.0);
+
+    RivloChannelT* channel = rig.Channel(1);
+    const double rms = std::sqrt(20.0 * 20.0 + 8.0 * 8.0 + 5.0 * 5.0) / std::numbers::sqrt2 / 10.197;
+    EXPECT_NEAR(channel->DisplayValue, rms, 0.01 * rms);
+    EXPECT_NEAR(channel->AlarmFrame->GetWarningLevel(), 1.35, 1e-9);
+    EXPECT_EQ(channel->AlarmFrame->GetState(), 1);
+    EXPECT_EQ(rig.form->GetOverallState(), 1);
+    ASSERT_FALSE(lamp.events.empty());
+    EXPECT_EQ(lamp.events.back(), "state 1");
+    rig.SwitchOff();
+}
+
+} // namespace

@@ -235,8 +235,9 @@ TEST_F(WriterTest, FullFileRollsOverIntoItsContinuation) {
     std::vector<int> types = a.PacketTypes();
     EXPECT_EQ(std::count(types.begin(), types.end(), HVK::ptIndex), 1);
     ASSERT_GE(types.size(), 4u);
+    // The note was written when it was saved, before the closing packets.
     EXPECT_EQ((std::vector<int>(types.end() - 4, types.end())),
-              (std::vector<int>{HVK::ptData, HVK::ptAmplitude, HVK::ptComments, HVK::ptIndex}));
+              (std::vector<int>{HVK::ptData, HVK::ptComments, HVK::ptAmplitude, HVK::ptIndex}));
     std::size_t index = a.Count() - 1;
     ASSERT_EQ(a.RecordTypes(index)[0], HVK::rtContinuationName);
     EXPECT_EQ(Text(a.Body(index, 0)), next + '\0');
@@ -425,11 +426,23 @@ TEST_F(WriterTest, CommentsCarryTheirIdentifiersAndTime) {
     EXPECT_EQ(Warnings.size(), 1u);
     EXPECT_EQ(w->Sender().Comments().Count(), 0u);
     EXPECT_EQ(w->AddComment("dritte", 4) - second, 0x7FFFFFFFu); // no number was used
+    // Once the stream has begun, a note is on the disk when it is saved.
+    {
+        RecordingT now = Read();
+        ASSERT_TRUE(now.Clean());
+        ASSERT_EQ(now.PacketTypes(), (std::vector<int>{1, 4, 20, 5, 20}));
+        ASSERT_EQ(now.RecordTypes(4), (std::vector<int>{24}));
+        Bytes third = now.Body(4, 0);
+        EXPECT_EQ(HVK::GetU64(third.data() + 10), 0u); // its time is the packet's
+        EXPECT_EQ(Text(third).substr(18), std::string("dritte") + '\0');
+        EXPECT_EQ(now.Packet(4).Header.Time, w->Sender().GetStreamTime());
+    }
+    EXPECT_EQ(w->Sender().Comments().Count(), 0u);
     w->Close();
 
     RecordingT r = Read();
     ASSERT_TRUE(r.Clean());
-    ASSERT_EQ(r.PacketTypes(), (std::vector<int>{1, 4, 20, 5, 18, 20, 3}));
+    ASSERT_EQ(r.PacketTypes(), (std::vector<int>{1, 4, 20, 5, 20, 18, 3}));
     ASSERT_EQ(r.RecordTypes(2), (std::vector<int>{24, 24, 24, 24}));
     Bytes plain = r.Body(2, 0);
     EXPECT_EQ(plain[0], HVKCommentT::cfTime);

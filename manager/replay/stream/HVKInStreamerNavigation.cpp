@@ -183,6 +183,8 @@ int HVKInStreamerT::LoadNavigation() {
     history.dataFrameList.clear();
     history.wallClock = WallClockMemoryT();
     receiver.ClearChannels();
+    // Nor its notes: the full scan reads every comment packet again.
+    receiver.Comments().Clear();
     return -1;
 }
 
@@ -407,6 +409,19 @@ void HVKInStreamerT::ScanNavigation() {
             history.AddDataFrame(position, seconds, at);
             SkipCurrentPacket();
             break;
+        case HVK::ptComments: {
+            // A recording without its index (killed or crashed) has its
+            // notes only here. Otherwise the packet counts as skipped: its
+            // codes and record counters bear on no other packet, and one
+            // that cannot be read costs its own notes only, unless the file
+            // itself failed.
+            const int code = receiver.DispatchCurrentPacket();
+            headerPending = false;
+            if (code > 3 && currentFile->GetState() != 0)
+                status |= code;
+            receiver.ForgetRecordCounters();
+            break;
+        }
         default:
             SkipCurrentPacket();
             break;

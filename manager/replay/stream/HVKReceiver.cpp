@@ -323,9 +323,13 @@ int HVKReceiverT::SkipBody() {
     }
     file_->Skip(static_cast<int>(bodyLength_));
     state_ = stBodySkipped;
+    ForgetRecordCounters();
+    return rcOk;
+}
+
+void HVKReceiverT::ForgetRecordCounters() {
     lastStreamCounter_ = 0;
     ResetChannelCounters();
-    return rcOk;
 }
 
 int HVKReceiverT::SkipPacket() {

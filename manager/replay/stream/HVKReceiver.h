@@ -87,6 +87,8 @@ public:
     int AuthenticateBody();
     int SkipBody();
     int SkipPacket();
+    // Record counter tests start afresh, as after a skipped body.
+    void ForgetRecordCounters();
     // The stored header (enciphered) followed by the body, or null below
     // state 4. Reads the body in state 2.
     const std::vector<std::uint8_t>* GetPacketData();

@@ -8,7 +8,9 @@
 
 #include "Dialogs.h"
 #include "ProgramAnswer.h"
+#include "ProgramRefusal.h"
 #include "ReplayDemoRunFixture.h"
+#include "TempDir.h"
 #include "daqmanager.h"
 #include "timelinereplay.h"
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -89,11 +92,71 @@ TEST_F(ReplayProgramTest, PlaysTheDemoRecordingIntoItsMetersAndLeavesPictures) {
     EXPECT_FALSE(fs::exists(tmp.file("home/Documents/Pexaro")));
 }
 
+// The demo workspace's recording replaced by something that does not replay:
+// before the file box, a box names the file the workspace wanted and why it
+// did not open; no instrument is restored (it would ask for the USB front
+// ends that only the recording brings).
+struct UnusableRecordingT {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* reason; // follows the file's name
+};
+
+class ReplayUnusableRecordingTest : public replay_demo_run::ReplayDemoRunFixtureT,
+                                    public testing::WithParamInterface<UnusableRecordingT> {
+protected:
+    ReplayUnusableRecordingTest() : ReplayDemoRunFixtureT("replayunusable") {}
+};
+
+TEST_P(ReplayUnusableRecordingTest, IsNamedWithItsReasonBeforeTheFileBox) {
+    const std::string recording = Config() + "/ReplayDemo.hvk";
+    fs::remove(recording);
+    GetParam().make(recording);
+    bool open = true;
+    std::vector<MeterReadingT> meters;
+    EXPECT_EQ(RunLooking(RunKorvelReplay,
+                         [&] {
+                             open = Form_TimeLine && Form_TimeLine->IsRecordingOpen();
+                             meters = ReadMeters();
+                         }),
+              0);
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(meters.empty());
+
+    const std::vector<TDialogQuestion>& asked = DialogService().Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Kind, "MessageBox");
+    EXPECT_EQ(asked[0].Caption, "Messdatei einlesen");
+    EXPECT_EQ(asked[0].Text.ToUtf8(),
+              "Die Messdatei des Arbeitsplatzes lässt sich nicht öffnen.\nDie Datei \"" +
+                  recording + "\"" + GetParam().reason + "\n\nBitte wählen Sie die Messdatei aus.");
+    // The file box offers the name the workspace wanted.
+    EXPECT_EQ(asked[1].Kind, "OpenDialog");
+    EXPECT_EQ(asked[1].Initial, "ReplayDemo.hvk");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, ReplayUnusableRecordingTest,
+    testing::Values(
+        UnusableRecordingT{"missing", [](const std::string&) {},
+                           " kann nicht erfolgreich gelesen werden: Datei nicht gefunden."},
+        UnusableRecordingT{"empty", [](const std::string& path) { WriteFileBytes(path, ""); },
+                           " enthält keine Daten."},
+        UnusableRecordingT{
+            "fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+            " kann nicht erfolgreich gelesen werden: Das ist keine gewöhnliche "
+            "Datei, sondern eine benannte Pipe (FIFO)."}),
+    [](const testing::TestParamInfo<UnusableRecordingT>& info) { return info.param.what; });
+
 TEST_F(ReplayProgramTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
     // The fixture's PX_EXIT_AFTER ends a run that did not answer.
     program_answer_test::ExpectHelpAndVersion(RunKorvelReplay, Prog(), "KorvelReplay");
     EXPECT_EQ(ProgramEdition(), 2);
     EXPECT_TRUE(Pictures().empty());
+}
+
+TEST(ReplayCommandLine, RefusedArgumentsEndTheProgramWithTheUsageAndStatus2) {
+    program_refusal_test::ExpectRefusedCommandLines(PX_REPLAY_PROGRAM, "KorvelReplay");
 }
 
 } // namespace

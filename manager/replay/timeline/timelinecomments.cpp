@@ -80,6 +80,7 @@ void TForm_TimeLine::CreateCommentControls() {
         StringGrid_Comments->ColWidths[c] = widths[c];
     StringGrid_Comments->Options << goColSizing << goEditing;
     StringGrid_Comments->DefaultDrawing = false;
+    StringGrid_Comments->ScrollBars = ssVertical;
     StringGrid_Comments->Tag = 0;
     const char* headers[] = {"Anfang", "Ende", "Typ", "Text"};
     for (int c = 0; c < 4; ++c)

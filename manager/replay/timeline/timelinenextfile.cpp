@@ -14,11 +14,14 @@ void TForm_TimeLine::Button_ReadNextFileClick(TObject*) {
     }
     const UnicodeString name = OpenDialog_TimeLine->FileName;
     const int code = AppendRecordingFile(name);
+    bool endNoted = false;
     if (code >= 0 && code <= 3)
-        ReportOpened(name, code);
+        endNoted = ReportOpened(name, code);
     else
         ReportFailed(name, code);
     suppressCursorEvents = false;
     if (CheckBox_ShowTimeLine->Checked())
         VrDisplay_ReplayControlClick(nullptr);
+    if (endNoted)
+        ShowEndNote();
 }

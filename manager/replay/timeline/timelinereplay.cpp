@@ -5,12 +5,15 @@
 #include "DateUtils.h"
 #include "Logger.h"
 #include "MasterText.h"
+#include "SysUtils.h"
 #include "Translate.h"
 #include "daqmanager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 TForm_TimeLine* Form_TimeLine = nullptr;
@@ -29,6 +32,27 @@ constexpr const char* kWarningText = "Neues Datei-Format. Es werden nicht alle I
                                      "der Datei ausgewertet. Ein Softwareupdate wird empfohlen. ";
 constexpr const char* kBrokenText = "Die Datei ist beschädigt. Verarbeitung ist nicht möglich. ";
 constexpr const char* kProcessingText = "Fehler bei der Verarbeitung der Daten.";
+
+// Why a recording that the reader could not open is no file to read, as far
+// as the file system tells: missing, a folder, a FIFO or a device. Null for
+// a regular file (or a name that cannot be looked at): the reader's own text
+// stands then.
+const char* UnopenableReason(const UnicodeString& fileName) {
+    struct stat st {};
+    if (fileName.IsEmpty())
+        return "Datei nicht gefunden.";
+    if (::stat(NativePath(fileName).c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "Datei nicht gefunden." : nullptr;
+    if (S_ISDIR(st.st_mode))
+        return "Das ist ein Ordner, keine Datei.";
+    if (S_ISFIFO(st.st_mode))
+        return "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "Das ist keine gewöhnliche Datei, sondern ein Gerät.";
+    if (!S_ISREG(st.st_mode))
+        return "Das ist keine gewöhnliche Datei.";
+    return nullptr;
+}
 
 std::vector<double> TimeGridDays() {
     std::vector<double> steps;
@@ -442,7 +466,9 @@ void TForm_TimeLine::UpdatePanelVisibility(TTabSheet* page) {
 }
 
 bool TForm_TimeLine::IsRecordingOpen() const {
-    return reader && reader->status < 4;
+    // A recording without data, or whose scan was aborted, leaves the reader
+    // readable but the window closed: nothing is open to replay.
+    return reader && reader->status < 4 && state != stClosed;
 }
 
 // ---- messages and the time display ----
@@ -571,7 +597,21 @@ void TForm_TimeLine::Button_AbortClick(TObject*) {
 
 // ---- opening and closing ----
 
-void TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
+void TForm_TimeLine::ShowOpenFailure(const UnicodeString& fileName, int status) {
+    ShowFileState(status);
+    if ((status & ~31) != HVKInStreamerT::rcCannotOpen)
+        return;
+    if (const char* reason = UnopenableReason(fileName))
+        ShowMessage(Tr(reason));
+}
+
+void TForm_TimeLine::ShowEndNote() {
+    if (host && !host->IsReplayPageShown())
+        host->ShowReplayPage();
+    PageControl1->SetActivePage(TabSheet_Info);
+}
+
+bool TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
     const WallClockMemoryT& memory = reader->history.wallClock;
     UnicodeString message =
         Tr("Die Datei \"") + fileName + Tr("\" wurde geöffnet.") + "\n" +
@@ -580,6 +620,7 @@ void TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
         DateTimeToStr(memory.sec_to_date_time(SecondsT(reader->GetEndSeconds()))) + "\n";
     if (code != 0)
         message += " " + Label_ErrorMessage->Caption();
+    const bool endNoted = reader->HasDamagedEnd() || reader->EndedEarly();
     if (reader->HasDamagedEnd())
         message += "\n" + Tr("Warnung") + ": " + Tr("Datei ist am Ende beschädigt ab Byte ") +
                    UnicodeString(std::to_string(reader->DamagedEndAt())) + ".";
@@ -591,6 +632,7 @@ void TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
         MsgToLogger(3, 0, "StartKommentar: " + UnicodeString(reader->startComment));
     }
     SetState(stPaused);
+    return endNoted;
 }
 
 void TForm_TimeLine::ReportFailed(const UnicodeString& fileName, int code) {
@@ -616,8 +658,9 @@ void TForm_TimeLine::OpenFile(const UnicodeString& fileName) {
         VrDisplay_ReplayControlClick(nullptr);
 
     const int code = OpenRecording(fileName);
+    bool endNoted = false;
     if (code >= 0 && code <= 3)
-        ReportOpened(fileName, code);
+        endNoted = ReportOpened(fileName, code);
     else
         ReportFailed(fileName, code);
 
@@ -626,6 +669,8 @@ void TForm_TimeLine::OpenFile(const UnicodeString& fileName) {
     suppressCursorEvents = false;
     if (CheckBox_ShowTimeLine->Checked())
         VrDisplay_ReplayControlClick(nullptr);
+    if (endNoted)
+        ShowEndNote();
 }
 
 int TForm_TimeLine::ReadNavigation(const UnicodeString& fileName) {
@@ -676,7 +721,7 @@ int TForm_TimeLine::OpenRecording(const UnicodeString& fileName) {
     if (host)
         reader->SetHost(host->GetReaderHost());
     if (reader->status != 0) {
-        ShowFileState(reader->status);
+        ShowOpenFailure(fileName, reader->status);
         return reader->status;
     }
 
@@ -740,7 +785,7 @@ int TForm_TimeLine::AppendRecordingFile(const UnicodeString& fileName) {
     if (added && added->GetState() != 0)
         reader->status |= HVKInStreamerT::rcCannotOpen;
     if (reader->status != 0) {
-        ShowFileState(reader->status);
+        ShowOpenFailure(fileName, reader->status);
         return reader->status;
     }
     return ReadNavigation(fileName);

@@ -189,8 +189,15 @@ private:
     void EnableNamed(const char* name, bool enabled);
     // The opening message of a readable file: its name and recorded span,
     // with the warning text behind it for a warning code; logs the start
-    // comment.
-    void ReportOpened(const UnicodeString& fileName, int code);
+    // comment. True when it notes a damaged or early end of the file.
+    bool ReportOpened(const UnicodeString& fileName, int code);
+    // The file state of a reader status after opening fileName failed; a
+    // file that could not be opened is said to be missing, a folder or no
+    // regular file when it is.
+    void ShowOpenFailure(const UnicodeString& fileName, int status);
+    // Brings the "Info" page to the front on the main window's replay page,
+    // where a note about the end of the file is read.
+    void ShowEndNote();
     // The message of a file that failed: no data, or the error text.
     void ReportFailed(const UnicodeString& fileName, int code);
     // Steps shared by opening and appending: the opening message, the

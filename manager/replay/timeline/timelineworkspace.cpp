@@ -2,14 +2,21 @@
 // replay stood and how the time axis was labelled.
 #include "timelinereplay.h"
 
+#include "Dialogs.h"
 #include "IniFiles.h"
 #include "Inihelper.h"
+#include "MasterText.h"
 #include "PathRules.h"
 #include "Rawstream.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+using master::Tr;
 
 namespace {
 
@@ -82,24 +89,38 @@ void TForm_TimeLine::LoadWorkspace(TMemIniFile* store, const UnicodeString& work
     UnicodeString name =
         FullNameHere(config.Read("DataFileName", UnicodeString()), workspaceFileName);
     bool opened = false;
-    if (!name.IsEmpty()) {
+    // What each name tried said on the "Info" page: the file and why it did
+    // not open.
+    std::vector<UnicodeString> failures;
+    const auto tryName = [&] {
         OpenDialog_TimeLine->FileName = name;
         OpenFile(name);
         opened = IsRecordingOpen();
-    }
+        const UnicodeString said = Label_ErrorMessage->Caption();
+        if (!opened && std::find(failures.begin(), failures.end(), said) == failures.end())
+            failures.push_back(said);
+    };
+    if (!name.IsEmpty())
+        tryName();
+    const UnicodeString relative = config.Read("DataFileRelative", UnicodeString());
     if (!opened) {
-        const UnicodeString relative = config.Read("DataFileRelative", UnicodeString());
         // Without a relative name there is nothing left to look for.
         if (relative.IsEmpty())
             return;
         name = CombineWithWorkspace(relative, workspaceFileName);
-        if (!name.IsEmpty()) {
-            OpenDialog_TimeLine->FileName = name;
-            OpenFile(name);
-            opened = IsRecordingOpen();
-        }
+        if (!name.IsEmpty())
+            tryName();
     }
     if (!opened) {
+        // The file box alone would not say which recording is wanted, nor
+        // why it did not open.
+        UnicodeString text = Tr("Die Messdatei des Arbeitsplatzes lässt sich nicht öffnen.");
+        for (const UnicodeString& said : failures)
+            text += "\n" + said;
+        if (failures.empty())
+            text += "\n\"" + relative + "\": " + Tr("Das ist hier kein gültiger Dateiname.");
+        text += "\n\n" + Tr("Bitte wählen Sie die Messdatei aus.");
+        Application->MessageBox(text, Tr("Messdatei einlesen"), MB_OK | MB_ICONWARNING);
         OpenDialog_TimeLine->FileName = ExtractFileName(name);
         if (!OpenDialog_TimeLine->Execute())
             return;

@@ -40,6 +40,17 @@ int main(int argc, char** argv) {
             start.Args.push_back(UnicodeString(argv[i]));
         start.StartDisplay = TDesktop::Start;
         rc = RunKorvelProgram(start);
+        // What the front end sent of its last sampling and what found no
+        // room in it (the bus worker came too late for it): a test tells a
+        // loss of the rig from one of the program by it.
+        std::fprintf(
+            stderr,
+            "KorvelRTOnModels: the front end sent %llu blocks (%.3f s) of channel 0; "
+            "%llu blocks found no room\n",
+            static_cast<unsigned long long>(model->BlocksSent(0)),
+            static_cast<double>(model->BlocksSent(0)) * (UsbFrontEndModelT::kBlockBytes / 4) /
+                model->SampleRate(),
+            static_cast<unsigned long long>(model->BlocksDropped(0) + model->BlocksDropped(1)));
         ZDUSB::ClearDeviceChangeCallbacks();
         ZDUSB::UnregisterDeviceNotification();
     }

@@ -5,6 +5,12 @@
 // through the remote control, the X server is killed under it, and the
 // controller closes it. The recording is then read back packet by packet with
 // the replay build's receiver.
+//
+// On a loaded machine the program may lag behind the clock: what the front
+// end took waits in the driver's ring until the program gets the processor.
+// So the recording is judged on what the program received (its packets one
+// after the other, nothing reported lost by the program or by the front end)
+// and on its stream time, never on the time the test waited.
 #include "ChildProgram.h"
 #include "CopyDataPeer.h"
 #include "CopyDataPeerText.h"
@@ -20,7 +26,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
+using std::chrono::seconds;
 
 // UTF-16LE with its zero character, as the controller sends a text.
 std::string TextHex(const std::string& utf8) {
@@ -48,6 +57,106 @@ std::vector<std::string> WindowsNamed(const std::string& pattern) {
         if (!line.empty())
             ids.push_back(line);
     return ids;
+}
+
+// Waits until the condition holds, at most the time given; whether it held.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds within) {
+    const auto until = SteadyClock::now() + within;
+    while (!condition()) {
+        if (SteadyClock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A recording read packet by packet with the replay build's receiver, up to
+// its end or the first packet that does not read.
+struct RecordingT {
+    int packets = 0;
+    int data = 0;
+    int warnings = 0;
+    int end = 0;       // the code that ended the reading
+    int failedAt = -1; // the packet that did not read, or -1
+    std::uint8_t lastType = 0;
+    bool tornTail = false;
+    std::size_t channels = 0;
+    std::uint64_t first = 0, reached = 0, gaps = 0;
+
+    // Stream time in ticks of 1/8000 s from the first data packet to the
+    // end of the last.
+    double Seconds() const { return data > 0 ? static_cast<double>(reached - first) / 8000.0 : 0; }
+};
+
+RecordingT ReadRecording(const std::string& file) {
+    RecordingT rec;
+    RawByteFileT in;
+    if (in.Open(UnicodeString(file), RawByteFileT::ModeRead) != 0) {
+        rec.end = -1;
+        return rec;
+    }
+    HVKReceiverT rx(&in);
+    for (;;) {
+        int r = rx.NextHeader();
+        if (r >= HVKRx::rcFirstError) {
+            rec.end = r;
+            break;
+        }
+        r |= rx.DispatchCurrentPacket();
+        if (r >= HVKRx::rcFirstError) {
+            rec.end = r;
+            rec.failedAt = rec.packets;
+            break;
+        }
+        rec.warnings |= r;
+        ++rec.packets;
+        rec.lastType = rx.GetPacketType();
+        if (rec.lastType != HVK::ptData)
+            continue;
+        // Each data packet takes up where the one before it ended.
+        if (rec.data++ == 0)
+            rec.first = rx.GetPacketTime();
+        else if (rx.GetPacketTime() != rec.reached)
+            ++rec.gaps;
+        rec.reached = rx.GetPacketTime() + rx.GetPacketDuration();
+    }
+    rec.tornTail = rx.IsTornTail();
+    rec.channels = rx.GetChannelCount();
+    return rec;
+}
+
+// How far a recording that is being written has come: the stream time from
+// its first data packet to the start of its last whole one, from the packet
+// headers alone (cheap enough to ask often while the program writes).
+double StreamSecondsWritten(const std::string& file) {
+    RawByteFileT in;
+    if (in.Open(UnicodeString(file), RawByteFileT::ModeRead) != 0)
+        return 0.0;
+    HVKReceiverT rx(&in);
+    bool any = false;
+    std::uint64_t first = 0, last = 0;
+    while (rx.NextHeader() < HVKRx::rcFirstError) {
+        if (rx.GetPacketType() != HVK::ptData)
+            continue;
+        last = rx.GetPacketTime();
+        if (!any)
+            first = last;
+        any = true;
+    }
+    return static_cast<double>(last - first) / 8000.0;
+}
+
+// The lines of the text that contain one of the words.
+std::string LinesWith(const std::string& text, const std::vector<std::string>& words) {
+    std::istringstream lines(text);
+    std::string line, found;
+    while (std::getline(lines, line))
+        for (const std::string& word : words)
+            if (line.find(word) != std::string::npos) {
+                found += line + "\n";
+                break;
+            }
+    return found;
 }
 
 // A folder below the temp directory that only its owner may enter.
@@ -113,9 +222,14 @@ TEST_F(RtDesktopRecordingTest, KillingTheXServerWhileRecordingLeavesTheRecording
                           tmp.file("output.txt"),
                           {"-RemoteHandle", std::to_string(controller.Window())});
     ASSERT_TRUE(program.Started());
+    // The program wrote with the shipped keys: it has no key file of its own.
+    BuildStreamKeys(ShippedStreamKeys());
+    struct KeysGoT {
+        ~KeysGoT() { FreeStreamKeys(); }
+    } keysGo;
 
     // The program tells its controller of its start.
-    const std::string hello = controller.Line("copydata");
+    const std::string hello = controller.Line("copydata", seconds(60));
     ASSERT_FALSE(hello.empty()) << Output();
     HWND manager = 0;
     std::uint32_t code = 0;
@@ -124,14 +238,16 @@ TEST_F(RtDesktopRecordingTest, KillingTheXServerWhileRecordingLeavesTheRecording
     ASSERT_NE(manager, 0u);
 
     // Its main window and the workspace's meter show on the desktop.
-    const auto shown = SteadyClock::now() + std::chrono::seconds(30);
-    while (SteadyClock::now() < shown && program.Running() &&
-           (WindowsNamed("^Korvel - RT").empty() || WindowsNamed("^Pellam").empty()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !program.Running() ||
+                   (!WindowsNamed("^Korvel - RT").empty() && !WindowsNamed("^Pellam").empty());
+        },
+        seconds(60)));
     ASSERT_FALSE(WindowsNamed("^Korvel - RT").empty()) << Output();
     ASSERT_FALSE(WindowsNamed("^Pellam").empty()) << Output();
 
-    // The controller names the file and ticks the recording.
+    // The controller names the file and ticks the recording; it records.
     auto command = [&](std::uint32_t c, const std::string& hex = "") {
         const std::vector<std::string> lines = controller.Send("self", manager, c, hex);
         return lines.empty() ? std::string() : lines.back();
@@ -139,84 +255,65 @@ TEST_F(RtDesktopRecordingTest, KillingTheXServerWhileRecordingLeavesTheRecording
     const std::string file = tmp.file("rec/lauf.hvk");
     EXPECT_EQ(command(1015, TextHex(tmp.file("rec/lauf"))), "result 0");
     EXPECT_EQ(command(1016), "result 0");
-    const auto started = SteadyClock::now();
-    const auto writing = started + std::chrono::seconds(10);
-    std::error_code ec;
-    while (SteadyClock::now() < writing && fs::file_size(file, ec) < 100000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_GE(fs::file_size(file, ec), 100000u) << Output();
+    EXPECT_TRUE(WaitFor([&] { return StreamSecondsWritten(file) >= 1.0; }, seconds(60)))
+        << Output();
 
-    // The X server dies while the program records: its connection breaks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const std::uintmax_t before = fs::file_size(file, ec);
+    // The X server dies while the program records: its connection breaks,
+    // and the program says so once and goes on without windows.
     ASSERT_EQ(kill(server->Pid(), SIGKILL), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(program.Running()) << Output();
     const std::string said = "Die Verbindung zur Anzeige \"" + server->Display() +
                              "\" ist verloren; das Programm läuft ohne Fenster weiter.\n";
+    EXPECT_TRUE(
+        WaitFor([&] { return !program.Running() || Output().find(said) != std::string::npos; },
+                seconds(60)));
+    ASSERT_TRUE(program.Running()) << Output();
+    ASSERT_NE(Output().find(said), std::string::npos) << Output();
+
+    // Headless it goes on recording: two seconds of stream more than the
+    // file held when the program said so.
+    const double whenLost = StreamSecondsWritten(file);
+    EXPECT_TRUE(WaitFor([&] { return StreamSecondsWritten(file) >= whenLost + 2.0; }, seconds(60)))
+        << "recorded " << whenLost << " s before the display went";
     const std::string output = Output();
-    const size_t at = output.find(said);
-    EXPECT_NE(at, std::string::npos) << output;
-    EXPECT_EQ(output.find(said, at + 1), std::string::npos) << "said more than once:\n" << output;
-    // Headless it goes on recording.
-    EXPECT_GT(fs::file_size(file, ec), before);
+    EXPECT_EQ(output.find(said, output.find(said) + 1), std::string::npos)
+        << "said more than once:\n"
+        << output;
 
     // The controller closes it: status 0.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(command(1010), "result 0");
-    const double recorded = std::chrono::duration<double>(SteadyClock::now() - started).count();
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(20))) << Output();
+    ASSERT_TRUE(program.Wait(seconds(60))) << Output();
     EXPECT_TRUE(WIFEXITED(program.Status())) << Output();
     EXPECT_EQ(WEXITSTATUS(program.Status()), 0) << Output();
 
     // Every packet of the recording reads back, one after the other, up to
-    // the file's end. The program wrote with the shipped keys: it has no key file of its own.
-    BuildStreamKeys(ShippedStreamKeys());
-    struct KeysGoT {
-        ~KeysGoT() { FreeStreamKeys(); }
-    } keysGo;
-    RawByteFileT in;
-    ASSERT_EQ(in.Open(UnicodeString(file), RawByteFileT::ModeRead), 0);
-    HVKReceiverT rx(&in);
-    int packets = 0, data = 0, warnings = 0, end = 0;
-    std::uint8_t lastType = 0;
-    std::uint64_t first = 0, reached = 0, gaps = 0;
-    for (;;) {
-        int r = rx.NextHeader();
-        if (r >= HVKRx::rcFirstError) {
-            end = r;
-            break;
-        }
-        r |= rx.DispatchCurrentPacket();
-        ASSERT_LT(r, HVKRx::rcFirstError)
-            << "packet " << packets << " of type " << int(rx.GetPacketType());
-        warnings |= r;
-        ++packets;
-        lastType = rx.GetPacketType();
-        if (lastType != HVK::ptData)
-            continue;
-        // Each data packet takes up where the one before it ended.
-        if (data++ == 0)
-            first = rx.GetPacketTime();
-        else if (rx.GetPacketTime() != reached)
-            ++gaps;
-        reached = rx.GetPacketTime() + rx.GetPacketDuration();
-    }
-    // The file ends where its last packet ends, and that is the index the
-    // writer puts last when it closes a file.
-    EXPECT_EQ(end, HVKRx::rcNoPacket);
-    EXPECT_FALSE(rx.IsTornTail());
-    EXPECT_EQ(lastType, HVK::ptIndex);
-    EXPECT_EQ(warnings & (HVKRx::rcSequenceGap | HVKRx::rcCounterGap), 0) << warnings;
+    // the file's end, and that is the index the writer puts last when it
+    // closes a file.
+    const RecordingT rec = ReadRecording(file);
+    EXPECT_EQ(rec.failedAt, -1) << "packet " << rec.failedAt << ": code " << rec.end;
+    EXPECT_EQ(rec.end, HVKRx::rcNoPacket);
+    EXPECT_FALSE(rec.tornTail);
+    EXPECT_EQ(rec.lastType, HVK::ptIndex);
+    EXPECT_EQ(rec.warnings & (HVKRx::rcSequenceGap | HVKRx::rcCounterGap), 0) << rec.warnings;
     // The measured channel is in it, its data packets one after the other
-    // without a gap, together as long as the recording ran (stream time in ticks of 1/8000 s): from
-    // the tick to the close, less the start of the first cycle and the part of the last.
-    EXPECT_EQ(rx.GetChannelCount(), 1u);
-    EXPECT_EQ(gaps, 0u);
-    ASSERT_GT(data, 0);
-    const double seconds = static_cast<double>(reached - first) / 8000.0;
-    EXPECT_GT(seconds, recorded - 1.0) << data << " data packets";
-    EXPECT_LT(seconds, recorded + 0.25) << data << " data packets";
+    // without a gap: nothing the program received is missing. It holds what
+    // the file showed headless, and no more than the front end sent.
+    EXPECT_EQ(rec.channels, 1u);
+    EXPECT_EQ(rec.gaps, 0u);
+    ASSERT_GT(rec.data, 0);
+    EXPECT_GE(rec.Seconds(), whenLost + 2.0) << rec.data << " data packets";
+    const std::string after = Output();
+    const std::string sentText = "the front end sent ";
+    const size_t sentAt = after.find(sentText);
+    ASSERT_NE(sentAt, std::string::npos) << after;
+    const double sent = std::stod(after.substr(after.find('(', sentAt) + 1));
+    EXPECT_LT(rec.Seconds(), sent) << after;
+    // Nothing was lost on the way: the front end had room for every block
+    // (the rig's bus worker kept up), and the program reported no data jump,
+    // overflow or restart of its processing.
+    EXPECT_NE(after.find("; 0 blocks found no room"), std::string::npos) << after;
+    EXPECT_EQ(LinesWith(tmp.read("prog/base/Data/px_log.txt"),
+                        {"Data jump", "Buffer overflow", "Processing stopped"}),
+              "");
 }
 
 } // namespace

@@ -4,11 +4,19 @@
 #include "SoftwareNumbers.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace insmanager_test {
 namespace {
@@ -224,7 +232,33 @@ TEST_F(InsManagerTest, APluginThatCrashesWhileLoadingIsSkippedWithItsReason) {
     EXPECT_EQ(again.ProbedPlugins[0].ToUtf8(), plugins.path() + "/Crash.pxi");
 }
 
-TEST_F(InsManagerTest, APassedPluginIsTriedAgainOnlyWhenItsSizeOrTimeChanged) {
+// The remembered list's text.
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The remembered list as an older version wrote it: no content hash
+// between the nanoseconds and the tab.
+void DropContentHashes(const fs::path& file) {
+    const std::string text = ReadText(file);
+    std::string old;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        const size_t tab = line.find('\t');
+        const size_t blank = line.rfind(' ', tab);
+        if (tab != std::string::npos && blank != std::string::npos && tab - blank == 65)
+            line.erase(blank, 65);
+        old += line;
+        start = end;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
+}
+
+TEST_F(InsManagerTest, APassedPluginIsTriedAgainOnlyWhenItsSizeTimeOrContentRecordChanged) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> change;
@@ -252,6 +286,23 @@ TEST_F(InsManagerTest, APassedPluginIsTriedAgainOnlyWhenItsSizeOrTimeChanged) {
          true},
         {"remembered list damaged",
          [](const fs::path& f) { std::ofstream(f.parent_path() / "passed.txt") << "x\t\n"; }, true},
+        {"remembered without a content hash, as an older version did",
+         [](const fs::path& f) {
+             const fs::path list = f.parent_path() / "passed.txt";
+             DropContentHashes(list);
+             // Size, seconds and nanoseconds alone before the path.
+             const std::string text = ReadText(list);
+             ASSERT_EQ(std::count(text.begin(), text.begin() + text.find('\t'), ' '), 2) << text;
+         },
+         true},
+        {"remembered with a hash that is no hash",
+         [](const fs::path& f) {
+             const fs::path list = f.parent_path() / "passed.txt";
+             std::string text = ReadText(list);
+             text.replace(text.find('\t') - 64, 64, std::string(64, 'g'));
+             std::ofstream(list, std::ios::binary | std::ios::trunc) << text;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +325,99 @@ TEST_F(InsManagerTest, APassedPluginIsTriedAgainOnlyWhenItsSizeOrTimeChanged) {
         // Loaded either way (a replaced file keeps the module this process
         // already holds under its name).
         EXPECT_NE(next.FindType(410), nullptr);
+        // Tried again and passed: remembered as this version remembers it,
+        // so the start after that tries nothing.
+        TForm_InsManager third(nullptr, &host);
+        third.SetPluginDirectory(folder.Text());
+        third.SetPluginPassedFile(passed);
+        EXPECT_EQ(third.ScanPlugins(), 0);
+        EXPECT_TRUE(third.ProbedPlugins.empty());
     }
+}
+
+// The file's SHA-256 as coreutils computes it.
+std::string Sha256Sum(const fs::path& file) {
+    std::string out;
+    if (FILE* p = popen(("sha256sum '" + file.string() + "'").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out.substr(0, out.find(' '));
+}
+
+TEST_F(InsManagerTest, APluginDamagedInPlaceWithItsSizeAndTimeRestoredIsTriedInAChildAgain) {
+    const fs::path file = plugins.Put(TestPluginFile(), "Pellam.pxi");
+    const fs::path list = plugins.Path() / "passed.txt";
+    const UnicodeString listText = UnicodeString::FromUtf8(list.string());
+    // The start that tries and remembers it runs in a child: this process
+    // must not hold the file mapped when it is overwritten in place.
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TForm_InsManager first(nullptr, &host);
+        first.SetPluginDirectory(plugins.Text());
+        first.SetPluginPassedFile(listText);
+        const bool passed = first.ScanPlugins() == 0 && first.ProbedPlugins.size() == 1 &&
+                            first.FindType(410) != nullptr;
+        _exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the first start hung";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // Remembered with its size, time and content.
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const std::string hash = Sha256Sum(file);
+    ASSERT_EQ(hash.size(), 64u);
+    EXPECT_EQ(ReadText(list), std::to_string(before.st_size) + " " +
+                                  std::to_string(before.st_mtim.tv_sec) + " " +
+                                  std::to_string(before.st_mtim.tv_nsec) + " " + hash + "\t" +
+                                  file.string() + "\n");
+
+    // Bit rot, or a damaged copy whose time a copy tool restored: zeros
+    // after byte 4000, written in place, and the times put back.
+    ASSERT_GT(before.st_size, 4000);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4000);
+        f << std::string(static_cast<size_t>(before.st_size) - 4000, '\0');
+        ASSERT_TRUE(f.good());
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_NE(Sha256Sum(file), hash);
+
+    // The next start tries it in a child again; it fails there, so it is
+    // neither loaded here nor remembered any more.
+    manager->SetPluginPassedFile(listText);
+    LogCaptureT::Lines().clear();
+    Scan();
+    ASSERT_EQ(manager->ProbedPlugins.size(), 1u);
+    EXPECT_EQ(manager->ProbedPlugins[0].ToUtf8(), file.string());
+    EXPECT_EQ(manager->FindType(410), nullptr);
+    ASSERT_EQ(LogCaptureT::Lines().size(), 1u);
+    EXPECT_EQ(LogCaptureT::Lines()[0].level, 2);
+    EXPECT_NE(LogCaptureT::Lines()[0].text.find(file.string()), std::string::npos)
+        << LogCaptureT::Lines()[0].text;
+    EXPECT_EQ(ReadText(list).find(file.string()), std::string::npos) << ReadText(list);
 }
 
 TEST_F(InsManagerTest, APluginIsAskedForAtMost65535Types) {

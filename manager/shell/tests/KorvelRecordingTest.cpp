@@ -2,9 +2,15 @@
 // failing and stopping, the free-space check and the note.
 #include "KorvelFixture.h"
 
+#include "Controls.h"
 #include "DateUtils.h"
 #include "OutStreamer.h"
 #include "ProcessInfo.h"
+#include "StdCtrls.h"
+#include "Vr.h"
+
+#include <cstdint>
+#include <string>
 
 namespace korvel_test {
 namespace {
@@ -176,6 +182,32 @@ TEST_F(KorvelRecordingTest, RecordingStartsWaitsRollsOverAndStops) {
     EXPECT_GE(state.closes, 1);
     EXPECT_FALSE(GetOutStreamer()->IsRecording());
     EXPECT_FALSE(window->Button_SaveMsg->Enabled());
+}
+
+// A person types the folder into the pattern, "/" as this platform parts
+// folders, and the recording goes there; a note ended with Enter is stored
+// as it stands, without a new line, while Ctrl+Enter starts one.
+TEST_F(KorvelRecordingTest, ATypedFolderTakesTheRecordingAndEnterStoresTheNote) {
+    VrStrEdit* field = window->VrStrEdit_OutStream_File;
+    field->SetText("");
+    const std::string folder = tmp.file("getippt") + "/Lager 2";
+    field->UserTypes(UnicodeString::FromUtf8(folder + "/Lauf"));
+    ASSERT_EQ(field->Text().ToUtf8(), folder + "/Lauf");
+    window->CheckBox_OutStream->Click();
+    ASSERT_TRUE(state.alive);
+    EXPECT_EQ(window->GetRawFileName().ToUtf8(), folder + "/Lauf.hvk");
+    EXPECT_TRUE(fs::exists(folder + "/Lauf.hvk"));
+
+    TMemo* note = window->Memo_Msg;
+    window->Memo_MsgEnter(note);
+    note->TypeText("Lager warm\r");
+    EXPECT_EQ(note->Text(), UnicodeString("Lager warm"));
+    std::uint16_t key = VK_RETURN;
+    note->KeyUp(key, TShiftState());
+    ASSERT_EQ(state.comments.size(), 1u);
+    EXPECT_EQ(state.comments[0], "Lager warm");
+    note->TypeText("\nzweite Zeile");
+    EXPECT_EQ(note->Text(), UnicodeString("Lager warm\r\nzweite Zeile"));
 }
 
 TEST_F(KorvelRecordingTest, StartingAnInstrumentStartsTheWaitingRecording) {

@@ -2,10 +2,15 @@
 // the main window hands on to the instruments.
 #include "KorvelFixture.h"
 
+#include "DateUtils.h"
 #include "Dirhelper.h"
+#include "Gettext.h"
+#include "SysUtils.h"
+#include "TempDir.h"
 #include "TextFile.h"
 
 #include <optional>
+#include <string>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -434,6 +439,49 @@ TEST_F(KorvelTest, ViewButtonsKeepTheViewBoxInStep) {
     window->Button_DeleteView->Click();
     EXPECT_EQ(window->ComboBox_Views->Items()->Count(), 0);
     EXPECT_EQ(Form_InsManager->ShowView("Ansicht A"), -100);
+}
+
+// Dates take the forms of the user's locale for dates and, without one, of
+// the program's language, at the start and when the language changes; the
+// decimal separator stays.
+TEST_F(KorvelTest, DatesFollowTheRegionalSettingsOrElseTheProgramLanguage) {
+    const TFormatSettings saved = UserFormatSettings();
+    const TDateTime day = EncodeDate(2026, 12, 28);
+    struct CaseT {
+        const char* time; // LC_TIME
+        const char* language;
+        const char* date;
+    } cases[] = {
+        {nullptr, "de", "28.12.2026"},
+        {nullptr, "en", "28/12/2026"},
+        {"en_US.UTF-8", "de", "28/12/2026"},
+        {"de_DE.UTF-8", "en", "28.12.2026"},
+    };
+    ScopedEnvT all("LC_ALL", nullptr), lang("LANG", "C.UTF-8");
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(std::string(c.time ? c.time : "-") + " " + c.language);
+        ScopedEnvT time("LC_TIME", c.time);
+        SetUserFormatSettings(TFormatSettings::English());
+        WriteSettings(std::string("[General]\r\nMajorVersion=1\r\nLanguage=") + c.language +
+                      "\r\n");
+        Start();
+        EXPECT_EQ(GetCurrentLanguage(), c.language);
+        EXPECT_EQ(DateToStr(day).ToUtf8(), c.date);
+        EXPECT_EQ(UserFormatSettings().DecimalSeparator, u'.');
+        Close();
+        UseLanguage("de");
+    }
+
+    // No locale for dates: switching the language switches the dates.
+    ScopedEnvT time("LC_TIME", nullptr);
+    WriteSettings("[General]\r\nMajorVersion=1\r\nLanguage=de\r\n");
+    Start();
+    RunStartTimer();
+    EXPECT_EQ(DateToStr(day).ToUtf8(), "28.12.2026");
+    window->ComboBox_Lang->UserSelect(2);
+    EXPECT_EQ(GetCurrentLanguage(), "en");
+    EXPECT_EQ(DateToStr(day).ToUtf8(), "28/12/2026");
+    SetUserFormatSettings(saved);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "ProgramAnswer.h"
 
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace korvel_test {
 namespace {
@@ -106,6 +108,40 @@ TEST_F(KorvelTest, RemoteHandleIsFoundAnywhereButItsValueIsChecked) {
         EXPECT_EQ(GridHas(2, "-RemoteHandle"), c.error);
         Close();
         PendingLogEntries().clear();
+    }
+}
+
+// The program entry takes what the window reads and the two answered
+// options; whatever else would be lost is refused.
+TEST(KorvelCommandLine, OnlyTheOptionsOfThePrograms) {
+    const std::string needsWindow =
+        "\"-RemoteHandle\" needs the window of the controlling program.";
+    struct Case {
+        std::vector<UnicodeString> args;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"-RemoteHandle", "1234"}, ""},
+        {{"/opt-RemoteHandle=", "77"}, ""},
+        // The value is the window's to check (and log).
+        {{"-RemoteHandle", "12ab"}, ""},
+        {{"-RemoteHandle", "--version"}, ""},
+        {{"--version", "--help"}, ""},
+        {{"-RemoteHandle"}, needsWindow},
+        {{"-RemoteHandle", "5", "-RemoteHandle"}, needsWindow},
+        {{"x-RemoteHandle"}, "\"x-RemoteHandle\" needs the window of the controlling program."},
+        {{"x", "-RemoteHandle", "5"}, "unknown argument \"x\"."},
+        {{"-remotehandle", "77"}, "unknown argument \"-remotehandle\"."},
+        {{"-RemoteHandle", "5", "--Help"}, "unknown argument \"--Help\"."},
+        {{""}, "unknown argument \"\"."},
+    };
+    for (const Case& c : cases) {
+        std::string called;
+        for (const UnicodeString& a : c.args)
+            called += " [" + a.ToUtf8() + "]";
+        SCOPED_TRACE(called);
+        EXPECT_EQ(RefusedProgramArgument(c.args), c.refused);
     }
 }
 

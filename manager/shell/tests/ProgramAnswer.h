@@ -37,7 +37,7 @@ inline ProgramAnswerT AnswerOf(int (*run)(const KorvelStartT&), const std::strin
     return answer;
 }
 
-// Each option alone and after another argument; the help names the
+// Each option alone and after other arguments; the help names the
 // program, its options and the environment settings a headless run reads.
 inline void ExpectHelpAndVersion(int (*run)(const KorvelStartT&), const std::string& programDir,
                                  const std::string& name) {
@@ -50,6 +50,8 @@ inline void ExpectHelpAndVersion(int (*run)(const KorvelStartT&), const std::str
         {{"--version"}, false},
         {{"--help"}, true},
         {{"-RemoteHandle", "99", "--help"}, true},
+        // Asked for, the help comes before any refusal.
+        {{"--bogus", "--help"}, true},
     };
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.args.back().ToUtf8() + " after " + std::to_string(c.args.size() - 1));

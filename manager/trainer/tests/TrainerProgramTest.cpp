@@ -5,15 +5,22 @@
 // timer to timer.
 #include "trainerprogram.h"
 
+#include "Controls.h"
 #include "DemoWorkspace.h"
 #include "Dialogs.h"
 #include "ProgramAnswer.h"
+#include "ProgramRefusal.h"
 #include "ProgramRunFixture.h"
+#include "ScreenWatch.h"
+#include "VAZInstrument.h"
 #include "daqmanager.h"
+#include "insmanager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,11 +92,136 @@ TEST_F(TrainerProgramTest, RunsTheDemoWorkspaceHeadlessAndLeavesPicturesOfItsWin
     EXPECT_FALSE(fs::exists(tmp.file("home/Documents/Pexaro")));
 }
 
+// The workspace text with the keys of an instrument section set as given.
+std::string WithKeys(std::string text, const std::string& section,
+                     const std::map<std::string, std::string>& keys) {
+    const size_t start = text.find("[" + section + "]");
+    if (start == std::string::npos)
+        return text;
+    size_t end = text.find("\n[", start + 1);
+    end = end == std::string::npos ? text.size() : end;
+    for (const auto& [key, value] : keys) {
+        const size_t at = text.find("\n" + key + "=", start);
+        if (at == std::string::npos || at > end)
+            continue;
+        const size_t from = at + 2 + key.size();
+        const size_t to = text.find_first_of("\r\n", from);
+        end += value.size() - (to - from);
+        text.replace(from, to - from, value);
+    }
+    return text;
+}
+
+TEST_F(TrainerProgramTest,
+       WindowSizesOfAWorkspaceBeyondTheScreenOpenEveryInstrumentCutToTheScreen) {
+    // The three instruments' plug-ins beside the meter's, and the libraries
+    // as the run scripts put them there, for the plug-ins that need one
+    // this test program does not load itself.
+    for (const auto& entry : fs::directory_iterator(PX_PLUGIN_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".so" && name != "Fennic.pxi" && name != "Rivlo.pxi" &&
+            name != "Oskel.pxi")
+            continue;
+        std::error_code ec;
+        fs::create_hard_link(entry.path(), fs::path(Prog()) / name, ec);
+        if (ec)
+            fs::copy_file(entry.path(), fs::path(Prog()) / name);
+    }
+    // Sizes as a damaged workspace holds them, each instrument of the demo
+    // with its own; a missing entry keeps the demo's value.
+    struct Case {
+        const char* section;
+        std::uint32_t type;
+        int instance;
+        const char* sizeW;
+        const char* sizeH;
+    };
+    const std::vector<Case> cases = {
+        {"Instrument 4", 410, 1, "100000", "100000"},
+        {"Instrument 5", 410, 2, "100000", nullptr},
+        {"Instrument 6", 610, 1, "30000", "30000"},
+        {"Instrument 7", 310, 1, "2147483647", "2147483647"},
+    };
+    std::string text = tmp.read("prog/base/1.9.0/ConfigTrainer/TrainerDemo.pws");
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> keys{{"SizeW", c.sizeW}};
+        if (c.sizeH)
+            keys["SizeH"] = c.sizeH;
+        text = WithKeys(text, c.section, keys);
+    }
+    tmp.write("prog/base/1.9.0/ConfigTrainer/TrainerDemo.pws", text);
+    ASSERT_NE(text.find("SizeW=2147483647"), std::string::npos);
+
+    struct Seen {
+        bool found = false;
+        int width = 0, height = 0, clientHeight = 0;
+        std::string caption;
+    };
+    std::vector<Seen> seen(cases.size());
+    // The type of every instrument section, in file order.
+    std::vector<std::uint32_t> sectionTypes;
+    for (size_t at = text.find("\nIDNr="); at != std::string::npos;
+         at = text.find("\nIDNr=", at + 1))
+        sectionTypes.push_back(static_cast<std::uint32_t>(std::stoul(text.substr(at + 6))));
+    ASSERT_EQ(sectionTypes.size(), 17u);
+    int instruments = 0, loadable = 0;
+    int screenWidth = 0, workAreaHeight = 0;
+    EXPECT_EQ(RunLooking(RunKorvelTrainer,
+                         [&] {
+                             screenWidth = Screen->Width();
+                             workAreaHeight = Screen->WorkAreaHeight();
+                             instruments =
+                                 static_cast<int>(Form_InsManager->GetInstrumentForms().size());
+                             for (std::uint32_t type : sectionTypes)
+                                 loadable += Form_InsManager->FindType(type) ? 1 : 0;
+                             for (size_t i = 0; i < cases.size(); ++i) {
+                                 TComInstrument* form = Form_InsManager->GetInstrumentInstance(
+                                     cases[i].type, cases[i].instance);
+                                 if (!form)
+                                     continue;
+                                 seen[i] = {true, form->Width(), form->Height(),
+                                            form->ClientHeight(), form->Caption().ToUtf8()};
+                             }
+                         }),
+              0);
+    // The program ran on to its end with every instrument of the
+    // workspace whose plug-in is there, those after the damaged ones too.
+    EXPECT_EQ(instruments, loadable);
+    EXPECT_GT(loadable, 4);
+    // No box said a drawing error (other questions, about the instruments
+    // without their plug-in here, may be asked).
+    for (const auto& question : DialogService().Asked())
+        EXPECT_EQ(question.Text.Pos("Bitmap"), 0) << question.Text.ToUtf8();
+    // Headless, the screen is the stand-in's 1920 x 1080 with a 40-pixel
+    // taskbar.
+    EXPECT_EQ(screenWidth, 1920);
+    EXPECT_EQ(workAreaHeight, 1040);
+    const std::set<std::string> pictures = Pictures();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(seen[i].found);
+        EXPECT_EQ(seen[i].width, 1920);
+        if (c.sizeH)
+            EXPECT_EQ(seen[i].height, 1040);
+        else
+            EXPECT_EQ(seen[i].clientHeight, 425);
+        // Its window was drawn.
+        EXPECT_TRUE(pictures.count(
+            SafeScreenFileName(UnicodeString::FromUtf8(seen[i].caption)).ToUtf8() + ".png"))
+            << seen[i].caption << ": " << Listed(pictures);
+    }
+}
+
 TEST_F(TrainerProgramTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
     // The fixture's PX_EXIT_AFTER ends a run that did not answer.
     program_answer_test::ExpectHelpAndVersion(RunKorvelTrainer, Prog(), "KorvelTrainer");
     EXPECT_EQ(ProgramEdition(), 1);
     EXPECT_TRUE(Pictures().empty());
+}
+
+TEST(TrainerCommandLine, RefusedArgumentsEndTheProgramWithTheUsageAndStatus2) {
+    program_refusal_test::ExpectRefusedCommandLines(PX_TRAINER_PROGRAM, "KorvelTrainer");
 }
 
 } // namespace

@@ -550,3 +550,35 @@ TEST(Chart3DChart, MouseWheelReachesTheChartOnlyWithTheSwitch) {
     EXPECT_EQ(calls, 1);
     TeeUseMouseWheel = saved;
 }
+
+// A time axis of many labels in a shallow view: the labels the drawing keeps
+// stand apart on the screen (one that would cover another is left out), in
+// order, and among them the two ends.
+TEST(Chart3DDrawing, DepthLabelsThatWouldCoverOneAnotherAreLeftOut) {
+    Chart3D c;
+    c.View(345, 350);
+    c.chart.Chart3DPercent = 35;
+    c.chart.DepthAxis()->SetMinMax(-60, 0);
+    c.chart.DepthAxis()->SetIncrement(5);
+    // Every label at the increment, as an axis without separation places them.
+    c.chart.DepthAxis()->SetLabelsSeparation(0);
+    c.chart.DepthAxis()->Title().Caption = "t in s";
+    TWaterFallSeries w(nullptr);
+    c.chart.AddSeries(&w);
+    for (double z : {-60.0, -30.0, 0.0})
+        for (int x = 0; x <= 100; x += 10)
+            w.AddXYZ(x, 5, z);
+    auto bitmap = c.chart.TeeCreateBitmap(clWhite, TRect{});
+    const std::vector<TAxisDrawnLabel>& drawn = c.chart.DepthAxis()->DrawnLabels();
+    ASSERT_GE(drawn.size(), 2u);
+    ASSERT_LT(drawn.size(), c.chart.DepthAxis()->VisibleLabels().size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+            const TRect& a = drawn[i].Bounds;
+            const TRect& b = drawn[j].Bounds;
+            const bool apart = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top ||
+                               b.Bottom <= a.Top;
+            EXPECT_TRUE(apart) << drawn[i].Text.ToUtf8() << " / " << drawn[j].Text.ToUtf8();
+        }
+    EXPECT_EQ(drawn.front().Text, "-60");
+}

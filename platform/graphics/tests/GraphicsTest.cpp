@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -381,6 +383,58 @@ TEST(BitmapTest, ResizeKeepsPixelsAndDrawCopies) {
     EXPECT_EQ(copy.Pixel(6, 6), clBlue);
 }
 
+TEST(BitmapTest, SizesBeyondWhatCanBeDrawnKeepPixelsOrAreRefused) {
+    // A side above Cairo's 32767 pixels: the pixels are there, white, and
+    // can be set one by one; drawing on it and from it does nothing and
+    // leaves nothing behind for the leak check at exit.
+    TBitmap small(4, 4);
+    small.Canvas().Brush.Color = clBlue;
+    small.Canvas().FillRect(TRect{0, 0, 4, 4});
+    for (const auto& [width, height] : {std::pair{40000, 3}, std::pair{3, 40000}}) {
+        SCOPED_TRACE(width);
+        TBitmap wide(width, height);
+        EXPECT_EQ(wide.Width(), width);
+        EXPECT_EQ(wide.Height(), height);
+        EXPECT_FALSE(wide.Canvas().HasSurface());
+        EXPECT_EQ(wide.Data().size(), static_cast<size_t>(width) * height);
+        TCanvas& canvas = wide.Canvas();
+        canvas.Draw(0, 0, small);
+        canvas.StretchDraw(TRect{0, 0, 3, 3}, small);
+        canvas.Brush.Color = clRed;
+        canvas.FillRect(TRect{0, 0, 3, 3});
+        canvas.FrameRect(TRect{0, 0, 3, 3});
+        canvas.TextOut(0, 0, "Kanal");
+        canvas.PushView(TRect{1, 1, 3, 3});
+        canvas.Rectangle(0, 0, 2, 2);
+        canvas.PopView();
+        EXPECT_TRUE(std::all_of(wide.Data().begin(), wide.Data().end(),
+                                [](std::uint32_t v) { return v == 0xFFFFFF; }));
+        wide.SetPixel(width - 1, height - 1, clRed);
+        EXPECT_EQ(wide.Pixel(width - 1, height - 1), clRed);
+        small.Canvas().Draw(0, 0, wide);
+        EXPECT_EQ(small.Pixel(1, 1), clBlue);
+        // Back to a size Cairo holds: drawing works again, pixels kept.
+        wide.SetSize(3, 3);
+        EXPECT_TRUE(wide.Canvas().HasSurface());
+        wide.Canvas().Brush.Color = clLime;
+        wide.Canvas().FillRect(TRect{0, 0, 1, 1});
+        EXPECT_EQ(wide.Pixel(0, 0), clLime);
+        EXPECT_EQ(wide.Pixel(2, 2), clWhite);
+    }
+
+    // Above 2^28 pixels: refused, the bitmap as it was.
+    TBitmap b(5, 6);
+    b.SetPixel(4, 5, clRed);
+    for (const auto& [width, height] :
+         {std::pair{100000, 100000}, std::pair{16385, 16385}, std::pair{2147483647, 2}}) {
+        SCOPED_TRACE(width);
+        EXPECT_THROW(b.SetSize(width, height), EInvalidGraphic);
+        EXPECT_EQ(b.Width(), 5);
+        EXPECT_EQ(b.Height(), 6);
+        EXPECT_EQ(b.Pixel(4, 5), clRed);
+    }
+}
+
 TEST(BitmapTest, BmpRoundTripWithPaddedRows) {
     TempDir dir;
     TBitmap b(5, 3); // 15 bytes a row, padded to 16
@@ -512,6 +566,66 @@ TEST(PngTest, RoundTripAndErrors) {
     EXPECT_EQ(out.Width(), 7);
     EXPECT_THROW(back.LoadFromFile(dir.File("missing.png")), EInvalidGraphic);
     EXPECT_THROW(png.SaveToFile(dir.File("no/such/dir.png")), EFOpenError);
+}
+
+// A PNG of w by h black pixels of one bit, compressed: some kilobytes hold
+// millions of pixels.
+std::string BlackPng(std::uint32_t w, std::uint32_t h) {
+    const auto be32 = [](std::string& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(v >> shift);
+    };
+    const auto chunk = [&be32](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        out += body;
+        be32(out, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    // Each row a filter byte and its bits, all zero.
+    const std::string raw((1 + (w + 7) / 8) * static_cast<std::size_t>(h), '\0');
+    uLongf size = compressBound(raw.size());
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 1);
+    packed.resize(size);
+    std::string header;
+    be32(header, w);
+    be32(header, h);
+    header += std::string("\x01\x00\x00\x00\x00", 5); // grey, one bit
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// A picture beyond 2^28 pixels, as the bitmap reader bounds them, is refused
+// before the decoder allocates it; one within the bound reads.
+TEST(PngTest, PicturesOfMorePixelsThanTheBoundAreRefused) {
+    TempDir dir;
+    const struct {
+        std::uint32_t w, h;
+        bool read;
+    } cases[] = {{2048, 2048, true}, {16384, 16385, false}, {16385, 16384, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        WriteAll(dir.Path("big.png"), BlackPng(c.w, c.h));
+        TBitmap out(3, 2);
+        EXPECT_EQ(LoadBitmapFromPng(out, dir.File("big.png")), c.read);
+        EXPECT_EQ(out.Width(), c.read ? static_cast<int>(c.w) : 3);
+        EXPECT_EQ(out.Height(), c.read ? static_cast<int>(c.h) : 2);
+    }
+    // Sides of 32 bits: their product is taken without overflow. The header
+    // alone decides; the rest of the file is that of a 1 x 1 picture.
+    std::string huge = BlackPng(1, 1);
+    for (int at : {16, 20})
+        for (int i = 0; i < 4; ++i)
+            huge[static_cast<std::size_t>(at + i)] = '\xFF';
+    WriteAll(dir.Path("huge.png"), huge);
+    TBitmap out(3, 2);
+    EXPECT_FALSE(LoadBitmapFromPng(out, dir.File("huge.png")));
+    EXPECT_EQ(out.Width(), 3);
 }
 
 TEST(ImageFilesTest, FifoAndDeviceAreRefusedAndKeepTheImage) {

@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -501,6 +508,191 @@ TEST(BusWorkerTest, TransfersCompleteOnTheWorkerAndFramesFollowTheClock) {
     EXPECT_EQ(transfer.Length(), 2u);
     EXPECT_NE(transfer.thread, std::this_thread::get_id());
     EXPECT_EQ(transfer.irql, DISPATCH_LEVEL);
+}
+
+// A device that takes one packet a frame (the frame's number, 4 bytes) once
+// told to stream, and keeps at most four for the host, as a front end keeps
+// a few blocks: a packet that finds no room is lost.
+class FramePacketModelT : public TinyModelT {
+public:
+    static constexpr std::size_t kRoom = 4;
+
+    void Stream() { streaming_ = true; }
+    void OnFrame(std::uint32_t frame) override {
+        TinyModelT::OnFrame(frame);
+        if (!streaming_)
+            return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (waiting_.size() >= kRoom)
+            ++lost_;
+        else
+            waiting_.push_back(frame);
+    }
+    UsbResultT BulkIn(std::uint8_t endpoint, std::uint8_t* data, std::uint32_t length,
+                      std::uint32_t& transferred) override {
+        if (endpoint != 0x81)
+            return TinyModelT::BulkIn(endpoint, data, length, transferred);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (waiting_.empty())
+            return UsbResultT::Nak;
+        std::memcpy(data, &waiting_.front(), 4);
+        waiting_.pop_front();
+        transferred = 4;
+        return UsbResultT::Ack;
+    }
+    std::uint64_t Lost() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lost_;
+    }
+
+private:
+    std::atomic<bool> streaming_{false};
+    std::mutex mutex_;
+    std::deque<std::uint32_t> waiting_;
+    std::uint64_t lost_ = 0;
+};
+
+// One bulk-in transfer that its completion routine sends again at once, as
+// a driver's stream keeps its transfers with the bus; it collects the frame
+// numbers that arrive.
+class RepeatingTransferT {
+public:
+    RepeatingTransferT(PDEVICE_OBJECT device, USBD_PIPE_HANDLE pipe)
+        : device_(device), pipe_(pipe), irp_(IoAllocateIrp(device->StackSize, FALSE)) {
+        KeInitializeEvent(&ended_, NotificationEvent, FALSE);
+        Send();
+    }
+    ~RepeatingTransferT() {
+        stopping_ = true;
+        IoCancelIrp(irp_);
+        KeWaitForSingleObject(&ended_, Executive, KernelMode, FALSE, nullptr);
+        IoFreeIrp(irp_);
+    }
+    RepeatingTransferT(const RepeatingTransferT&) = delete;
+    RepeatingTransferT& operator=(const RepeatingTransferT&) = delete;
+
+    std::vector<std::uint32_t> Frames() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+
+private:
+    void Send() {
+        UsbBuildInterruptOrBulkTransferRequest(
+            &urb_, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), pipe_, buffer_, nullptr, sizeof buffer_,
+            USBD_SHORT_TRANSFER_OK | USBD_TRANSFER_DIRECTION_IN, nullptr);
+        IoReuseIrp(irp_, STATUS_SUCCESS);
+        PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp_);
+        next->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
+        next->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
+        next->Parameters.Others.Argument1 = &urb_;
+        IoSetCompletionRoutine(irp_, Done, this, TRUE, TRUE, TRUE);
+        IoCallDriver(device_, irp_);
+    }
+    static NTSTATUS Done(PDEVICE_OBJECT, PIRP irp, PVOID context) {
+        auto* t = static_cast<RepeatingTransferT*>(context);
+        if (NT_SUCCESS(irp->IoStatus.Status) &&
+            t->urb_.UrbBulkOrInterruptTransfer.TransferBufferLength == 4) {
+            std::uint32_t frame;
+            std::memcpy(&frame, t->buffer_, 4);
+            std::lock_guard<std::mutex> lock(t->mutex_);
+            t->frames_.push_back(frame);
+        }
+        if (NT_SUCCESS(irp->IoStatus.Status) && !t->stopping_)
+            t->Send();
+        else
+            KeSetEvent(&t->ended_, IO_NO_INCREMENT, FALSE);
+        return STATUS_MORE_PROCESSING_REQUIRED;
+    }
+
+    PDEVICE_OBJECT device_;
+    USBD_PIPE_HANDLE pipe_;
+    PIRP irp_;
+    URB urb_{};
+    std::uint8_t buffer_[512] = {};
+    KEVENT ended_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<std::uint32_t> frames_;
+};
+
+// The real clock as a bus worker sees it that got no processor for a while:
+// between two of its looks the time jumps.
+class LateWorkerClockT : public RealClockT {
+public:
+    std::int64_t MonotonicMicroseconds() const override {
+        return RealClockT::MonotonicMicroseconds() + ahead_.load();
+    }
+    void Jump(std::int64_t ms) { ahead_ += ms * 1000; }
+
+private:
+    std::atomic<std::int64_t> ahead_{0};
+};
+
+// A worker that comes late still delivers every frame it missed, offering
+// the pending transfers after each as a host controller polls every frame:
+// a device with room for a few packets loses none of them. Only a jump of a
+// hand-driven clock delivers just its last second of frames.
+TEST(BusWorkerTest, ALateWorkerDeliversTheFramesItMissedAndTheDeviceLosesNothing) {
+    struct Case {
+        const char* what;
+        bool manual;
+        std::int64_t jumpMs;
+        std::uint32_t delivered; // frames of the jump that happen
+    };
+    const Case cases[] = {
+        {"hand-driven clock, 300 ms at once", true, 300, 300},
+        {"hand-driven clock, 5 s at once: its last second", true, 5000, 1001},
+        {"real clock, the worker 3 s late", false, 3000, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClockT manual;
+        LateWorkerClockT late;
+        SetClock(c.manual ? static_cast<ClockT*>(&manual) : &late);
+        struct ClockBackT {
+            ~ClockBackT() { SetClock(nullptr); }
+        } clockBack;
+        KernelSystemT system(KernelRunModeT::Worker);
+        auto model = std::make_shared<FramePacketModelT>();
+        ASSERT_EQ(system.Port(1).Plug(model), STATUS_SUCCESS);
+        PDEVICE_OBJECT pdo = system.Port(1).Pdo();
+        std::vector<std::uint8_t> information;
+        ASSERT_EQ(SelectFirstConfiguration(pdo, information), STATUS_SUCCESS);
+        RepeatingTransferT transfer(pdo, PipeAt(information, 0).PipeHandle);
+        ASSERT_TRUE(system.WaitIdle());
+        model->Stream();
+        const std::uint32_t before = system.Usb().Frame();
+
+        if (c.manual)
+            manual.AdvanceMs(c.jumpMs);
+        else
+            late.Jump(c.jumpMs);
+        const std::uint32_t jumpedTo = before + static_cast<std::uint32_t>(c.jumpMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && system.Usb().Frame() < jumpedTo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GE(system.Usb().Frame(), jumpedTo);
+        system.WaitIdle();
+
+        // The frames of the jump came one after the other, each packet of
+        // them to the host; under the real clock the frames after the jump
+        // follow on.
+        const std::vector<std::uint32_t> frames = transfer.Frames();
+        ASSERT_FALSE(frames.empty());
+        ASSERT_GE(frames.back(), jumpedTo) << model->Lost() << " packets lost in the device";
+        const std::uint32_t first = jumpedTo - c.delivered + 1;
+        std::size_t at = 0;
+        while (at < frames.size() && frames[at] < first)
+            ++at;
+        ASSERT_EQ(frames.size() - at, frames.back() - first + 1u) << "frames missing";
+        for (std::size_t i = at; i < frames.size(); ++i)
+            ASSERT_EQ(frames[i], first + (i - at)) << "at " << i;
+        EXPECT_EQ(model->Lost(), 0u);
+        if (c.manual) {
+            EXPECT_EQ(frames.front(), first);
+        }
+    }
 }
 
 } // namespace

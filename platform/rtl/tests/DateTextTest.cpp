@@ -1,10 +1,13 @@
 #include "Clock.h"
 #include "DateUtils.h"
 #include "RtlTestSupport.h"
+#include "SysUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -154,6 +157,57 @@ TEST(StrToDateTime, TwoDigitYearsLieAroundTheCurrentYear) {
         static_cast<unsigned short>(century + ahead - (near + 60 >= 100 ? 0 : 100));
     EXPECT_EQ(StrToDateTime(UnicodeString("01.02.") + FormatFloat("00", ahead), fs).Val,
               EncodeDate(aheadYear, 2, 1).Val);
+}
+
+// The date forms of the user's regional settings: the locale named for dates
+// decides (LC_ALL before LC_TIME before LANG); where it names none, or one
+// without forms here, the program's language does. The number separators
+// stay as they were.
+TEST(RegionalDateFormats, FollowTheDateLocaleOrElseTheProgramLanguage) {
+    const char* const german[3] = {"28.12.2026 06:35:48", "Montag, 28. Dezember 2026", "Mo Dez"};
+    const char* const english[3] = {"28/12/2026 06:35:48", "28 December 2026", "Mon Dec"};
+    struct CaseT {
+        const char *all, *time, *lang, *language;
+        const char* const* expected;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "de", german},
+        {nullptr, nullptr, nullptr, "en", english},
+        {nullptr, nullptr, nullptr, "zh", english},
+        {nullptr, nullptr, nullptr, "DE", german},
+        {nullptr, nullptr, "C.UTF-8", "de", german},
+        {nullptr, nullptr, "POSIX", "en", english},
+        {nullptr, "en_US.UTF-8", nullptr, "de", english},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", "en", german},
+        {nullptr, "", "en_GB.UTF-8", "de", english},
+        {nullptr, nullptr, "de_AT", "zh", german},
+        {"C", "de_DE.UTF-8", nullptr, "en", english},
+        {"de_CH.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "en", german},
+        // No forms for French: the program's language.
+        {nullptr, "fr_FR.UTF-8", nullptr, "de", german},
+        {nullptr, "fr_FR.UTF-8", nullptr, "en", english},
+    };
+    const TFormatSettings saved = UserFormatSettings();
+    const TDateTime when = EncodeDateTime(2026, 12, 28, 6, 35, 48, 0);
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.time ? c.time : "-") + " " +
+                     (c.lang ? c.lang : "-") + " " + c.language);
+        ScopedEnvT all("LC_ALL", c.all), time("LC_TIME", c.time), lang("LANG", c.lang);
+        for (const TFormatSettings& before : {kDe, kEn}) {
+            SetUserFormatSettings(before);
+            ApplyRegionalDateFormats(c.language);
+            const TFormatSettings& fs = UserFormatSettings();
+            EXPECT_EQ(DateTimeToStr(when).ToUtf8(), c.expected[0]);
+            EXPECT_EQ(FormatDateTime(fs.LongDateFormat, when).ToUtf8(), c.expected[1]);
+            EXPECT_EQ(FormatDateTime("ddd mmm", when).ToUtf8(), c.expected[2]);
+            // Read back with the same forms.
+            EXPECT_EQ(StrToDateTime(DateTimeToStr(when)).Val, when.Val);
+            EXPECT_EQ(fs.DecimalSeparator, before.DecimalSeparator);
+            EXPECT_EQ(fs.ThousandSeparator, before.ThousandSeparator);
+            EXPECT_EQ(FloatToStr(1234.5).ToUtf8(),
+                      before.DecimalSeparator == u',' ? "1234,5" : "1234.5");
+        }
+    }
+    SetUserFormatSettings(saved);
 }
 
 } // namespace

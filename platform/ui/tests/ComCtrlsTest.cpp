@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -732,6 +733,94 @@ TEST(TrackBarTest, PositionStaysInRangeAndEveryChangeRunsOnChange) {
     EXPECT_EQ(tb->Position(), 1);
     tb->UserSetPosition(1); // the user's move reports even without a change
     EXPECT_EQ(seen, (std::vector<int>{2, 1, 1}));
+}
+
+// A slider 150 pixels wide (the default): the channel runs from 10 to 140,
+// so over 0..10 the thumb's centre stands at 10 + 13 * position, 11 by 20
+// pixels around the middle of the 45 pixel high control.
+struct TrackBarMouseTest : ::testing::Test {
+    TComponent owner{nullptr};
+    TTrackBar* tb = new TTrackBar(&owner);
+    std::vector<int> seen;
+    int downs = 0;
+
+    void SetUp() override {
+        tb->SetPosition(4);
+        tb->OnChange = [this](TObject*) { seen.push_back(tb->Position()); };
+        tb->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    }
+    void Press(int x, int y) {
+        tb->MouseDown(mbLeft, {}, x, y);
+        tb->MouseUp(mbLeft, {}, x, y);
+    }
+};
+
+TEST_F(TrackBarMouseTest, APressBesideTheThumbMovesAPageTowardIt) {
+    EXPECT_EQ(tb->ThumbRect(), (TRect{62 - 5, 22 - 10, 62 + 6, 22 + 10}));
+    Press(120, 22); // right of the thumb
+    Press(20, 22);  // left of it
+    Press(100, 2);  // above the channel, right of the thumb
+    tb->PageSize = 3;
+    Press(140, 40);
+    Press(140, 40); // past the end: held there
+    Press(140, 40); // at the end, still a move
+    Press(10, 22);
+    EXPECT_EQ(seen, (std::vector<int>{6, 4, 6, 9, 10, 10, 7}));
+    EXPECT_EQ(downs, 7) << "the slider's own mouse events run";
+}
+
+TEST_F(TrackBarMouseTest, TheThumbFollowsThePointerWhileHeld) {
+    tb->MouseDown(mbLeft, {}, 64, 22); // 2 right of the thumb's centre
+    const struct {
+        int x, position;
+    } moves[] = {
+        // The centre goes to x - 2: position (x - 12) / 13, rounded.
+        {100, 7},                     // 88 / 13 = 6.77
+        {101, 7},                     // 6.85: no move
+        {30, 1},                      // 1.38
+        {-50, 0}, {500, 10}, {95, 6}, // 6.38
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.x);
+        tb->MouseMove({ssLeft}, m.x, 22);
+        EXPECT_EQ(tb->Position(), m.position);
+    }
+    tb->MouseUp(mbLeft, {}, 95, 22);
+    tb->MouseMove({}, 30, 22);
+    EXPECT_EQ(tb->Position(), 6);
+    // Each position taken once; the move to the same one reported nothing.
+    EXPECT_EQ(seen, (std::vector<int>{7, 1, 0, 10, 6}));
+
+    // The nearest position to a point, for another range and width.
+    tb->SetMin(1);
+    tb->SetBounds(0, 0, 158, 20); // channel 10..148: 138 pixels for 9 steps
+    for (const auto& c : {std::pair{10, 1}, std::pair{17, 1}, std::pair{18, 2}, std::pair{148, 10},
+                          std::pair{-9, 1}, std::pair{79, 6}}) {
+        SCOPED_TRACE(c.first);
+        // 1 + (x - 10) * 9 / 138, rounded: 7 * 9 / 138 = 0.46, 8 * 9 / 138 = 0.52,
+        // 69 * 9 / 138 = 4.5 rounds up to 5.
+        EXPECT_EQ(tb->PositionAt(c.first), c.second);
+    }
+}
+
+TEST_F(TrackBarMouseTest, TheWheelMovesALineANotchBackWhenTurnedAway) {
+    tb->DoMouseWheel({}, 120, TPoint{});
+    tb->DoMouseWheel({}, -240, TPoint{});
+    tb->LineSize = 2;
+    tb->DoMouseWheel({}, -120, TPoint{});
+    tb->DoMouseWheel({}, 60, TPoint{}); // less than a notch
+    EXPECT_EQ(seen, (std::vector<int>{3, 5, 7}));
+    tb->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    tb->DoMouseWheel({}, -120, TPoint{});
+    tb->OnMouseWheel = nullptr;
+    // Disabled, nothing moves it.
+    tb->SetEnabled(false);
+    tb->DoMouseWheel({}, -120, TPoint{});
+    Press(120, 22);
+    tb->MouseDown(mbLeft, {}, tb->ThumbRect().Left + 2, 22);
+    tb->MouseMove({ssLeft}, 140, 22);
+    EXPECT_EQ(tb->Position(), 7);
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 // ------------------------------------------------------------------ render

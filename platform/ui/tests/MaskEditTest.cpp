@@ -1,3 +1,4 @@
+#include "Clipboard.h"
 #include "MaskEdit.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ TEST_F(MaskEditTest, TextIsLaidIntoThePlacesAndValidatedAgainstTheRequiredOnes) 
     const MaskCase cases[] = {
         {"24:00:00", "24:00:00", "24:00:00", true},
         {"00:00:01", "00:00:01", "00:00:01", true},
-        {" 1:30:00", "_1:30:00", " 1:30:00", true},   // the first hour digit is optional
-        {"12:3", "12:3_:__", "12:3 :  ", false},       // required places left blank
+        {" 1:30:00", "_1:30:00", " 1:30:00", true}, // the first hour digit is optional
+        {"12:3", "12:3_:__", "12:3 :  ", false},    // required places left blank
         {"", "__:__:__", "  :  :  ", false},
         {"ab:cd:ef", "__:__:__", "  :  :  ", false},   // letters are not digits
         {"123456", "12:34:56", "12:34:56", true},      // literals may be left out
@@ -72,6 +73,47 @@ TEST_F(MaskEditTest, TypingFillsPlacesAndSkipsLiterals) {
     edit->ReadOnly = true;
     edit->TypeText("5");
     EXPECT_EQ(edit->EditText(), UnicodeString("12:30:__"));
+}
+
+// The Delete and clipboard keys, called through the edit as the desktop
+// calls every edit: deleting empties the places and keeps the literals,
+// pasted text goes into the places as typed text does.
+TEST_F(MaskEditTest, DeletingBlanksPlacesAndPastingFillsThemThroughTheEdit) {
+    Clipboard()->Reset();
+    TEdit& asEdit = *edit;
+    edit->SetText("12:34:56");
+    edit->SetSelStart(1);
+    edit->SetSelLength(4);
+    asEdit.CutToClipboard();
+    EXPECT_EQ(Clipboard()->AsText(), UnicodeString("2:34"));
+    EXPECT_EQ(edit->EditText(), UnicodeString("1_:__:56"));
+    EXPECT_EQ(edit->SelStart(), 1);
+    EXPECT_TRUE(edit->Modified);
+    // Only the first line; what the next place does not take is dropped.
+    Clipboard()->SetAsText("09:3x0\r\n99");
+    asEdit.PasteFromClipboard();
+    EXPECT_EQ(edit->EditText(), UnicodeString("10:93:06"));
+    EXPECT_EQ(edit->SelStart(), 7);
+    asEdit.TypeText("\b");
+    EXPECT_EQ(edit->EditText(), UnicodeString("10:93:_6"));
+    // Typed over a selection, a character replaces it; backspace empties it.
+    edit->SetSelStart(3);
+    edit->SetSelLength(4);
+    asEdit.TypeText("4");
+    EXPECT_EQ(edit->EditText(), UnicodeString("10:4_:_6"));
+    EXPECT_EQ(edit->SelStart(), 4);
+    edit->SetSelStart(0);
+    edit->SetSelLength(2);
+    asEdit.TypeText("\b");
+    EXPECT_EQ(edit->EditText(), UnicodeString("__:4_:_6"));
+    EXPECT_EQ(edit->SelStart(), 0);
+    edit->SelectAll();
+    asEdit.ClearSelection();
+    EXPECT_EQ(edit->EditText(), UnicodeString("__:__:__"));
+    edit->ReadOnly = true;
+    asEdit.PasteFromClipboard();
+    EXPECT_EQ(edit->EditText(), UnicodeString("__:__:__"));
+    Clipboard()->Reset();
 }
 
 TEST_F(MaskEditTest, MaskFieldsSetLiteralsAndBlank) {

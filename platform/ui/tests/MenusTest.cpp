@@ -1,7 +1,10 @@
 #include "Menus.h"
 
+#include "Graphics.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -119,6 +122,98 @@ TEST(MenuTest, RightClickOnAControlOpensItsPopupMenuAtTheScreenPoint) {
     panel->OnContextPopup = [](TObject*, TPoint, bool& handled) { handled = true; };
     panel->ContextPopup(TPoint{5, 6});
     EXPECT_EQ(menu->PopupCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuTest, CaptionsShowWithoutTheirMarksAndNameTheirAccelerator) {
+    struct Case {
+        const char* caption;
+        const char* shown;
+        int at; // 1-based position of the accelerator in the shown text
+        char16_t accelerator;
+    } cases[] = {
+        {"&Datei", "Datei", 1, u'D'},
+        {"Be&enden", "Beenden", 3, u'e'},
+        {"&Öffnen", "Öffnen", 1, u'Ö'},
+        {"Laden && &Speichern", "Laden & Speichern", 9, u'S'},
+        {"&&Kopie", "&Kopie", 0, 0},
+        {"&Neu &Alt", "Neu Alt", 1, u'N'},
+        {"Ende&", "Ende", 0, 0},
+        {"Ansicht", "Ansicht", 0, 0},
+        {"", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int at = -1;
+        EXPECT_EQ(MenuCaptionText(c.caption, &at), UnicodeString(c.shown));
+        EXPECT_EQ(at, c.at);
+        EXPECT_EQ(MenuAccelerator(c.caption), c.accelerator);
+    }
+
+    // A typed letter picks the accelerator in either case.
+    struct Typed {
+        char16_t accelerator, typed;
+        bool picks;
+    } typed[] = {
+        {u'D', u'd', true}, {u'd', u'D', true},  {u'Ö', u'ö', true}, {u'ö', u'Ö', true},
+        {u'1', u'1', true}, {u'D', u'e', false}, {u'ß', u'ß', true}, {u'-', u'-', true},
+        {0, 0, false},      {u'Ö', u'o', false},
+    };
+    for (const Typed& t : typed)
+        EXPECT_EQ(MenuAcceleratorMatches(t.accelerator, t.typed), t.picks)
+            << int(t.accelerator) << " " << int(t.typed);
+}
+
+TEST(MenuTest, TheBarShowsTheCaptionWithItsAcceleratorUnderlined) {
+    // The same bar with and without the mark: only a line below the
+    // accelerator's letter differs, and the items take the widths of their
+    // shown texts.
+    auto bar = [](const char* first) {
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 300, 100);
+        auto* menu = new TMainMenu(form.get());
+        for (const char* caption : {first, "Hilfe"}) {
+            auto* item = new TMenuItem(menu);
+            item->SetCaption(caption);
+            menu->Items()->Add(item);
+        }
+        form->Menu = menu;
+        return form;
+    };
+    const auto marked = bar("Da&tei");
+    const auto plain = bar("Datei");
+    TCanvas measure;
+    const TMenuItem* item = marked->Menu->Items()->Items(0);
+    const TRect r = MenuBarItemRect(marked.get(), item);
+    EXPECT_EQ(r.Width(), measure.TextWidth("Datei") + 16);
+    EXPECT_EQ(MenuBarItemRect(marked.get(), marked->Menu->Items()->Items(1)),
+              MenuBarItemRect(plain.get(), plain->Menu->Items()->Items(1)));
+
+    TBitmap a(300, kMenuBarHeight), b(300, kMenuBarHeight);
+    PaintMenuBar(marked.get(), a.Canvas());
+    PaintMenuBar(plain.get(), b.Canvas());
+    const int left = r.Left + 8 + measure.TextWidth("Da");
+    const int right = left + measure.TextWidth("t");
+    int differing = 0, elsewhere = 0, rows = 0, lastRow = -1;
+    for (int y = 0; y < kMenuBarHeight; ++y)
+        for (int x = 0; x < 300; ++x) {
+            if (a.Canvas().Pixel(x, y) == b.Canvas().Pixel(x, y))
+                continue;
+            if (x < left || x > right)
+                ++elsewhere;
+            else
+                ++differing;
+            if (y != lastRow) {
+                ++rows;
+                lastRow = y;
+            }
+        }
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GE(differing, right - left);
+    EXPECT_EQ(rows, 1) << "the underline is one line";
 }
 
 } // namespace

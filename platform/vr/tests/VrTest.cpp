@@ -315,13 +315,15 @@ TEST(NumEdit, SelectAllSelectsTheWholeTextUntilItChanges) {
 
 // ------------------------------------------------------------ string edit
 
+// The characters a file name or path can hold here: every one of the code
+// page from 32 to 254, the folder separator "/" too.
 TEST(StrEdit, ValidCharactersByDefault) {
     VrStrEdit edit(nullptr);
     struct {
         char16_t c;
         bool valid;
-    } const rows[] = {{u'a', true},      {u' ', true},       {u'*', false},     {u'/', false},
-                      {u'?', false},     {u'\\', true},      {u'\x1f', false},  {u'\u20ac', true},
+    } const rows[] = {{u'a', true},      {u' ', true},       {u'*', true},      {u'/', true},
+                      {u'?', true},      {u'\\', true},      {u'\x1f', false},  {u'\u20ac', true},
                       {u'\u00fe', true}, {u'\u00ff', false}, {u'\u4e2d', false}};
     for (const auto& row : rows)
         EXPECT_EQ(edit.IsValidChar(row.c), row.valid) << static_cast<int>(row.c);
@@ -334,14 +336,16 @@ TEST(StrEdit, TypingFiltersAndOnlyUserInputRunsOnChange) {
     edit.SetText("start");
     EXPECT_EQ(changes, 0);
     edit.SetSelStart(5);
-    edit.UserTypes("_a*b/c?d");
-    EXPECT_EQ(edit.Text(), UnicodeString("start_abcd"));
-    EXPECT_EQ(changes, 5);
+    // A control character and one outside the code page are dropped.
+    const std::u16string typed = std::u16string(u"_a\x01") + u"b/c\u4e2dd";
+    edit.UserTypes(UnicodeString(typed));
+    EXPECT_EQ(edit.Text(), UnicodeString("start_ab/cd"));
+    EXPECT_EQ(changes, 6);
     EXPECT_TRUE(edit.Modified);
 
-    edit.MaxLength = 11;
+    edit.MaxLength = 12;
     edit.UserTypes("xyz");
-    EXPECT_EQ(edit.Text(), UnicodeString("start_abcdx"));
+    EXPECT_EQ(edit.Text(), UnicodeString("start_ab/cdx"));
 
     edit.SetValidChars("0123456789@.");
     edit.SetText("");

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -244,6 +245,74 @@ TEST(CopyData, AMessageArrivingOverSeveralPassesIsServedOnceComplete) {
     EXPECT_EQ(window.received[0].bytes, "abcd");
     EXPECT_EQ(RawAnswer(fd), 6);
     close(fd);
+}
+
+// Slow peers in every slot keep no other controller out: its command is
+// answered while they are still connected (one of them may have made room),
+// and each one kept is served once the rest of its message comes.
+TEST(CopyData, SlowPeersInEverySlotKeepNoControllerOut) {
+    CopyDataWindow window;
+    const HWND address = PublishCopyDataWindow(window.handle);
+    ASSERT_NE(address, 0u);
+    // Far beyond the test: no slow peer is dropped for its deadline, so a
+    // controller left waiting for a free slot would wait that long.
+    EXPECT_EQ(SetCopyDataTransferLimit(600000), 2000);
+    struct SlowPeer {
+        std::uint32_t code;
+        std::string message;
+        int fd;
+    };
+    std::vector<SlowPeer> slow;
+    // As many as there are slots; each sends part of its head and stalls.
+    for (std::uint32_t code = 200; code < 216; ++code) {
+        slow.push_back({code, WireMessage(code, "data"), RawConnect(address)});
+        ASSERT_GE(slow.back().fd, 0);
+        ASSERT_TRUE(RawSend(slow.back().fd, slow.back().message.substr(0, 5)));
+    }
+    EXPECT_EQ(ServeCopyData(0), 0);
+    EXPECT_TRUE(window.received.empty());
+
+    CopyDataPeerT controller;
+    ASSERT_NE(controller.Window(), 0u);
+    const std::vector<std::string> lines = controller.Send("self", address, 1001, "");
+    ASSERT_FALSE(lines.empty()) << "the controller had no answer";
+    EXPECT_EQ(lines.back(), "result 1002");
+    ASSERT_EQ(window.received.size(), 1u);
+    EXPECT_EQ(window.received[0].sender, controller.Window());
+
+    // Still connected: nothing to read, no end of stream.
+    const auto held = [](int fd) {
+        char byte;
+        return recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN;
+    };
+    std::vector<SlowPeer> kept;
+    for (const SlowPeer& p : slow) {
+        if (held(p.fd))
+            kept.push_back(p);
+        else
+            EXPECT_EQ(RawAnswer(p.fd), -1) << "a dropped peer gets no answer";
+    }
+    EXPECT_GE(kept.size(), slow.size() - 1);
+
+    for (const SlowPeer& p : kept)
+        ASSERT_TRUE(RawSend(p.fd, p.message.substr(5)));
+    std::vector<long long> answers(kept.size(), -1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (bool all = false; !all && std::chrono::steady_clock::now() < deadline;) {
+        ServeCopyData(10);
+        all = true;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (answers[i] < 0)
+                answers[i] = RawAnswer(kept[i].fd);
+            all = all && answers[i] >= 0;
+        }
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(answers[i], static_cast<long long>(kept[i].code) + 1) << kept[i].code;
+    EXPECT_EQ(window.received.size(), 1 + kept.size());
+    for (const SlowPeer& p : slow)
+        close(p.fd);
+    EXPECT_EQ(SetCopyDataTransferLimit(0), 600000);
 }
 
 // A peer that connects again and again gets a share of each pass of the loop,

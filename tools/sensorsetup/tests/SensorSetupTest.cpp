@@ -81,6 +81,7 @@ protected:
     struct Started {
         pid_t pid = -1;
         std::string errFile;
+        std::string outFile;
     };
 
     // A fresh folder with src/ and dst/.
@@ -99,7 +100,7 @@ protected:
     }
 
     static Started Start(const std::string& folder, const std::vector<std::string>& args) {
-        Started started{-1, folder + "/stderr.txt"};
+        Started started{-1, folder + "/stderr.txt", folder + "/stdout.txt"};
         std::vector<std::string> all{PX_SENSORSETUP_EXE};
         for (const std::string& a : args) {
             all.push_back(a == "SRC"               ? folder + "/src"
@@ -113,6 +114,8 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, started.outFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, started.errFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int rc = posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -439,17 +442,11 @@ TEST_F(SensorSetupTest, CommandLineCases) {
         return kBom + "[General]\r\nLanguage=" + lang + "\r\n";
     };
     RunCases({
-        {"no arguments", delivered, 255, {{"dst/Pexaro.ini", kAbsent}}, {"x"}},
         {"destination missing",
          delivered,
          255,
          {{"dst/none", kAbsent}, {"dst/Pexaro.ini", kAbsent}},
          {"-SrcPath", "SRC", "-DstPath", "DST/none"}},
-        {"destination as the last argument is no option",
-         delivered,
-         255,
-         {{"dst/Pexaro.ini", kAbsent}},
-         {"-SrcPath", "SRC", "-DstPath"}},
         {"German",
          delivered,
          0,
@@ -462,19 +459,81 @@ TEST_F(SensorSetupTest, CommandLineCases) {
          0,
          {{"dst/Pexaro.ini", settings("en")}, {"dst/Sensors.ini", kPresent}},
          {"-Lang", "de", "-SrcPath", "SRC", "-DstPath", "DST", "-Lang", "DE"}},
-        {"option names are case-sensitive; a trailing -SrcPath is ignored",
-         delivered,
-         0,
-         {{"dst/Pexaro.ini", settings("de")}, {"dst/Sensors.ini", kAbsent}},
-         {"-srcpath", "SRC", "-DstPath", "DST", "-Lang", "de", "-SrcPath"}},
         {"settings file named by -PxName",
          delivered,
          0,
          {{"dst/Test.ini", settings("en")},
           {"dst/Pexaro.ini", kAbsent},
           {"dst/Sensors.ini", kPresent}},
-         {"stray", "-PxName", "Test", "-DstPath", "DST", "-SrcPath", "SRC"}},
+         {"-PxName", "Test", "-DstPath", "DST", "-SrcPath", "SRC"}},
     });
+}
+
+// A command line the tool cannot follow is refused before anything is
+// touched: the reason on the first line of standard error, the usage after
+// it, exit code 2. "--help" anywhere prints the usage to standard output and
+// does nothing else.
+TEST_F(SensorSetupTest, RefusedCommandLinesAndHelp) {
+    const std::string oldSettings = "[General]\r\nLanguage=de\r\n";
+    struct CommandLine {
+        std::vector<std::string> args;
+        std::string reason; // empty: the help is asked for
+    };
+    const std::vector<CommandLine> lines = {
+        {{"x"}, "unknown argument \"x\"."},
+        {{"-SrcPath", "SRC", "-DstPath", "DST", "stray"}, "unknown argument \"stray\"."},
+        {{"-srcpath", "SRC", "-DstPath", "DST"}, "unknown argument \"-srcpath\"."},
+        {{"-SrcPath", "SRC", "-DstPath", "DST", "-h"}, "unknown argument \"-h\"."},
+        {{"-SrcPath", "SRC", "-DstPath"}, "\"-DstPath\" needs a value."},
+        {{"-DstPath", "DST", "-Lang", "de", "-SrcPath"}, "\"-SrcPath\" needs a value."},
+        {{"-DstPath", "DST", "-Lang", "de"}, "no source directory given (-SrcPath)."},
+        {{"-SrcPath", "SRC"}, "no destination directory given (-DstPath)."},
+        {{}, "no destination directory given (-DstPath)."},
+        {{"--help"}, ""},
+        {{"-SrcPath", "SRC", "-DstPath", "DST", "--help"}, ""},
+        {{"--bogus", "--help"}, ""},
+    };
+    std::vector<std::string> folders;
+    std::vector<Started> runs;
+    for (const CommandLine& line : lines) {
+        folders.push_back(NewFolder());
+        Put(folders.back(), {{"src/PxCC_Sensors.ini", Delivered({{"A", "1"}})},
+                             {"src/W.pws", "w"},
+                             {"dst/Pexaro.ini", oldSettings}});
+        runs.push_back(Start(folders.back(), line.args));
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CommandLine& line = lines[i];
+        std::string called;
+        for (const std::string& a : line.args) {
+            called += " " + a;
+        }
+        SCOPED_TRACE("PxSensorSetup" + called);
+        std::string err;
+        const int code = Wait(runs[i], err);
+        const std::string out = ReadFile(runs[i].outFile);
+        const std::string usage = "Usage: PxSensorSetup -SrcPath <folder> -DstPath <folder>";
+        if (line.reason.empty()) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(out.rfind(usage, 0), 0u) << out;
+        } else {
+            EXPECT_EQ(code, 2);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(err.rfind("PxSensorSetup: " + line.reason + "\n\n" + usage, 0), 0u) << err;
+        }
+        // The usage names every option.
+        for (const char* option : {"-SrcPath <folder>", "-DstPath <folder>", "-Lang <language>",
+                                   "-PxName <name>", "--help"}) {
+            EXPECT_NE((line.reason.empty() ? out : err).find(std::string("\n  ") + option),
+                      std::string::npos)
+                << option;
+        }
+        EXPECT_EQ(ReadFile(folders[i] + "/dst/Pexaro.ini"), oldSettings);
+        for (const char* name : {"dst/Sensors.ini", "dst/W.pws"}) {
+            EXPECT_EQ(ReadFile(folders[i] + "/" + name), kAbsent) << name;
+        }
+    }
 }
 
 // Delivered workspaces and templates are copied in the listing order (letters
@@ -523,12 +582,16 @@ TEST_F(SensorSetupTest, WorkspaceCases) {
          0,
          {{"dst/Pexaro.ini", kBom + Latin1ToUtf8(oldSettings)}},
          Usual("de")},
-        {"no source folder: only the language",
+        {"no source folder: nothing changed",
          {{"dst/Sensors.ini", kOldDB}, {"dst/Pexaro.ini", oldSettings}},
-         0,
-         {{"dst/Sensors.ini", kOldDB},
-          {"dst/Pexaro.ini", kBom + Latin1ToUtf8(With(oldSettings, "=de", "=en"))}},
+         255,
+         {{"dst/Sensors.ini", kOldDB}, {"dst/Pexaro.ini", oldSettings}},
          {"-SrcPath", "DST/none", "-DstPath", "DST"}},
+        {"a source that is a file: nothing changed",
+         {{"dst/Pexaro.ini", oldSettings}},
+         255,
+         {{"dst/Pexaro.ini", oldSettings}},
+         {"-SrcPath", "DST/Pexaro.ini", "-DstPath", "DST"}},
         {"read-only settings file: the rest is still done",
          {{"src/PxCC_Sensors.ini", Delivered({})},
           {"src/W.pws", "w"},

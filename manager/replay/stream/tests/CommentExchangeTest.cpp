@@ -5,8 +5,10 @@
 #include "Clock.h"
 #include "CommentRows.h"
 #include "HVKInStreamer.h"
+#include "HVKPacket.h"
 #include "ReplayTestKit.h"
 #include "StreamExportKit.h"
+#include "WriterTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +343,49 @@ TEST_F(CommentExchangeTest, FullScanSavesNothing) {
     EXPECT_EQ(reader.saveResult, 0);
     EXPECT_TRUE(reader.CommentsChanged());
     EXPECT_EQ(packettest::ReadBytes(name), original);
+}
+
+// A recording with a written-back block read through by the full pass, as
+// it is when its index cannot be used: the same rows as the fast load, the
+// edited note in place of the recorded one and the note added after it.
+TEST_F(CommentExchangeTest, FullPassListsTheWrittenBackNotes) {
+    const std::string name = Record("back");
+    {
+        Rows rows;
+        auto reader = Open(name, rows);
+        ASSERT_EQ(rows.size(), 1u);
+        rows[0]->SetText("alt, berichtigt");
+        rows[0]->changes |= CommentDataT::chEdited;
+        reader->AddComment(rows[0].get());
+        auto note = AddNote(*reader, 0.25, "dazu");
+        reader->SaveComments();
+        ASSERT_EQ(reader->saveResult, 0);
+    }
+    // The recorded note's time from the writer, counted from the file's
+    // first data packet; the added one's as given.
+    ASSERT_EQ(kit.comments.size(), 1u);
+    const writertest::RecordingT written = writertest::ReadRecording(name);
+    const std::size_t firstData = written.Find(HVK::ptData);
+    ASSERT_LT(firstData, written.Count());
+    const double alt = (static_cast<double>(kit.comments[0].streamTime) -
+                        static_cast<double>(written.Packet(firstData).Header.Time)) /
+                       8000.0;
+
+    Rows fast;
+    auto indexed = Open(name, fast);
+    HVKInStreamerT scanned{UnicodeString(name)};
+    scanned.ScanNavigation();
+    EXPECT_EQ(scanned.status, 0);
+    Rows full;
+    scanned.GetCommentRows(full);
+    for (const Rows* rows : {&fast, &full}) {
+        SCOPED_TRACE(rows == &fast ? "fast load" : "full pass");
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_EQ((*rows)[0]->text.bytes(), "alt, berichtigt");
+        EXPECT_NEAR((*rows)[0]->GetBegin().seconds, alt, 1e-6);
+        EXPECT_EQ((*rows)[1]->text.bytes(), "dazu");
+        EXPECT_NEAR((*rows)[1]->GetBegin().seconds, 0.25, 1e-6);
+    }
 }
 
 TEST_F(CommentExchangeTest, NoCommentsNoRows) {

@@ -38,7 +38,8 @@ FramesT Frames(const std::deque<HVKHistoryT::FrameListElemT>& list) {
 FramesT KeyFrames(const HVKHistoryT& h) {
     FramesT out;
     for (auto k : h.keyFrameList)
-        out.emplace_back(h.frameList.at(k).time, h.frameList.at(k).position, h.frameList.at(k).file);
+        out.emplace_back(h.frameList.at(k).time, h.frameList.at(k).position,
+                         h.frameList.at(k).file);
     return out;
 }
 
@@ -76,6 +77,29 @@ void ExpectSameIndex(const HVKInStreamerT& fast, const HVKInStreamerT& scan,
     EXPECT_EQ(Events(fast), Events(scan)) << what;
     EXPECT_EQ(fast.history.wallClock.get_pairs().size(), scan.history.wallClock.get_pairs().size())
         << what;
+    // The notes, each once, in file order, with what the rows show of them.
+    const HVKCommentSetT& a = fast.receiver.Comments();
+    const HVKCommentSetT& b = scan.receiver.Comments();
+    ASSERT_EQ(a.Count(), b.Count()) << what << " notes";
+    for (std::size_t i = 0; i < a.Count(); ++i) {
+        EXPECT_EQ(a[i].GetRecordId(), b[i].GetRecordId()) << what << " note #" << i;
+        EXPECT_EQ(a[i].GetId(), b[i].GetId()) << what << " note #" << i;
+        EXPECT_EQ(a[i].GetFullText(), b[i].GetFullText()) << what << " note #" << i;
+        EXPECT_EQ(a[i].GetStart(), b[i].GetStart()) << what << " note #" << i;
+        EXPECT_EQ(a[i].GetEnd(), b[i].GetEnd()) << what << " note #" << i;
+        EXPECT_EQ(a[i].GetState() & HVKCommentT::csReplaced,
+                  b[i].GetState() & HVKCommentT::csReplaced)
+            << what << " note #" << i;
+    }
+}
+
+// The texts of the reader's notes, in order.
+std::vector<std::string> NoteTexts(const HVKInStreamerT& r) {
+    std::vector<std::string> out;
+    const HVKCommentSetT& set = r.receiver.Comments();
+    for (std::size_t i = 0; i < set.Count(); ++i)
+        out.push_back(set[i].GetFullText());
+    return out;
 }
 
 class ProgressT : public NavigationProgressT {
@@ -168,6 +192,10 @@ TEST_F(NavigationTest, FastLoadAndScanAgreeOnWriterRecordings) {
         EXPECT_EQ(fast->status, 0) << c.name;
         auto scan = Scanned(kit.files[0]);
         ExpectSameIndex(*fast, *scan, c.name, false);
+        std::vector<std::string> notes;
+        for (const auto& note : kit.comments)
+            notes.push_back(note.text);
+        EXPECT_EQ(NoteTexts(*scan), notes) << c.name;
 
         // Against the file: the first data packet starts the recording, the
         // last packet ends it, every description packet is a frame, and the
@@ -302,8 +330,7 @@ TEST_F(NavigationTest, CommentBlockAtTheEndSetsTheCommitMark) {
             EXPECT_EQ(fast->commitMark.time, commitTime) << c.name;
             EXPECT_EQ(fast->commentAppendPosition, index3) << c.name;
             ASSERT_FALSE(comments.Empty()) << c.name;
-            EXPECT_LT(comments.GetLastCommittedId(),
-                      comments[comments.Count() - 1].GetRecordId())
+            EXPECT_LT(comments.GetLastCommittedId(), comments[comments.Count() - 1].GetRecordId())
                 << c.name;
         } else {
             EXPECT_EQ(fast->commitMark.time, 0u) << c.name;
@@ -316,10 +343,13 @@ TEST_F(NavigationTest, CommentBlockAtTheEndSetsTheCommitMark) {
             }
         }
         // The full scan never finds a block and never lets comments be
-        // written back.
+        // written back; it reads the same notes.
         auto scan = Scanned(file);
         EXPECT_EQ(scan->commitMark.time, 0u) << c.name;
         EXPECT_EQ(scan->commentAppendPosition, 0u) << c.name;
+        ExpectSameIndex(*fast, *scan, c.name, true);
+        const auto notes = static_cast<std::size_t>(std::count(c.tail.begin(), c.tail.end(), 'm'));
+        EXPECT_EQ(NoteTexts(*scan), std::vector<std::string>(notes, "Kommentar")) << c.name;
     }
 }
 
@@ -333,7 +363,8 @@ TEST_F(NavigationTest, UnusableChainLeavesTheScanToBuildTheIndex) {
         // The progress report asks to stop at this report.
         int stopAt = -1;
     };
-    // Data at 0 .. 2.75 s, an index packet at 2.2 s, more data, then tail.
+    // Data at 0 .. 2.75 s with notes at 1 s and 2.5 s, an index packet at
+    // 2.2 s, more data, then tail.
     auto body = [](const std::function<void(HandStreamT&)>& tail) {
         HandStreamT s;
         s.Start("kaputt");
@@ -341,6 +372,10 @@ TEST_F(NavigationTest, UnusableChainLeavesTheScanToBuildTheIndex) {
         for (int i = 0; i < 12; ++i) {
             if (i == 9)
                 s.Index(2.2);
+            if (i == 4)
+                s.Comment(1.0, "vorher");
+            if (i == 10)
+                s.Comment(2.5, "nachher");
             s.Data(0.25 * i, {1});
         }
         tail(s);
@@ -420,6 +455,7 @@ TEST_F(NavigationTest, UnusableChainLeavesTheScanToBuildTheIndex) {
         EXPECT_TRUE(r->history.dataFrameList.empty()) << c.name;
         EXPECT_TRUE(r->history.channelEvents.empty()) << c.name;
         EXPECT_TRUE(r->GetChannels().empty()) << c.name;
+        EXPECT_TRUE(r->receiver.Comments().Empty()) << c.name;
         EXPECT_EQ(r->commentAppendPosition, 0u) << c.name;
         EXPECT_EQ(r->commitMark.time, 0u) << c.name;
         EXPECT_FALSE(r->EndedEarly()) << c.name;
@@ -434,6 +470,88 @@ TEST_F(NavigationTest, UnusableChainLeavesTheScanToBuildTheIndex) {
         EXPECT_EQ(r->EndedEarly(), fresh->EndedEarly()) << c.name;
         ExpectSameIndex(*r, *fresh, c.name, true);
         EXPECT_EQ(r->commentAppendPosition, 0u) << c.name;
+        // Where the file holds the recording, each note once.
+        if (!fresh->history.dataFrameList.empty()) {
+            EXPECT_EQ(NoteTexts(*r), (std::vector<std::string>{"vorher", "nachher"})) << c.name;
+        }
+    }
+}
+
+// A recording without its index keeps its notes only in its comment
+// packets: the scan reads them, and a note packet it cannot use costs that
+// note only, never the rest of the recording.
+TEST_F(NavigationTest, ScanReadsTheNotesOfARecordingWithoutIndex) {
+    using packettest::Bytes;
+    struct CaseT {
+        const char* name;
+        // Writes the packet at 0.6 s.
+        std::function<void(HandStreamT&)> middle;
+        std::vector<std::string> notes;
+    };
+    // The body of a note record: flags 0 and kind 0, no time, the text.
+    auto noteBody = [](const std::string& text) {
+        Bytes b{0, 0};
+        b.insert(b.end(), text.begin(), text.end());
+        b.push_back(0);
+        return b;
+    };
+    const std::vector<CaseT> cases = {
+        {"a readable note",
+         [](HandStreamT& s) { s.Comment(0.6, "zwei"); },
+         {"eins", "zwei", "drei"}},
+        {"a note packet that fails its check",
+         [](HandStreamT& s) {
+             const std::uint64_t at = s.Comment(0.6, "zwei");
+             s.bytes[at + HVK::SyncSize + HVK::HeaderSize + 14] ^= 0x40;
+         },
+         {"eins", "drei"}},
+        // A counter out of line with the packets around it stops nothing:
+        // the scan used to skip note packets, counters and all.
+        {"a note whose record counter is out of line",
+         [&](HandStreamT& s) {
+             const Bytes text = noteBody("zwei");
+             Bytes record(12);
+             record[0] = HVK::rtComment;
+             HVK::PutU32(&record[5], s.StreamCounter() + 500);
+             HVK::PutU24(&record[9], static_cast<std::uint32_t>(12 + text.size()));
+             record.insert(record.end(), text.begin(), text.end());
+             s.Add(HVK::ptComments, HandStreamT::Origin + Ticks(0.6), record);
+         },
+         {"eins", "zwei", "drei"}},
+    };
+    for (const auto& c : cases) {
+        // Data every 1/4 s up to 1.25 s; notes at 0.3 s and 1.1 s, the case's
+        // packet at 0.6 s right before a full description packet (its stream
+        // records follow on from the packet's counters), no index.
+        HandStreamT s;
+        s.Start("ohne Index");
+        s.Description(0, {{1, true}}, true, 46000.5);
+        s.Data(0.0, {1});
+        s.Data(0.25, {1});
+        s.Comment(0.3, "eins");
+        s.Data(0.5, {1});
+        c.middle(s);
+        s.Description(0.6, {{1, false}}, true);
+        s.Data(0.75, {1});
+        s.Data(1.0, {1});
+        s.Comment(1.1, "drei");
+        s.Data(1.25, {1});
+        const std::string file = Put("noindex.hvk", s.bytes);
+
+        auto r = Reader(file);
+        EXPECT_EQ(r->LoadNavigation(), -1) << c.name;
+        r->ScanNavigation();
+        EXPECT_TRUE(r->navigationReady) << c.name;
+        EXPECT_EQ(r->status, 0) << c.name;
+        EXPECT_EQ(NoteTexts(*r), c.notes) << c.name;
+        // Read on to the end: the description after the packet and the last
+        // data packet.
+        EXPECT_EQ(r->history.frameList.size(), 2u) << c.name;
+        EXPECT_EQ(Events(*r), (EventsByChannelT{{1,
+                                                 {{0.0, StreamHistoryEventT::kindStart},
+                                                  {0.6, StreamHistoryEventT::kindStop}}}}))
+            << c.name;
+        EXPECT_EQ(r->endTime, Ticks(1.25)) << c.name;
     }
 }
 

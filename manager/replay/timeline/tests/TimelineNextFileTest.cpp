@@ -91,10 +91,8 @@ TEST_F(TimelineNextFileTest, CancelKeepsTheEndStateAndAFileThatFailsClosesThePla
     DialogService().PushFile(UnicodeString(missing));
     window->Button_ReadNextFile->Click();
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stClosed);
-    EXPECT_EQ(
-        Message().rfind("Die Datei \"" + missing + "\" kann nicht erfolgreich gelesen werden: ", 0),
-        0u)
-        << Message();
+    EXPECT_EQ(Message(), "Die Datei \"" + missing +
+                             "\" kann nicht erfolgreich gelesen werden: Datei nicht gefunden.");
     EXPECT_FALSE(window->VrMediaButton_Play->Enabled());
 }
 

@@ -7,11 +7,15 @@
 #include "DateUtils.h"
 #include "Gettext.h"
 #include "HVKPacket.h"
+#include "NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -203,23 +207,35 @@ TEST_F(TimelineWindowTest, WithoutFastLoadDataTheScanShowsItsProgressAndCanBeAbo
     EXPECT_NE(window->GetStreamer(), nullptr) << "the next opening closes it";
 }
 
-TEST_F(TimelineWindowTest, FailedOpeningsNameTheFileAndStayClosed) {
+TEST_F(TimelineWindowTest, FailedOpeningsNameTheFileAndWhyAndStayClosed) {
     const std::string empty = SmallRecording("empty");
     CutFile(empty, FirstPacketAt(empty, HVK::ptData));
     const std::string missing = dir.file("missing.hvk");
+    const std::string folder = dir.file("folder.hvk");
+    std::filesystem::create_directory(folder);
+    const std::vector<NonRegularFileT> others = NonRegularFiles(dir, "fifo.hvk");
+    const std::string unreadable = "\" kann nicht erfolgreich gelesen werden: ";
     struct CaseT {
         std::string file;
         std::string message;
     };
     const CaseT cases[] = {
         {empty, "Die Datei \"" + empty + "\" enthält keine Daten."},
-        {missing, "Die Datei \"" + missing +
-                      "\" kann nicht erfolgreich gelesen werden: Datei lässt sich nicht lesen."},
+        {missing, "Die Datei \"" + missing + unreadable + "Datei nicht gefunden."},
+        {dir.file("none/missing.hvk"),
+         "Die Datei \"" + dir.file("none/missing.hvk") + unreadable + "Datei nicht gefunden."},
+        {folder, "Die Datei \"" + folder + unreadable + "Das ist ein Ordner, keine Datei."},
+        {others[0].path, "Die Datei \"" + others[0].path + unreadable +
+                             "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe "
+                             "(FIFO)."},
+        {others[1].path, "Die Datei \"" + others[1].path + unreadable +
+                             "Das ist keine gewöhnliche Datei, sondern ein Gerät."},
     };
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.file);
         window->OpenFile(UnicodeString(c.file));
         EXPECT_EQ(window->GetState(), ReplayTimelineT::stClosed);
+        EXPECT_FALSE(window->IsRecordingOpen());
         EXPECT_EQ(Message().rfind(c.message, 0), 0u) << Message();
         EXPECT_EQ(window->PageControl1->ActivePage(), window->TabSheet_Info);
         EXPECT_FALSE(window->TabSheet_Grafik->TabVisible());
@@ -227,6 +243,42 @@ TEST_F(TimelineWindowTest, FailedOpeningsNameTheFileAndStayClosed) {
         EXPECT_FALSE(window->VrMediaButton_Play->Enabled());
     }
     EXPECT_EQ(window->VrDisplay_ReplayControl->Color(), kRed);
+}
+
+// A note about the end of the file is read on the "Info" page, which stays in
+// front on the main window's replay page, whether or not opening a file
+// brings up the navigator.
+TEST_F(TimelineWindowTest, AnEndNoteKeepsTheInfoPageInFrontOnTheReplayPage) {
+    struct CaseT {
+        const char* what;
+        bool showNavigator;
+        bool damaged; // zeros appended; else the last data packet torn
+    };
+    const CaseT cases[] = {
+        {"torn, navigator shown on opening", true, false},
+        {"zeros appended, navigator not shown on opening", false, true},
+    };
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.what);
+        KitOptionsT o;
+        o.cycles = 16;
+        const std::string file = Record(o, c.damaged ? "damaged" : "torn");
+        const std::uint64_t size = std::filesystem::file_size(file);
+        CutFile(file, c.damaged ? size + 4096 : LastPacketAt(file, HVK::ptData) + 20);
+        const std::string note = c.damaged ? "Warnung: Datei ist am Ende beschädigt ab Byte " +
+                                                 std::to_string(size) + "."
+                                           : "Warnung: Datei ist vorzeitig zu Ende.";
+        window->CheckBox_ShowTimeLine->SetChecked(c.showNavigator);
+        host.replayPageShown = false;
+        window->OpenFile(UnicodeString(file));
+
+        ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused) << Message();
+        EXPECT_TRUE(window->IsRecordingOpen());
+        EXPECT_TRUE(Contains(Message(), "\n" + note)) << Message();
+        EXPECT_TRUE(host.replayPageShown);
+        EXPECT_EQ(window->PageControl1->ActivePage(), window->TabSheet_Info);
+        EXPECT_TRUE(window->TabSheet_Grafik->TabVisible());
+    }
 }
 
 TEST_F(TimelineWindowTest, TornTailOpensWithAWarningLineAndPlaysToItsLastWholePacket) {

@@ -2,6 +2,7 @@
 // name opens, and what a read restores when no recording could be opened.
 #include "TimelineRig.h"
 
+#include "Dialogs.h"
 #include "IniFiles.h"
 
 #include <gtest/gtest.h>
@@ -112,11 +113,23 @@ TEST_F(TimelineWorkspaceTest, ANameHoldingANulOpensNoFile) {
 
 TEST_F(TimelineWorkspaceTest, AFileFromTheDialogThatCannotBeReadRestoresNothing) {
     ASSERT_FALSE(window->IsWallClockAxis());
+    // The box that names the lost recording, then the file chosen.
+    DialogService().PushAnswer(IDOK);
     DialogService().PushFile(dir.ufile("gone.hvk"));
     auto store = Store("[Replay]\nDataFileRelative=lost.hvk\nReplayPosition=0.25\nWallClock=1\n");
     window->LoadWorkspace(store.get(), dir.ufile("replay.pws"));
+    EXPECT_EQ(DialogService().PendingAnswers(), 0);
+    ASSERT_EQ(DialogService().Asked().size(), 2u);
+    EXPECT_NE(DialogService().Asked()[0].Text.ToUtf8().find("\nDie Datei \"" +
+                                                            dir.file("lost.hvk") +
+                                                            "\" kann nicht erfolgreich gelesen "
+                                                            "werden: Datei nicht gefunden.\n"),
+              std::string::npos)
+        << DialogService().Asked()[0].Text.ToUtf8();
     EXPECT_FALSE(window->IsRecordingOpen());
     EXPECT_FALSE(window->IsWallClockAxis());
+    EXPECT_EQ(Message(), "Die Datei \"" + dir.file("gone.hvk") +
+                             "\" kann nicht erfolgreich gelesen werden: Datei nicht gefunden.");
 
     // What it writes then reads back to the same.
     const std::string saved = Saved("replay.pws");

@@ -2,14 +2,17 @@
 // real X server (Xvfb of the test's own), driven with xdotool: a person
 // selects and unfolds tree nodes, switches pages by their tabs and folds
 // category panels by their headers; the arrow keys, Home, End and the page
-// keys move the selection of trees, list boxes, grids and tree lists.
+// keys move the selection of trees, list boxes, grids and tree lists and
+// the position of sliders; long lists scroll by their bars and the wheel.
 #include "CategoryPanels.h"
+#include "CheckLst.h"
 #include "ComCtrls.h"
 #include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "Grids.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 #include "TreeList.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -396,8 +400,58 @@ TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesChooseAListBoxItemAsAClickDoes) {
     }
 }
 
+TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesChooseAClosedComboBoxsItemAsTheListDoes) {
+    auto* units = PlaceControl<TComboBox>(form_, form_, "Units", 20, 20, 160, 21);
+    units->SetStyle(csDropDownList);
+    for (const char* item :
+         {"m/s²", "mm/s²", "µm/s²", "nm/s²", "pm/s²", "g", "mg", "µg", "km/s²", "kg", "dB", "gal"})
+        units->Items()->Add(item);
+    units->SetItemIndex(0);
+    // With an edit field the keys that move the caret stay the field's.
+    auto* named = PlaceControl<TComboBox>(form_, form_, "Named", 20, 60, 160, 21);
+    for (const char* item : {"Lager A", "Lager B", "Getriebe"})
+        named->Items()->Add(item);
+    named->SetItemIndex(0);
+    int changes = 0, clicks = 0;
+    units->OnChange = [&](TObject*) { ++changes; };
+    units->OnClick = [&](TObject*) { ++clicks; };
+    ShowFocused(units);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const struct {
+        const char* key;
+        int index;
+    } steps[] = {{"Down", 1},  {"Right", 2}, {"Next", 9}, {"Next", 11}, {"Down", 11},
+                 {"Left", 10}, {"Prior", 3}, {"Home", 0}, {"Up", 0},    {"End", 11}};
+    int expected = 0, before = 0;
+    for (const auto& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        if (step.index != before)
+            ++expected;
+        before = step.index;
+        ASSERT_EQ(units->ItemIndex(), step.index) << "after " << step.key;
+        EXPECT_EQ(units->Text(), units->Items()->Strings(step.index));
+        EXPECT_EQ(changes, expected) << "OnChange after " << step.key;
+        EXPECT_EQ(clicks, expected) << "OnClick after " << step.key;
+    }
+
+    named->SetFocus();
+    ASSERT_TRUE(named->Focused());
+    for (const char* key : {"End", "Left", "Home", "Right"}) {
+        Press(key);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(named->ItemIndex(), 0) << "after " << key;
+    }
+    Press("Down");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(named->ItemIndex(), 1);
+    EXPECT_EQ(named->Text(), "Lager B");
+}
+
 TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesMoveAGridsCurrentCellAsOnSelectCellAllows) {
-    auto* grid = PlaceControl<TStringGrid>(form_, form_, "Limits", 10, 10, 340, 160);
+    // Wide enough for the columns and the vertical bar: no horizontal bar.
+    auto* grid = PlaceControl<TStringGrid>(form_, form_, "Limits", 10, 10, 360, 160);
     grid->SetColCount(5);
     grid->SetRowCount(12);
     grid->SetDefaultRowHeight(20);
@@ -488,6 +542,129 @@ TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesFocusTreeListRowsThatMayTakeTheFocu
         EXPECT_EQ(changes, expectedChanges) << "focus changes after " << step.key;
     }
     EXPECT_GT(asked, expectedChanges) << "the group rows were never asked";
+}
+
+TEST_F(DesktopKeysTest, ASliderMovesByItsKeysItsThumbAPressBesideItAndTheWheel) {
+    // Thumb centres at 10 + 13 * position over 0..10.
+    auto* track = PlaceControl<TTrackBar>(form_, form_, "Rate", 20, 20, 150, 45);
+    std::vector<int> seen;
+    track->OnChange = [&](TObject*) { seen.push_back(track->Position()); };
+    int downs = 0, ups = 0;
+    track->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    track->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+    ShowFocused(track);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const struct {
+        const char* key;
+        int position;
+    } steps[] = {{"Right", 1}, {"Down", 2}, {"Next", 4},  {"End", 10}, {"End", 10},
+                 {"Left", 9},  {"Up", 8},   {"Prior", 6}, {"Home", 0}};
+    std::vector<int> expected;
+    for (const auto& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        expected.push_back(step.position);
+        ASSERT_EQ(track->Position(), step.position) << "after " << step.key;
+    }
+    EXPECT_EQ(seen, expected) << "each key is a move, also at the end";
+
+    // The thumb taken at its centre and dragged to x 88: position 6.
+    auto at = [&](int x, int y) {
+        const TPoint p = InWindow(track, x, y);
+        return " " + std::to_string(p.X) + " " + std::to_string(p.Y);
+    };
+    RunXCommand("xdotool mousemove --window " + Id() + at(10, 22) + " mousedown 1");
+    ASSERT_TRUE(PumpUntil([&] { return downs == 1; }));
+    RunXCommand("xdotool mousemove --window " + Id() + at(60, 22));
+    ASSERT_TRUE(PumpUntil([&] { return track->Position() == 4; })) << track->Position();
+    RunXCommand("xdotool mousemove --window " + Id() + at(88, 22) + " mouseup 1");
+    ASSERT_TRUE(PumpUntil([&] { return ups == 1; }));
+    EXPECT_EQ(track->Position(), 6);
+    // A press right of the thumb: a page of 2 on.
+    ClickAt(track, 140, 22);
+    ASSERT_TRUE(PumpUntil([&] { return track->Position() == 8; })) << track->Position();
+    // The wheel: turned away (button 4) a line back, toward the user on.
+    RunXCommand("xdotool mousemove --window " + Id() + at(75, 22) + " click 4");
+    ASSERT_TRUE(PumpUntil([&] { return track->Position() == 7; })) << track->Position();
+    RunXCommand("xdotool click 5 click 5");
+    ASSERT_TRUE(PumpUntil([&] { return track->Position() == 9; })) << track->Position();
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+}
+
+TEST_F(DesktopKeysTest, ALongCheckListScrollsByWheelAndBarAndTicksByClickAndSpace) {
+    // 20 rows of 16 pixels in 100: 6 in view, the bar at x 183..200.
+    auto* list = PlaceControl<TCheckListBox>(form_, form_, "Channels", 10, 10, 200, 100);
+    for (int i = 0; i < 20; ++i)
+        list->Items()->Add(UnicodeString("Kanal ") + IntToStr(i + 1));
+    int clicks = 0, ticks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    list->OnClickCheck = [&](TObject*) { ++ticks; };
+    ShowFocused(list);
+    ASSERT_FALSE(HasFatalFailure());
+    auto at = [&](int x, int y) {
+        const TPoint p = InWindow(list, x, y);
+        return " " + std::to_string(p.X) + " " + std::to_string(p.Y);
+    };
+    // Two notches toward the user: 3 rows each.
+    RunXCommand("xdotool mousemove --window " + Id() + at(60, 50) + " click 5 click 5");
+    ASSERT_TRUE(PumpUntil([&] { return list->TopIndex() == 6; })) << list->TopIndex();
+    // The bar's down arrow a row, its track above the thumb a page back.
+    ClickAt(list, 192, 95);
+    ASSERT_TRUE(PumpUntil([&] { return list->TopIndex() == 7; })) << list->TopIndex();
+    ClickAt(list, 192, 20);
+    ASSERT_TRUE(PumpUntil([&] { return list->TopIndex() == 1; })) << list->TopIndex();
+    EXPECT_EQ(clicks, 0) << "the bar is no part of the list";
+    EXPECT_EQ(list->ItemIndex(), -1);
+
+    // A click on the second row's box chooses and ticks item 2; one on its
+    // text chooses item 4 alone.
+    ClickAt(list, 6, 16 + 8);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_TRUE(list->Checked(2));
+    ClickAt(list, 80, 3 * 16 + 8);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 2; }));
+    EXPECT_EQ(list->ItemIndex(), 4);
+    EXPECT_FALSE(list->Checked(4));
+    EXPECT_EQ(ticks, 1);
+    // Space ticks the chosen item; End goes to the last, scrolled into view.
+    Press("space");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(list->Checked(4));
+    Press("End");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list->ItemIndex(), 19);
+    EXPECT_EQ(list->TopIndex(), 14);
+    EXPECT_EQ(ticks, 2);
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+}
+
+TEST_F(DesktopControlsTest, TheWheelMovesAGridsCurrentRowAndScrollsATreeListUnderThePointer) {
+    auto* grid = PlaceControl<TStringGrid>(form_, form_, "Storage", 10, 10, 360, 126);
+    grid->SetRowCount(20);
+    auto* list = PlaceControl<TcxTreeList>(form_, form_, "Runs", 10, 150, 360, 36 + 5 * 18);
+    list->CreateColumn()->Width = 200;
+    for (int i = 0; i < 12; ++i)
+        list->Add()->SetValues(0, UnicodeString("Lauf ") + IntToStr(i + 1));
+    ShowAndDraw();
+    auto over = [&](const TControl* c) {
+        const TPoint p = InWindow(c, 40, c->Height() / 2);
+        return " " + std::to_string(p.X) + " " + std::to_string(p.Y);
+    };
+    // Rows of 25 below a fixed one in 126 (the columns and the vertical bar
+    // fit the width): rows 1 to 4 in view; at row 5 the top row is 2.
+    RunXCommand("xdotool mousemove --window " + Id() + over(grid) + " click 5 click 5 click 5" +
+                " click 5");
+    ASSERT_TRUE(PumpUntil([&] { return grid->Row() == 5; })) << grid->Row();
+    EXPECT_EQ(grid->TopRow(), 2);
+    EXPECT_TRUE(grid->ScrollBarRect(false).IsEmpty());
+    RunXCommand("xdotool mousemove --window " + Id() + over(list) + " click 5 click 5");
+    ASSERT_TRUE(PumpUntil([&] { return list->TopVisibleNode() == list->Items(6); }));
+    RunXCommand("xdotool click 4");
+    ASSERT_TRUE(PumpUntil([&] { return list->TopVisibleNode() == list->Items(3); }));
+    EXPECT_EQ(grid->Row(), 5);
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
 }
 
 } // namespace

@@ -240,6 +240,24 @@ TEST_F(DesktopDialogsTest, TheFolderDialogGoesUpWithDotDotAndTakesTheClickedFold
     EXPECT_EQ(folder, dir_.ufile("gamma"));
 }
 
+// The proposed name shows selected in the name field, as the system's
+// dialog shows it: a typed name replaces it.
+TEST_F(DesktopDialogsTest, ATypedNameReplacesTheProposedOne) {
+    TSaveDialog dialog(nullptr);
+    dialog.InitialDir = dir_.upath();
+    dialog.FileName = "Messung.txt";
+    UnicodeString proposed;
+    DialogDriverT driver({[&](TForm& f) {
+        proposed = Part<TEdit>(f, "PathEdit")->SelText();
+        Type(f, "span.txt", "Return");
+        return true;
+    }});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(proposed, "Messung.txt");
+    EXPECT_EQ(dialog.FileName, dir_.ufile("span.txt"));
+}
+
 TEST_F(DesktopDialogsTest, CancelAndTheWindowManagersCloseReturnFalse) {
     MakeFile("a.csv");
     TSaveDialog dialog(nullptr);

@@ -1,6 +1,7 @@
-// Edits on a real X server (Xvfb of the test's own): the caret, selecting
-// with Shift and the mouse, Ctrl+A/C/X/V, and the clipboard shared with
-// another X program (testsupport/x11/clipboard.py through libX11).
+// Edits and memos on a real X server (Xvfb of the test's own): the caret,
+// selecting with Shift and the mouse, Ctrl+A/C/X/V, the clipboard shared
+// with another X program (testsupport/x11/clipboard.py through libX11), and
+// scrolling to the caret.
 #include "Clipboard.h"
 #include "DesktopFixture.h"
 #include "StdCtrls.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <string>
@@ -57,9 +59,9 @@ protected:
     // The edit's caret column in the picture: x of the place between
     // characters, whether each of its middle rows has the colour.
     static bool ColumnIs(const TBitmap& picture, const TEdit* edit, int place, TColor colour) {
-        const int x = edit->Left() + 3 +
-                      TextMeasurer::Instance().TextWidth(edit->Font(),
-                                                         edit->Text().SubString(1, place));
+        const int x =
+            edit->Left() + 3 +
+            TextMeasurer::Instance().TextWidth(edit->Font(), edit->Text().SubString(1, place));
         const std::uint32_t want = PixelOf(colour);
         for (int y = edit->Top() + 8; y < edit->Top() + 16; ++y)
             if ((picture.Data()[static_cast<size_t>(y) * picture.Width() + x] & 0xFFFFFF) != want)
@@ -189,9 +191,9 @@ TEST_F(DesktopEditTest, TheFocusedEditsCaretBlinksAtTheInsertPlaceAndHeadlessPic
 TEST_F(DesktopEditTest, ADragOfTheMouseSelectsAndShiftArrowsExtendFromThere) {
     first_->SetText("Messwert");
     auto xAt = [&](int place) {
-        return std::to_string(first_->Left() + 3 +
-                              TextMeasurer::Instance().TextWidth(first_->Font(),
-                                                                 first_->Text().SubString(1, place)));
+        return std::to_string(
+            first_->Left() + 3 +
+            TextMeasurer::Instance().TextWidth(first_->Font(), first_->Text().SubString(1, place)));
     };
     const std::string y = std::to_string(first_->Top() + 12);
     RunXCommand("xdotool mousemove --window " + Id() + " " + xAt(5) + " " + y + " mousedown 1");
@@ -211,6 +213,185 @@ TEST_F(DesktopEditTest, ADragOfTheMouseSelectsAndShiftArrowsExtendFromThere) {
     Keys("Left");
     EXPECT_EQ(first_->SelLength(), 0);
     EXPECT_EQ(first_->SelStart(), 5);
+}
+
+// The same edits with the keys of a person, each key handled before the
+// next is pressed (the form previews every key).
+class DesktopTextKeysTest : public DesktopEditTest {
+protected:
+    void SetUp() override {
+        DesktopEditTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        form_->KeyPreview = true;
+        form_->OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState) {
+            if (key < 0x10 || key > 0x12) // not Shift, Ctrl or Alt alone
+                ++keys_;
+        };
+    }
+    // Presses the keys (X names, with modifiers as xdotool writes them)
+    // one after another.
+    void Press(const std::string& keys) {
+        std::size_t from = 0;
+        while (from < keys.size()) {
+            std::size_t to = keys.find(' ', from);
+            if (to == std::string::npos)
+                to = keys.size();
+            const std::string key = keys.substr(from, to - from);
+            const int before = keys_;
+            RunXCommand("xdotool key " + key);
+            ASSERT_TRUE(PumpUntil([&] { return keys_ > before; })) << key << " did not arrive";
+            from = to + 1;
+        }
+    }
+    void Type(TWinControl* field, const std::string& utf8,
+              const std::function<UnicodeString()>& text, const UnicodeString& want) {
+        RunXCommand("xdotool type --delay 10 '" + utf8 + "'");
+        ASSERT_TRUE(PumpUntil([&] { return text() == want; }))
+            << UnicodeString(text()).ToUtf8() << " in " << field->Name().ToUtf8();
+    }
+    // Waits until the window shows what the form draws (the last change
+    // may not have reached the screen yet).
+    ::testing::AssertionResult ScreenShowsForm() {
+        if (PumpUntil([&] {
+                TBitmap picture;
+                form_->PaintTo(picture);
+                return bool(WindowShows(form_, picture));
+            }))
+            return ::testing::AssertionSuccess();
+        TBitmap picture;
+        form_->PaintTo(picture);
+        return WindowShows(form_, picture);
+    }
+    int keys_ = 0;
+};
+
+TEST_F(DesktopTextKeysTest, ADoubleClickTakesAWordTabSelectsAllAndALongTextScrollsToTheCaret) {
+    first_->SetText("Lager warm und trocken");
+    const int word = 6; // "warm "
+    const int x = first_->PlaceX(word + 2);
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(first_->Left() + x) +
+                " " + std::to_string(first_->Top() + 12) + " click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(PumpUntil([&] { return first_->SelLength() > 0; }));
+    EXPECT_EQ(first_->SelText(), "warm ");
+    // Tab brings the focus to the next edit with all its text selected, so
+    // that what is typed replaces it.
+    second_->SetText("alt");
+    RunXCommand("xdotool key Tab");
+    ASSERT_TRUE(PumpUntil([&] { return second_->Focused(); }));
+    EXPECT_EQ(second_->SelText(), "alt");
+    Type(
+        second_, "neu", [&] { return second_->Text(); }, "neu");
+
+    // Typed past the right edge, the text moves left so that the caret
+    // stays inside the edit; Home brings its start back.
+    second_->SetBounds(second_->Left(), second_->Top(), 90, second_->Height());
+    const UnicodeString longText = "neu: Schwingung am Lager 3";
+    Type(
+        second_, ": Schwingung am Lager 3", [&] { return second_->Text(); }, longText);
+    EXPECT_GT(second_->ScrollX(), 0);
+    const int caretX = second_->PlaceX(longText.Length());
+    EXPECT_GE(caretX, 3);
+    EXPECT_LE(caretX, second_->Width() - 3);
+    EXPECT_EQ(second_->ScrollX(),
+              TextMeasurer::Instance().TextWidth(second_->Font(), longText) - (90 - 6));
+    EXPECT_TRUE(ScreenShowsForm());
+    Press("Home");
+    EXPECT_EQ(second_->ScrollX(), 0);
+    EXPECT_EQ(second_->SelStart(), 0);
+    Press("ctrl+Right ctrl+Right shift+ctrl+Right");
+    EXPECT_EQ(second_->SelText(), "am ");
+}
+
+// A memo takes lines, moves and selects across them with the keys and the
+// mouse, gives its text to other programs and scrolls to its caret.
+TEST_F(DesktopTextKeysTest, AMemoTakesLinesSelectsAcrossThemAndScrollsToItsCaret) {
+    auto* memo = PlaceControl<TMemo>(form_, form_, "Notes", 20, 130, 240, 0);
+    const int h = memo->RowHeight();
+    memo->SetBounds(20, 130, 240, 4 + 3 * h);
+    ASSERT_EQ(memo->VisibleRows(), 3);
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(memo->Left() + 30) +
+                " " + std::to_string(memo->Top() + 6) + " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return memo->Focused(); }));
+    // The empty memo's caret blinks at its first place.
+    const std::uint32_t ink = PixelOf(memo->Font().Color);
+    ASSERT_TRUE(PumpUntil([&] {
+        TBitmap shown;
+        form_->PaintTo(shown);
+        for (int y = memo->Top() + 4; y < memo->Top() + h; ++y)
+            if ((shown.Data()[static_cast<size_t>(y) * shown.Width() + memo->Left() + 3] &
+                 0xFFFFFF) != ink)
+                return false;
+        return true;
+    }));
+    auto text = [&] { return memo->Text(); };
+    Type(memo, "Lager warm", text, "Lager warm");
+    Press("Return");
+    Type(memo, "zweite Zeile", text, "Lager warm\r\nzweite Zeile");
+    EXPECT_EQ(memo->Lines.Count(), 2);
+    EXPECT_GE(changes, 23);
+
+    // Up keeps to the caret's column as near as the row allows; Shift with
+    // Down selects over the line break.
+    Press("Home Up shift+Down");
+    EXPECT_EQ(memo->SelText(), "Lager warm\r\n");
+    // The selection shows highlighted in the memo's first row, on the
+    // screen as in the picture.
+    EXPECT_TRUE(ScreenShowsForm());
+    TBitmap picture;
+    form_->PaintTo(picture);
+    int highlighted = 0;
+    const int rowWidth = TextMeasurer::Instance().TextWidth(memo->Font(), "Lager warm");
+    for (int y = memo->Top() + 3; y < memo->Top() + 2 + h - 1; ++y)
+        for (int x = memo->Left() + 3; x < memo->Left() + 3 + rowWidth; ++x)
+            highlighted += (picture.Data()[static_cast<size_t>(y) * picture.Width() + x] &
+                            0xFFFFFF) == PixelOf(clHighlight);
+    EXPECT_GT(highlighted, rowWidth * (h - 3) / 2);
+    Press("ctrl+c");
+    int status = -1;
+    EXPECT_EQ(RunWhilePumping(ClipboardScript() + " get", &status), "Lager warm\r\n");
+    // An edit takes the first line of it only.
+    ClickInto(first_);
+    Press("End ctrl+v");
+    EXPECT_EQ(first_->Text(), "Lager warm");
+
+    // Back in the memo: a double click takes the word "Zeile"; the text
+    // pasted over it keeps its lines.
+    const TPoint word = memo->PlacePoint(memo->Text().Length() - 2);
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(memo->Left() + word.X) +
+                " " + std::to_string(memo->Top() + word.Y + h / 2) +
+                " click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(PumpUntil([&] { return memo->SelText() == "Zeile"; })) << memo->SelText();
+    Press("ctrl+v");
+    EXPECT_EQ(memo->Text(), "Lager warm\r\nzweite Lager warm\r\n");
+    EXPECT_EQ(memo->Lines.Count(), 3);
+
+    // Lines typed below the last row shown scroll the memo so that the
+    // caret's row is its last; Ctrl+Home goes back to the start and the
+    // first row, Page Down a page of rows on.
+    Press("ctrl+End Return");
+    Type(memo, "vier", text, "Lager warm\r\nzweite Lager warm\r\n\r\nvier");
+    ASSERT_EQ(memo->Rows().size(), 4u);
+    EXPECT_EQ(memo->TopRow(), 1);
+    EXPECT_TRUE(ScreenShowsForm());
+    Press("ctrl+Home");
+    EXPECT_EQ(memo->TopRow(), 0);
+    EXPECT_EQ(memo->SelStart(), 0);
+    Press("Next");
+    EXPECT_EQ(memo->SelStart(), memo->Rows()[3].start);
+    EXPECT_EQ(memo->TopRow(), 1);
+    // Backspace at a line's start joins it to the line before.
+    Press("BackSpace");
+    EXPECT_EQ(memo->Text(), "Lager warm\r\nzweite Lager warm\r\nvier");
+    // A read-only memo still moves and selects, and copies, but keeps its
+    // text.
+    memo->ReadOnly = true;
+    Press("ctrl+Home shift+ctrl+Right ctrl+x Delete BackSpace");
+    EXPECT_EQ(memo->SelText(), "Lager ");
+    EXPECT_EQ(memo->Text(), "Lager warm\r\nzweite Lager warm\r\nvier");
+    EXPECT_EQ(RunWhilePumping(ClipboardScript() + " get", &status), "Lager ");
 }
 
 } // namespace

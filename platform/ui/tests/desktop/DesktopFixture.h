@@ -1,20 +1,30 @@
 // What the desktop tests share: the suite's own X server (Xvfb, started
-// once per suite), the desktop started and stopped around each test, a probe
-// form, the message loop pumped until a condition holds, and the X tools
-// (xdotool, xwd) that drive and read the windows from outside.
+// once per suite, bare or with a window manager), the desktop started and
+// stopped around each test, a probe form, the message loop pumped until a
+// condition holds, and the X tools (xdotool, xwd) that drive and read the
+// windows from outside.
 #pragma once
 
 #include "Desktop.h"
+#include "TempDir.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 // SDL loads the X libraries itself and unloads them when it quits; kept
 // loaded, what they keep is still theirs by name for the leak check.
@@ -23,6 +33,83 @@ inline void KeepXLibrariesLoaded() {
          {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
           "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
         dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+}
+
+// A real window manager (Debian's openbox, its shipped settings) on the X
+// server that DISPLAY names, running while the object lives: it frames,
+// places, raises and focuses the windows as a person's desktop does. The
+// constructor returns once it manages the screen; where it cannot start it
+// throws with the reason (the missing package named).
+class WindowManagerT {
+public:
+    WindowManagerT() {
+        const std::string openbox = FindXTool("openbox");
+        if (openbox.empty())
+            throw std::runtime_error(
+                "openbox is missing: install the Debian package openbox (scripts/bootstrap)");
+        if (FindXTool("xprop").empty())
+            throw std::runtime_error(
+                "xprop is missing: install the Debian package x11-utils (scripts/bootstrap)");
+        // Its settings from the system's folder only (no user's own), its
+        // log in a folder of its own.
+        dir_ = std::make_unique<TempDirT>("pxwm");
+        const std::string home = dir_->path();
+        pid_ = fork();
+        if (pid_ == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0) {
+                dup2(devnull, 0);
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+            setenv("XDG_CACHE_HOME", home.c_str(), 1);
+            execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ < 0)
+            throw std::runtime_error("fork for openbox failed");
+        // It manages the screen once it has named itself on the root window.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (RunXCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") ==
+               std::string::npos) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("openbox ended at its start");
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                Stop();
+                throw std::runtime_error("openbox did not take the screen within 20 s");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~WindowManagerT() { Stop(); }
+    WindowManagerT(const WindowManagerT&) = delete;
+    WindowManagerT& operator=(const WindowManagerT&) = delete;
+
+private:
+    void Stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::unique_ptr<TempDirT> dir_;
+};
+
+// Whether the desktop tests of this run go under a window manager: set by
+// the run that repeats the focus, raise and close tests under openbox
+// (PX_DESKTOP_WINDOW_MANAGER=openbox); the others use the bare server.
+inline bool DesktopTestsUnderWindowManager() {
+    const char* v = std::getenv("PX_DESKTOP_WINDOW_MANAGER");
+    return v && std::string(v) == "openbox";
 }
 
 // Runs the message loop's rounds until the condition holds (at most the
@@ -92,20 +179,28 @@ inline ::testing::AssertionResult WindowShows(const TForm* form, const TBitmap& 
     return ::testing::AssertionSuccess();
 }
 
-// A suite with its own X server, the desktop open on it during each test.
-// Where the server cannot start, every test fails with the reason (the
-// missing package named).
+// A suite with its own X server, the desktop open on it during each test;
+// the server has a window manager when the run asks for one
+// (DesktopTestsUnderWindowManager). Where the server or the window manager
+// cannot start, every test fails with the reason (the missing package
+// named).
 class DesktopSuiteT : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         KeepXLibrariesLoaded();
         try {
             server_ = new XServerT;
+            if (DesktopTestsUnderWindowManager())
+                manager_ = new WindowManagerT;
         } catch (const std::exception& e) {
             failure_ = e.what();
+            delete server_;
+            server_ = nullptr;
         }
     }
     static void TearDownTestSuite() {
+        delete manager_;
+        manager_ = nullptr;
         delete server_;
         server_ = nullptr;
     }
@@ -116,6 +211,7 @@ protected:
     void TearDown() override { TDesktop::Stop(); }
 
     inline static XServerT* server_ = nullptr;
+    inline static WindowManagerT* manager_ = nullptr;
     inline static std::string failure_;
 };
 

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,38 @@ TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
     EXPECT_EQ(changes, 1);
 }
 
+// Near the screen's bottom the list drops above the box; the press that
+// opened it chooses nothing, a click on a row does.
+TEST_F(DesktopPopupsTest, AComboBoxAtTheScreensBottomDropsItsListAboveIt) {
+    form_->SetBounds(40, Screen->Height() - 140, 400, 100);
+    auto* list = PlaceControl<TComboBox>(form_, form_, "Channel", 20, 60, 160, 24);
+    list->SetStyle(csDropDownList);
+    for (const char* s :
+         {"Lager A", "Lager B", "Getriebe", "Lager C", "Stoss A", "Stoss B", "Sitz X", "Sitz Y"})
+        list->Items()->Add(s);
+    list->SetItemIndex(0);
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    ShowAndDraw();
+
+    const TPoint box = list->ClientToScreen(TPoint{0, 0});
+    RunXCommand("xdotool mousemove --window " + Id() + " 170 72 click 1");
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "no list dropped";
+    const TRect at = TDesktop::PopupBounds();
+    EXPECT_EQ(at.Bottom, box.Y);
+    EXPECT_EQ(at.Top, box.Y - (8 * 18 + 2));
+    EXPECT_EQ(at.Left, box.X);
+    Settle();
+    EXPECT_EQ(changes, 0);
+    EXPECT_NE(TDesktop::PopupWindowId(), 0u);
+
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 40 " +
+                std::to_string(1 + 18 * 7 + 9) + " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return changes == 1; })) << "OnChange ran " << changes << " times";
+    EXPECT_EQ(list->Text(), "Sitz Y");
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+}
+
 TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 50, 40, 300, 200);
     auto* button = PlaceControl<TButton>(form_, form_, "Ok", 10, 250, 100, 30, "OK");
@@ -277,6 +311,142 @@ TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
     Settle();
     EXPECT_EQ(opens + ends + infos, 1);
     EXPECT_EQ(menu->OpenItem, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopPopupsTest, AltAndAnAcceleratorOpenTheBarsMenuAndItsLettersChooseInIt) {
+    auto* menu = new TMainMenu(form_);
+    int opens = 0, ends = 0, saves = 0, closes = 0, large = 0, small = 0, infos = 0;
+    TMenuItem* file = AddItem(menu->Items(), "&Datei");
+    AddItem(file, "Ö&ffnen", &opens);
+    AddItem(file, "-");
+    AddItem(file, "&Speichern", &saves);
+    AddItem(file, "&Schließen", &closes);
+    AddItem(file, "&Beenden", &ends);
+    TMenuItem* view = AddItem(menu->Items(), "&Ansicht");
+    TMenuItem* zoom = AddItem(view, "&Zoom");
+    AddItem(zoom, "&Groß", &large);
+    AddItem(zoom, "&Klein", &small);
+    AddItem(menu->Items(), "&Info", &infos);
+    form_->Menu = menu;
+    auto* edit = PlaceControl<TEdit>(form_, form_, "Note", 20, 60, 200, 24);
+    ShowAndDraw();
+    ClickAt(edit, 10, 10);
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    const TRect fileAt = MenuBarItemRect(form_, file);
+    auto counts = [&] {
+        return std::to_string(opens) + " " + std::to_string(saves) + " " + std::to_string(closes) +
+               " " + std::to_string(ends) + " " + std::to_string(large) + " " +
+               std::to_string(small) + " " + std::to_string(infos);
+    };
+    // The highlighted row of the open level (-1 none), from its pixels:
+    // rows 22 high below a 2-pixel frame, the file menu's line 8 high.
+    auto hotRow = [](int level) {
+        auto image = ReadXWindow(TDesktop::PopupWindowId(level));
+        if (!image)
+            return -2;
+        const std::vector<int> tops =
+            level == 0 ? std::vector<int>{2, 24, 32, 54, 76} : std::vector<int>{2, 24};
+        for (size_t row = 0; row < tops.size(); ++row)
+            if (image->At(image->Width - 5, tops[row] + 4) == PixelOf(clHighlight))
+                return static_cast<int>(row);
+        return -1;
+    };
+
+    // Alt+D opens "Datei" below its place with its first row highlighted
+    // (the pointer, still where it clicked into the edit, rests on
+    // "Speichern" and picks nothing); B then runs "Beenden", and neither
+    // letter reaches the edit. The keyboard is the form's again after.
+    RunXCommand("xdotool key alt+d");
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
+    EXPECT_EQ(menu->OpenItem, file);
+    EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + fileAt.Left);
+    EXPECT_EQ(TDesktop::PopupBounds().Top, 30 + kMenuBarHeight);
+    EXPECT_TRUE(PumpUntil([&] { return hotRow(0) == 0; })) << hotRow(0);
+    RunXCommand("xdotool key b");
+    ASSERT_TRUE(PumpUntil([&] { return ends == 1; })) << counts();
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+    Settle();
+    EXPECT_EQ(counts(), "0 0 0 1 0 0 0");
+    EXPECT_EQ(edit->Text(), "");
+
+    // Two items share S: each S highlights the next, Enter runs it.
+    RunXCommand("xdotool key alt+D");
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool key s");
+    EXPECT_TRUE(PumpUntil([&] { return hotRow(0) == 2; })) << hotRow(0);
+    RunXCommand("xdotool key s");
+    EXPECT_TRUE(PumpUntil([&] { return hotRow(0) == 3; })) << hotRow(0);
+    Settle();
+    EXPECT_EQ(counts(), "0 0 0 1 0 0 0") << "a shared letter chose";
+    RunXCommand("xdotool key Return");
+    ASSERT_TRUE(PumpUntil([&] { return closes == 1; })) << counts();
+
+    // A sub-menu opens by its letter with its first row highlighted.
+    RunXCommand("xdotool key alt+a");
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
+    EXPECT_EQ(menu->OpenItem, view);
+    RunXCommand("xdotool key z");
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId(1) != 0; })) << "no sub-menu";
+    EXPECT_TRUE(PumpUntil([&] { return hotRow(1) == 0; })) << hotRow(1);
+    RunXCommand("xdotool key k");
+    ASSERT_TRUE(PumpUntil([&] { return small == 1; })) << counts();
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+
+    // A top item without sub-items runs at once, its letter not typed; a
+    // letter that no caption marks opens nothing.
+    RunXCommand("xdotool key alt+i");
+    ASSERT_TRUE(PumpUntil([&] { return infos == 1; })) << counts();
+    Settle();
+    EXPECT_EQ(edit->Text(), "") << "the letter of an accelerator was typed";
+    RunXCommand("xdotool key alt+x");
+    Settle();
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+    EXPECT_EQ(counts(), "0 0 1 1 0 1 1");
+}
+
+TEST_F(DesktopPopupsTest, AClickOutsideEveryWindowOfTheProgramClosesAnOpenMenu) {
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 50, 40, 300, 200);
+    auto* button = PlaceControl<TButton>(form_, form_, "Ok", 10, 250, 100, 30, "OK");
+    int clicks = 0, buttonClicks = 0;
+    button->OnClick = [&](TObject*) { ++buttonClicks; };
+    auto* popup = new TPopupMenu(form_);
+    AddItem(popup->Items(), "Kopieren", &clicks);
+    panel->PopupMenu = popup;
+    auto* bar = new TMainMenu(form_);
+    TMenuItem* file = AddItem(bar->Items(), "&Datei");
+    AddItem(file, "Öffnen", &clicks);
+    form_->Menu = bar;
+    ShowAndDraw();
+
+    // The form lies at (40, 30) and is 400 x 300: (900, 700) of the screen
+    // is on no window of the program.
+    struct Case {
+        const char* name;
+        std::string open;
+    } cases[] = {
+        {"pop-up menu", "xdotool mousemove --window " + Id() + " 100 100 click 3"},
+        {"menu of the bar", "xdotool key alt+d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunXCommand(c.open);
+        ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "not opened";
+        const std::string id = PopupId();
+        RunXCommand("xdotool mousemove 900 700 click 1");
+        ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; })) << "still open";
+        EXPECT_FALSE(WindowExists(id));
+        EXPECT_EQ(bar->OpenItem, nullptr);
+        // The mouse is the program's own again: the next click reaches the
+        // button.
+        const int before = buttonClicks;
+        ClickAt(button, 20 + 30 * before, 15);
+        ASSERT_TRUE(PumpUntil([&] { return buttonClicks == before + 1; }));
+    }
+    EXPECT_EQ(clicks, 0);
 }
 
 } // namespace

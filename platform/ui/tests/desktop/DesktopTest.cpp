@@ -1,17 +1,21 @@
 // The forms as windows on a real X server (Xvfb of the test's own), driven
 // from outside with xdotool and read back with xwininfo and xwd.
+#include "Buttons.h"
 #include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
+#include "VrExtra.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // The session-bus library that SDL loads keeps its connection's
 // allocations until the process ends; nothing else is let through.
@@ -151,6 +155,70 @@ TEST_F(DesktopTest, ADoubleClickAndTheWheelReachTheControlUnderThePointer) {
     ASSERT_TRUE(PumpUntil([&] { return rightWheel.size() == 1 && leftWheel.size() == 1; }));
     EXPECT_EQ(rightWheel[0], 120);
     EXPECT_EQ(leftWheel[0], -120);
+}
+
+// A disabled form takes neither clicks nor keys; enabled again, it does.
+TEST_F(DesktopTest, ADisabledFormTakesNoClicksOrKeys) {
+    auto* button = PlaceControl<TButton>(form_, form_, "Start", 20, 20, 120, 30, "Start");
+    auto* edit = PlaceControl<TEdit>(form_, form_, "Name", 20, 70, 200, 24);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    ShowAndDraw();
+    form_->SetEnabled(false);
+    ClickAt(button, 60, 15);
+    ClickAt(edit, 20, 12);
+    RunXCommand("xdotool type --delay 20 abc");
+    Settle();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(edit->Focused());
+    EXPECT_EQ(edit->Text(), "");
+
+    form_->SetEnabled(true);
+    ClickAt(button, 60, 15);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    ClickAt(edit, 20, 12);
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    RunXCommand("xdotool type --delay 20 abc");
+    EXPECT_TRUE(PumpUntil([&] { return edit->Text() == "abc"; })) << edit->Text().ToUtf8();
+}
+
+// Two quick presses on a button or a check box are two clicks, as the class
+// library's take them: stop and start again, a channel added twice.
+TEST_F(DesktopTest, TwoQuickPressesOnAButtonOrACheckBoxAreTwoClicks) {
+    struct Case {
+        TControl* control;
+        std::function<bool()> stateAfterTwo;
+    };
+    auto* button = PlaceControl<TButton>(form_, form_, "Button", 10, 10, 100, 26, "Start");
+    auto* bitBtn = PlaceControl<TBitBtn>(form_, form_, "BitBtn", 10, 50, 100, 26, "Kopie");
+    auto* speed = PlaceControl<TSpeedButton>(form_, form_, "Speed", 10, 90, 40, 26);
+    speed->SetGroupIndex(7);
+    speed->SetAllowAllUp(true);
+    auto* check = PlaceControl<TCheckBox>(form_, form_, "Check", 10, 130, 120, 20, "Filter");
+    auto* power = PlaceControl<TVrPowerButton>(form_, form_, "Power", 10, 170, 80, 28, "Stop");
+    const std::vector<Case> cases = {
+        {button, [] { return true; }},
+        {bitBtn, [] { return true; }},
+        // Down and up again.
+        {speed, [&] { return !speed->Down(); }},
+        // Ticked and cleared again.
+        {check, [&] { return !check->Checked(); }},
+        {power, [] { return true; }},
+    };
+    std::map<TControl*, int> clicks;
+    for (const Case& c : cases)
+        c.control->OnClick = [&clicks, control = c.control](TObject*) { ++clicks[control]; };
+    ShowAndDraw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->Name().ToUtf8());
+        const TPoint p = InWindow(c.control, 8, c.control->Height() / 2);
+        RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(p.X) + " " +
+                    std::to_string(p.Y) + " click --repeat 2 --delay 40 1");
+        EXPECT_TRUE(PumpUntil([&] { return clicks[c.control] == 2; })) << clicks[c.control];
+        Settle();
+        EXPECT_EQ(clicks[c.control], 2);
+        EXPECT_TRUE(c.stateAfterTwo());
+    }
 }
 
 TEST_F(DesktopTest, TypingIntoAnEditChangesItsText) {
