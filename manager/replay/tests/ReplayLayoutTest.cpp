@@ -27,10 +27,6 @@ const std::set<std::string> Allowed = {
     // hint shows the message whole.
     "cut Form_Korvel_RT.PageControl_Settings.TabSheet_System.PageControl_System.TabSheet_Log."
     "LogGrid",
-    // The timeline's row zoom button has no picture yet: it takes the lens
-    // pictures the chart windows' zoom buttons share once those are in.
-    "blank Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."
-    "TabSheet_Grafik.VrBButton_YZoomIn",
     // The marks of the blanked range and of the note, each at its time, run
     // into one another in the short demo recording (the chart places marks
     // without regard to their neighbours).

@@ -192,9 +192,6 @@ const std::set<std::string> Allowed = {
     // FFT analyzer (its window is another change's): zoom buttons without
     // picture, an axis label under a chart box, settings pages with controls
     // outside their pages, overlapping or cut.
-    "blank TForm_Fennic.Panel_ChartExt.VrBButton_YZoomIn_1",
-    "blank TForm_Fennic.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "blank TForm_Fennic.Panel_ChartExt.VrBButton_fZoomIn",
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
     "blank "
@@ -212,16 +209,8 @@ const std::set<std::string> Allowed = {
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_BearingDiagnostics.Frame_Bearing."
     "PageControl_BearingDiagnostics",
     "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_FFTps",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "FFTpsValue",
-    "outside "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
     "fresUnit",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Panel_"
-    "Statistics",
     "outside "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.ComboBox_"
     "SpeedInputs",
@@ -243,37 +232,14 @@ const std::set<std::string> Allowed = {
     "overlap "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale / "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.VrSpinner_Y",
-    "overlap "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_FFTps / "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "FFTpsValue",
-    "overlap "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_fmaxFFT "
-    "/ "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fmaxFFTValue",
-    "overlap "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fmaxFFTView / "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fmaxFFTViewValue",
     "text "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
     "Format.RadioButton_EMF",
-    "texts overlap "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fmaxFFTView / "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fmaxFFTViewValue",
     "texts overlap TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode "
     "/ TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
     // 3D analyzer (another change's): zoom buttons without picture or outside
     // the chart, axis labels piled on one another, the display page's old
     // controls under its chart settings frame.
-    "blank TForm_Fennic3D.Panel_ChartExt.VrBButton_YZoomIn_1",
-    "blank TForm_Fennic3D.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "blank TForm_Fennic3D.Panel_ChartExt.VrBButton_fZoomIn",
-    "blank TForm_Fennic3D.Panel_ChartExt.VrBButton_fZoomOut",
     "blank TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale",
     "blank "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox1."
@@ -379,8 +345,6 @@ const std::set<std::string> Allowed = {
     "text "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
-    "texts overlap TForm_Fennic3D.Panel_ChartExt.Frame_Chart.TChart / "
-    "TForm_Fennic3D.Panel_ChartExt.Frame_Chart.TChart",
     "texts overlap "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.BitBtn_YZoomOut / "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings."
@@ -415,10 +379,6 @@ const std::set<std::string> Allowed = {
     // Band analyzer (another change's): zoom buttons without picture over the
     // chart's labels, settings pages with controls outside or cut, the button
     // row and footer line beyond the window.
-    "blank Form_FennicBand.Panel_ChartExt.VrBButton_YZoomIn_1",
-    "blank Form_FennicBand.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "blank Form_FennicBand.Panel_ChartExt.VrBButton_fZoomIn",
-    "blank Form_FennicBand.Panel_ChartExt.VrBButton_fZoomOut",
     "blank "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_YAxes."
     "SpeedButton_SplitZoomMax",
@@ -435,15 +395,12 @@ const std::set<std::string> Allowed = {
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
     "PeakList.BitBtn_CopyPeaks",
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_fAxis",
-    "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.Label_Mode",
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_OutputEmail",
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_OutputState",
     "outside "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
     "PeakSettings.Panel_PeakSettings",
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Report.GroupBox_Print",
-    "outside Form_FennicBand.Panel_Controls.Panel_Buttons.VrPowerButton1",
-    "outside Form_FennicBand.Panel_Controls.Shape_CopyrightLine",
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / Form_FennicBand.Panel_ChartExt.TimerPanel",
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
     "Form_FennicBand.Panel_ChartExt.VrBButton_YZoomIn_1",
@@ -476,9 +433,6 @@ const std::set<std::string> Allowed = {
     // Order analyzer (another change's): zoom buttons without picture over the
     // charts, the button row under the footer line, settings pages with
     // overlapping or cut controls.
-    "blank Form_FennicSpeed.Panel_Charts.VrBButton_YZoomIn_1",
-    "blank Form_FennicSpeed.Panel_Charts.VrBButton_YZoomOut_1",
-    "blank Form_FennicSpeed.Panel_Charts.VrBButton_fZoomOut",
     "blank "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
     "SplitZoomMax",
@@ -532,10 +486,6 @@ const std::set<std::string> Allowed = {
     "Advice.Label_RampValues / "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
     "Advice.Label_RampDurationValue",
-    "overlap Form_FennicSpeed.Panel_Controls.Panel_Buttons / "
-    "Form_FennicSpeed.Panel_Controls.Panel_Copyright",
-    "overlap Form_FennicSpeed.Panel_Controls.Panel_Buttons / "
-    "Form_FennicSpeed.Panel_Controls.Shape_CopyrightLine",
     "text "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.RadioButton_"
     "ToClipboard",
@@ -544,12 +494,6 @@ const std::set<std::string> Allowed = {
     // Chart recorder (another change's): zoom buttons without picture, the
     // status bars' "Echter Effektivwert" cut, a time label at the window's
     // edge, settings pages with controls outside, overlapping or cut.
-    "blank TForm_Rivlo.Panel_ChartExt.VrBButton_YZoomIn_1",
-    "blank TForm_Rivlo.Panel_ChartExt.VrBButton_YZoomIn_2",
-    "blank TForm_Rivlo.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "blank TForm_Rivlo.Panel_ChartExt.VrBButton_YZoomOut_2",
-    "blank TForm_Rivlo.Panel_ChartExt.VrBButton_tZoomIn",
-    "blank TForm_Rivlo.Panel_ChartExt.VrBButton_tZoomOut",
     "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_AutoScroll",
     "blank "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
@@ -560,8 +504,6 @@ const std::set<std::string> Allowed = {
     "blank "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomOneScale",
     "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_tScale",
-    "cut TForm_Rivlo.Panel_ChartExt.Panel_Channels.StatusBar_1 panel 3",
-    "cut TForm_Rivlo.Panel_ChartExt.Panel_Channels.StatusBar_2 panel 3",
     "cut "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Alarm.PageControl_Alarm."
     "ColorTabSheet_1.Frame_Alarm_1.Label_AlarmLineStyle",
@@ -706,11 +648,6 @@ const std::set<std::string> Allowed = {
     // Oscilloscope (another change's): zoom buttons without picture, axis
     // labels under the unit boxes and zoom buttons, the trigger panel over the
     // status bars, settings pages with controls outside or cut.
-    "blank Form_Oskel.Panel_ChartExt.VrBButton_YZoomIn_1",
-    "blank Form_Oskel.Panel_ChartExt.VrBButton_YZoomIn_2",
-    "blank Form_Oskel.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "blank Form_Oskel.Panel_ChartExt.VrBButton_YZoomOut_2",
-    "blank Form_Oskel.Panel_ChartExt.VrBButton_tZoomIn",
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
     "SpeedButton_SplitZoomMax",
@@ -726,10 +663,6 @@ const std::set<std::string> Allowed = {
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_MemDepth.MemSizeFrame_yt.cxButton_"
     "MemoryDepthEdit",
-    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1",
-    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.VrBButton_YZoomOut_2",
-    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.VrBButton_tZoomIn",
     "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_1 under "
     "Form_Oskel.Panel_ChartExt.Panel_Channels.Panel_DTrigger",
     "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_2 under "

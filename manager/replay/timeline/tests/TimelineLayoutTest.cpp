@@ -18,9 +18,6 @@ class TimelineLayoutTest : public TimelineRigT {};
 
 // Findings not fixed here, each with why:
 const std::set<std::string> Known = {
-    // The row zoom buttons have no picture yet: they take the lens pictures
-    // the chart windows' zoom buttons share once those are in.
-    "blank Form_TimeLine.Panel_TimeLine.PageControl1.TabSheet_Grafik.VrBButton_YZoomIn",
     // The time axis' last label is pushed inside the chart over its
     // neighbour (the chart's placement of end labels).
     "texts overlap Form_TimeLine.Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine / "
