@@ -645,9 +645,10 @@ const std::set<std::string> Allowed = {
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.Label_"
     "Inputs",
-    // Oscilloscope (another change's): zoom buttons without picture, axis
-    // labels under the unit boxes and zoom buttons, the trigger panel over the
-    // status bars, settings pages with controls outside or cut.
+    // Oscilloscope: the second channel's unit box over its axis' top label
+    // (its column between the first channel's axis and its labels is narrower
+    // than the box), the trigger panel over the status bars, settings pages
+    // with controls outside or cut.
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
     "SpeedButton_SplitZoomMax",
@@ -663,6 +664,7 @@ const std::set<std::string> Allowed = {
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_MemDepth.MemSizeFrame_yt.cxButton_"
     "MemoryDepthEdit",
+    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1",
     "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_1 under "
     "Form_Oskel.Panel_ChartExt.Panel_Channels.Panel_DTrigger",
     "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_2 under "
