@@ -44,7 +44,8 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
         known.insert("outside Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal."
                      "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter");
-        known.insert("hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1");
+        known.insert(
+            "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1");
         ExpectCleanLayout(form, known);
         // The zoom buttons and unit boxes stand beside the labels, not on
         // them.
