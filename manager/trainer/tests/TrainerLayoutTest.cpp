@@ -189,9 +189,11 @@ const std::set<std::string> Allowed = {
     "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
     "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
     "RadialDrilling.Label_MaxNumDrills",
-    // FFT analyzer (its window is another change's): zoom buttons without
-    // picture, an axis label under a chart box, settings pages with controls
-    // outside their pages, overlapping or cut.
+    // FFT analyzer: the display page's speed buttons and the copy button
+    // without picture, the frequency axis' first label "0" under the unit
+    // box (no room left of the label in the margin for the box), the mode
+    // combo's text drawn twice (another change's), settings pages with
+    // controls outside their pages, overlapping or cut.
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
     "blank "
@@ -237,9 +239,10 @@ const std::set<std::string> Allowed = {
     "Format.RadioButton_EMF",
     "texts overlap TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode "
     "/ TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
-    // 3D analyzer (another change's): zoom buttons without picture or outside
-    // the chart, axis labels piled on one another, the display page's old
-    // controls under its chart settings frame.
+    // 3D analyzer (another change's): speed and bit buttons without picture,
+    // the frequency zoom buttons outside the chart, the mode combo outside its
+    // page and drawn twice, the display page's old controls under its chart
+    // settings frame.
     "blank TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale",
     "blank "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox1."
@@ -376,9 +379,9 @@ const std::set<std::string> Allowed = {
     "texts overlap "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode / "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
-    // Band analyzer (another change's): zoom buttons without picture over the
-    // chart's labels, settings pages with controls outside or cut, the button
-    // row and footer line beyond the window.
+    // Band analyzer: speed and copy buttons without picture, settings pages
+    // with controls outside or cut, the mode combo outside its page and
+    // drawn twice (another change's).
     "blank "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_YAxes."
     "SpeedButton_SplitZoomMax",
@@ -430,9 +433,9 @@ const std::set<std::string> Allowed = {
     "texts overlap "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode / "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
-    // Order analyzer (another change's): zoom buttons without picture over the
-    // charts, the button row under the footer line, settings pages with
-    // overlapping or cut controls.
+    // Order analyzer (another change's): the display page's speed buttons
+    // without picture, the splitter on the chart's labels, settings pages
+    // with overlapping or cut controls.
     "blank "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
     "SplitZoomMax",
@@ -491,9 +494,11 @@ const std::set<std::string> Allowed = {
     "ToClipboard",
     "text Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run tab \" "
     "Vorschlag für Drehzahlrampe \" right edge",
-    // Chart recorder (another change's): zoom buttons without picture, the
-    // status bars' "Echter Effektivwert" cut, a time label at the window's
-    // edge, settings pages with controls outside, overlapping or cut.
+    // Chart recorder: the display page's speed buttons without picture, the
+    // time axis' last label at the window's edge (the right margin is
+    // narrower than half the label), settings pages with controls outside
+    // (the signal page's filter group and those below it reach past the
+    // page), overlapping or cut.
     "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_AutoScroll",
     "blank "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
