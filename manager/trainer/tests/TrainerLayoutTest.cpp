@@ -190,10 +190,8 @@ const std::set<std::string> Allowed = {
     "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
     "RadialDrilling.Label_MaxNumDrills",
     // FFT analyzer: the display page's speed buttons and the copy button
-    // without picture, the frequency axis' first label "0" under the unit
-    // box (no room left of the label in the margin for the box), the mode
-    // combo's text drawn twice (another change's), settings pages with
-    // controls outside their pages, overlapping or cut.
+    // without picture, the mode combo's text drawn twice (another change's),
+    // settings pages with controls outside their pages, overlapping or cut.
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
     "blank "
@@ -206,7 +204,6 @@ const std::set<std::string> Allowed = {
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
     "PeakList.BitBtn_CopyPeaks",
-    "hidden TForm_Fennic.Panel_ChartExt.Chart1 under TForm_Fennic.Panel_ChartExt.Chart1",
     "outside "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_BearingDiagnostics.Frame_Bearing."
     "PageControl_BearingDiagnostics",
