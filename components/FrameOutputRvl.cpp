@@ -32,8 +32,8 @@ TFrameOutput_Rvl::TFrameOutput_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     TreeView_Outputs->Images = ImageList_Outputs;
     OutputTree::BindHandlers(TreeView_Outputs, this);
 
-    Label_SendData = PlaceControl<TLabel>(this, this, "Label_SendData", 258, 8, 230, 60,
-                                          kFormLabel);
+    // Wrapped in its box: sized to its text it would run past the frame.
+    Label_SendData = PlaceFixedLabel(this, this, "Label_SendData", 258, 8, 230, 60, kFormLabel);
     Label_SendData->WordWrap = true;
 
     PopupMenu_Tree = new TPopupMenu(this);

@@ -71,7 +71,9 @@ int LayOutBrandFooter(TPanel* panel, TImage* logo, TControl* web, TLabel* notice
         rowHeight -= notice->Top() - web->Top();
 
     const bool hasLogo = logo && logo->Picture.Width() > 0 && logo->Picture.Height() > 0;
-    int textLeft = web->Left();
+    // Without a logo the web address keeps off the window's edge, where its
+    // first letter would look clipped.
+    int textLeft = std::max(web->Left(), kBrandRightInset);
     if (hasLogo) {
         const int logoHeight = logo->Picture.Height();
         logo->SetAlign(alNone);

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr int kFixedWidths[4] = {40, 60, 50, 50};
+// The date column holds a date whole in the system's type.
+constexpr int kFixedWidths[4] = {40, 68, 50, 50};
 
 // Each line break (CR LF, CR or LF) becomes the replacement, so a text can
 // neither split a log line nor forge another one.

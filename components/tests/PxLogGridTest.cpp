@@ -166,11 +166,14 @@ TEST_F(LogGridTest, CutOffTextShowsAtOnceUnderThePointer) {
 }
 
 TEST_F(LogGridTest, OnlyTheTextColumnFollowsTheWidth) {
-    EXPECT_EQ(grid->ColWidths[4], 400 - 200 - 5);
+    EXPECT_EQ(grid->ColWidths[4], 400 - 208 - 5);
     grid->SetWidth(700);
-    EXPECT_EQ(grid->ColWidths[4], 700 - 200 - 5);
-    for (auto [col, width] : {std::pair{0, 40}, {1, 60}, {2, 50}, {3, 50}})
+    EXPECT_EQ(grid->ColWidths[4], 700 - 208 - 5);
+    for (auto [col, width] : {std::pair{0, 40}, {1, 68}, {2, 50}, {3, 50}})
         EXPECT_EQ(grid->ColWidths[col], width) << col;
+    // The date column holds a date with the cell's margin of 2 pixels.
+    EXPECT_GE(grid->ColWidths[1],
+              2 + TextMeasurer::Instance().TextWidth(grid->Font(), "28.12.2026") + 2);
     grid->SetWidth(100);
     EXPECT_EQ(grid->ColWidths[4], 0);
 }

@@ -124,7 +124,9 @@ void TForm_Calibrator::CreateControls() {
     Shape_FractionLine->Pen.Color = clGrayText;
 
     StatusBar_SignalSource = PlaceStatusBar(this, "StatusBar_SignalSource", 46);
-    AddPanel(StatusBar_SignalSource, 90, "");
+    // The sensor's name in the first panel; the input's name, the longer
+    // one, has the rest of the narrow window.
+    AddPanel(StatusBar_SignalSource, 86, "");
     AddPanel(StatusBar_SignalSource, 50, "");
     StatusBar_SignalSource->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) {
         StatusBar_SignalSourceMouseMove(s, shift, x, y);
@@ -132,7 +134,8 @@ void TForm_Calibrator::CreateControls() {
     StatusBar_SignalSource->ShowHint = true;
     StatusBar_Settings = PlaceStatusBar(this, "StatusBar_Settings", 68);
     AddPanel(StatusBar_Settings, 50, "V:");
-    AddPanel(StatusBar_Settings, 27, "<1%");
+    // Wide enough for "<1%" in the system's type.
+    AddPanel(StatusBar_Settings, 31, "<1%");
     AddPanel(StatusBar_Settings, 30, ">95%");
     for (TStatusBar* bar : {StatusBar_SignalSource, StatusBar_Settings})
         bar->Font().Color = clGrayText;

@@ -121,6 +121,12 @@ void FennicChannel::SetupSeries() {
         ValueNavigator = std::make_unique<AxisNavigatorT>(ValueAxis, ValueArrows, LabelTool,
                                                           ValueZoomIn, ValueZoomOut, valueRules,
                                                           chart, &ValueRange);
+        // The buttons and the unit box keep clear of the labels of the new
+        // scale.
+        ValueNavigator->after_change = [](void* channel) {
+            static_cast<FennicChannel*>(channel)->PlaceAxisControls();
+        };
+        ValueNavigator->after_change_context = this;
     }
     if (PhaseAxis != nullptr) {
         AxisParmsT phase(-180.0, 180.0);

@@ -108,6 +108,10 @@ public:
     void AutoScalePhase();
     void ApplyPhaseSplit();
     void ArrangeAnnotations();
+    // The zoom buttons beside the value and phase axes and the unit box.
+    void PlaceAxisControls();
+    // The unit box below the plot beside the value axis.
+    void PlaceUnitBox();
     void ShowHalfValueBands();
     void HideBands();
     void ResolveMarkOverlaps(TChartSeries* series);

@@ -20,6 +20,7 @@
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
 #include "Formathelper.h"
+#include "Graphics.h"
 #include "VAZFFTPro.h"
 #include "VAZGate.h"
 
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <deque>
 #include <utility>
+#include <vector>
 
 using fennic::T;
 
@@ -316,7 +318,6 @@ void FennicChannel::ApplyPhaseSplit() {
 void FennicChannel::ArrangeAnnotations() {
     if (ValueAxis == nullptr || Window == nullptr || Window->Chart1 == nullptr)
         return;
-    TChart* chart = Window->Chart1;
     const int p = static_cast<int>(std::trunc(ValueAxis->StartPosition()));
     if (p >= 0) {
         if (SpectrumSeries != nullptr)
@@ -324,6 +325,14 @@ void FennicChannel::ArrangeAnnotations() {
         if (PhaseSeries != nullptr)
             PhaseSeries->SetActive(p > 0);
     }
+    PlaceAxisControls();
+}
+
+void FennicChannel::PlaceAxisControls() {
+    if (ValueAxis == nullptr || Window == nullptr || Window->Chart1 == nullptr)
+        return;
+    TChart* chart = Window->Chart1;
+    const int p = static_cast<int>(std::trunc(ValueAxis->StartPosition()));
     chart->EnsureLayout();
     const TRect plot = chart->ChartRect();
     const int top = plot.Top;
@@ -331,23 +340,56 @@ void FennicChannel::ArrangeAnnotations() {
     const int split = top + height * p / 100;
     const bool right = GetIndex() > 1;
     const int axisPos = ValueAxis->PosAxis();
-    auto place = [&](VAzBitmapButton* button, int y) {
+    // On the left the buttons end before their axis' labels, whose width
+    // follows the scale.
+    auto place = [&](VAzBitmapButton* button, const TChartAxis* axis, int y) {
         if (button == nullptr)
             return;
-        button->SetLeft(right ? axisPos + 5 : axisPos - button->Width() - 4);
+        int left = right ? axisPos + 5 : axisPos - button->Width() - 4;
+        if (!right && axis != nullptr)
+            left = std::max(0, std::min(left, axis->PosLabelsOuter() - button->Width() - 1));
+        button->SetLeft(left);
         button->SetTop(y);
     };
-    place(ValueZoomIn, split);
+    place(ValueZoomIn, ValueAxis, split);
     if (ValueZoomOut != nullptr)
-        place(ValueZoomOut, top + height - ValueZoomOut->Height());
-    place(PhaseZoomIn, top);
+        place(ValueZoomOut, ValueAxis, top + height - ValueZoomOut->Height());
+    place(PhaseZoomIn, PhaseAxis, top);
     if (PhaseZoomOut != nullptr)
-        place(PhaseZoomOut, split - PhaseZoomOut->Height());
-    if (LabelTool != nullptr) {
-        const int width = ValueZoomIn != nullptr ? ValueZoomIn->Width() : 0;
-        LabelTool->SetLeft(right ? axisPos + 5 - 9 : axisPos - width - 4 - 15);
-        LabelTool->SetTop(top + height + 1);
+        place(PhaseZoomOut, PhaseAxis, split - PhaseZoomOut->Height());
+    PlaceUnitBox();
+}
+
+void FennicChannel::PlaceUnitBox() {
+    if (LabelTool == nullptr || ValueAxis == nullptr || Window == nullptr ||
+        Window->Chart1 == nullptr)
+        return;
+    TChart* chart = Window->Chart1;
+    const bool right = GetIndex() > 1;
+    const int axisPos = ValueAxis->PosAxis();
+    const int width = ValueZoomIn != nullptr ? ValueZoomIn->Width() : 0;
+    int left = right ? axisPos + 5 - 9 : axisPos - width - 4 - 15;
+    int top = chart->ChartRect().Bottom + 1;
+    if (!right) {
+        // Below the plot on the left the box lies below the value axis'
+        // lowest label, which reaches below the plot, and ends before the
+        // frequency axis' first label, which shares its row.
+        const int half = (TextMeasurer::Instance().TextHeight(ValueAxis->LabelsFont(), "0") + 1) / 2;
+        for (const TAxisLabel& label : ValueAxis->VisibleLabels())
+            top = std::max(top, label.Pos + half + 1);
+        TChartAxis* freq = chart->BottomAxis();
+        const std::vector<TAxisLabel> labels = freq->VisibleLabels();
+        const auto first = std::min_element(
+            labels.begin(), labels.end(),
+            [](const TAxisLabel& a, const TAxisLabel& b) { return a.Pos < b.Pos; });
+        if (first != labels.end()) {
+            const int labelLeft =
+                first->Pos - TextMeasurer::Instance().TextWidth(freq->LabelsFont(), first->Text) / 2;
+            left = std::max(0, std::min(left, labelLeft - LabelTool->Width() - 1));
+        }
     }
+    LabelTool->SetLeft(left);
+    LabelTool->SetTop(top);
 }
 
 // ---- Colours ----
@@ -541,8 +583,11 @@ void FennicChannel::RefreshDisplay() {
 }
 
 void FennicChannel::SetAnnotationText(const UnicodeString& text) {
-    if (LabelTool != nullptr)
-        LabelTool->SetText(text);
+    if (LabelTool == nullptr)
+        return;
+    LabelTool->SetText(text);
+    // The box is as wide as its text.
+    PlaceUnitBox();
 }
 
 void FennicChannel::SetPeakListUnitCaption(const UnicodeString& text) {

@@ -163,7 +163,12 @@ void TForm_Fennic::InitFrequencyAxis() {
         };
         FreqNavigator->before_change_context = this;
         FreqNavigator->after_change = [](void* window) {
-            static_cast<TForm_Fennic*>(window)->RestoreCursorPixels();
+            auto* form = static_cast<TForm_Fennic*>(window);
+            form->RestoreCursorPixels();
+            // The unit boxes keep clear of the first frequency label.
+            for (int i = 0; i < form->NumChannels; ++i)
+                if (FennicChannel* channel = form->GetChannel(i))
+                    channel->PlaceUnitBox();
         };
         FreqNavigator->after_change_context = this;
         if (FftFrame)

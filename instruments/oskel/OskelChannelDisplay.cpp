@@ -17,6 +17,8 @@
 #include "VAZInput.h"
 #include "Vr.h"
 
+#include <algorithm>
+
 namespace {
 
 using oskel::T;
@@ -155,14 +157,22 @@ void OskelChannel::PlaceAxisButtons() {
     TChart* chart = window != nullptr ? window->Chart1 : nullptr;
     if (chart == nullptr || axis == nullptr || zoomInButton == nullptr || zoomOutButton == nullptr)
         return;
-    // The custom axes are positioned in pixels.
-    const int p = static_cast<int>(axis->PositionPercent());
+    // On the left the buttons and the unit box stand beyond the labels'
+    // outer edge, so that they cover none of the labels (whose width follows
+    // the scale).
+    const int outer = axis->PosLabelsOuter();
     int left = 0;
     int labelLeft = 0;
     if (index < 2) {
-        left = chart->MarginLeft + p - zoomInButton->Width() - 4;
-        labelLeft = left - 8;
+        // Left of the labels, but inside the chart and not over the axis of
+        // the channel before.
+        const int lane = index == 0 ? 0 : chart->CustomAxes()->Items(index - 1)->PosAxis() + 1;
+        left = std::max(lane, outer - zoomInButton->Width() - 1);
+        const int box = unitLabel != nullptr ? unitLabel->Width() : 0;
+        labelLeft = std::max(lane, std::min(left - 8, outer - box - 1));
     } else {
+        // The custom axes are positioned in pixels.
+        const int p = static_cast<int>(axis->PositionPercent());
         left = chart->Width() - chart->MarginRight - p + 5;
         labelLeft = left - 2;
     }
@@ -304,8 +314,11 @@ void OskelChannel::UpdateUnitText() {
     const UnicodeString unit = signalFrame->ComboBox_Unit->Text();
     if (window != nullptr && window->IsTriggerChannel(index) && window->Label_TriggerLevel != nullptr)
         window->Label_TriggerLevel->SetCaption(unit);
-    if (unitLabel != nullptr)
+    if (unitLabel != nullptr) {
         unitLabel->SetText(unit);
+        // The box is as wide as its text.
+        PlaceAxisButtons();
+    }
     // Channel 1 feeds the orbit's horizontal axis.
     if (index == 0 && window != nullptr && window->orbitChartFrame != nullptr &&
         window->orbitChartFrame->xAxis != nullptr)
@@ -321,7 +334,11 @@ void OskelChannel::UpdateUnitText() {
 
 void OskelChannel::AxisChanged(void* context) {
     auto* channel = static_cast<OskelChannel*>(context);
-    if (channel != nullptr && channel->window != nullptr && channel->window->IsTriggerChannel(channel->index))
+    if (channel == nullptr)
+        return;
+    // The labels' width follows the scale.
+    channel->PlaceAxisButtons();
+    if (channel->window != nullptr && channel->window->IsTriggerChannel(channel->index))
         channel->EdgeChanged();
 }
 

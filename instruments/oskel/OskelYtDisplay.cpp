@@ -76,13 +76,19 @@ void TForm_Oskel::ArrangeChannelAxes() {
     }
     Chart1->Changed();
     Chart1->EnsureLayout();
+    // The time zoom buttons stand below the time labels, as low as the chart
+    // lets them.
+    auto timeButtonTop = [this](const TControl* button) {
+        const int below = timeAxis ? timeAxis->PosLabelsOuter() + 1 : 0;
+        return std::max(below, Chart1->Height() - button->Height() - 6);
+    };
     if (VrBButton_tZoomOut) {
         VrBButton_tZoomOut->SetLeft(layout.marginLeft);
-        VrBButton_tZoomOut->SetTop(Chart1->Height() - VrBButton_tZoomOut->Height() - 6);
+        VrBButton_tZoomOut->SetTop(timeButtonTop(VrBButton_tZoomOut));
     }
     if (VrBButton_tZoomIn) {
         VrBButton_tZoomIn->SetLeft(Chart1->Width() - layout.marginRight - VrBButton_tZoomIn->Width());
-        VrBButton_tZoomIn->SetTop(Chart1->Height() - VrBButton_tZoomIn->Height() - 6);
+        VrBButton_tZoomIn->SetTop(timeButtonTop(VrBButton_tZoomIn));
     }
     Chart1->Invalidate();
 }

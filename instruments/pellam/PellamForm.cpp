@@ -130,9 +130,13 @@ void TForm_Pellam::CreateControls() {
         TStatusBar* bar;
         int width;
         const char* text;
-    } panels[] = {{StatusBar_SignalSource, 103, "Sensor"}, {StatusBar_SignalSource, 50, "Gerät"},
-                  {StatusBar_Settings, 50, "Acc"},         {StatusBar_Settings, 52, "pk (+)"},
-                  {StatusBar_Settings, 40, "V: "},         {StatusBar_Settings, 27, "<1%"},
+    } panels[] = {{StatusBar_SignalSource, 103, "Sensor"},
+                  {StatusBar_SignalSource, 50, "Gerät"},
+                  {StatusBar_Settings, 50, "Acc"},
+                  {StatusBar_Settings, 52, "pk (+)"},
+                  // "<1%" whole in the system's type.
+                  {StatusBar_Settings, 40, "V: "},
+                  {StatusBar_Settings, 30, "<1%"},
                   {StatusBar_Settings, 30, ">95%"}};
     for (const auto& p : panels) {
         TStatusPanel* panel = p.bar->Panels()->Add();

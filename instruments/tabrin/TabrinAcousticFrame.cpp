@@ -57,17 +57,23 @@ TFrame_Acoustic_Tbr::TFrame_Acoustic_Tbr(TComponent* owner) : TFrame(owner) {
     const char* const captions[] = {"Kennwert", "Filter", "Zeitk."};
     const char* const names[] = {"cxCol_Param", "cxCol_Weighing", "cxCol_Timeconst"};
     const int lefts[] = {kNameColumn, kFilterColumn, kTimeColumn};
+    // Each head as wide as its column, so that the heads stay apart.
+    const int widths[] = {kFilterColumn - kNameColumn - 4, kTimeColumn - kFilterColumn - 4,
+                          kListWidth - kTimeColumn - 4};
     TLabel* const labels[] = {cxCol_Param, cxCol_Weighing, cxCol_Timeconst};
     for (int i = 0; i < 3; ++i) {
         labels[i]->SetName(names[i]);
         labels[i]->SetParent(this);
         labels[i]->SetCaption(T(captions[i]));
-        labels[i]->SetBounds(8 + lefts[i], 8, 90, 15);
+        labels[i]->SetAutoSize(false);
+        labels[i]->SetBounds(8 + lefts[i], 8, widths[i], 15);
     }
     cxTreeList_Params = new TTreeView(this);
     cxTreeList_Params->SetName("cxTreeList_Params");
     cxTreeList_Params->SetParent(this);
     cxTreeList_Params->SetBounds(8, 26, kListWidth, 11 * cxTreeList_Params->ItemHeight + 4);
+    // The list takes the frame's height below the signal input; it scrolls.
+    cxTreeList_Params->SetAnchors(TAnchors{akLeft, akTop, akBottom});
     // The two short columns are centred in their widths.
     SetUpColumnTreeList(cxTreeList_Params,
                         {{kNameColumn, kFilterColumn - kNameColumn, false},
@@ -213,7 +219,8 @@ void TabrinChannel::AttachAcousticFrame() {
         || SignalFrame->Frame_Acoustic != nullptr)
         return;
     auto* frame = new TFrame_Acoustic_Tbr(SignalFrame->TabSheet_Acoustic);
-    frame->SetAlign(alClient);
     SignalFrame->Frame_Acoustic = frame;
     frame->SetChannel(this);
+    // Below the signal input, which the page shows too.
+    SignalFrame->ArrangeInputRows();
 }

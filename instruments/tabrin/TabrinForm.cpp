@@ -30,15 +30,18 @@ constexpr int kFormWidth = 504;
 constexpr int kTopRow = 24;
 constexpr int kPanelHeight = 73;
 constexpr int kPanelPitch = 80;
-constexpr int kSettingsHeight = 250;
+// The signal pages of the extended logger take a channel's whole signal input and
+// its measuring settings one under the other.
+constexpr int kSettingsHeight = 378;
 constexpr int kBrandHeight = 24;
 
 // The eight owner-drawn panels of a channel's status bar. The sensor's
 // name ("DemoAcc 1001", "<kein Sensor>") takes the room that the eighth
 // panel, which the channel leaves blank, does not need.
-constexpr StatusPanelSpec kSettingsPanels[8] = {{"Sensor", 110}, {"Input", 80}, {"Wert", 70},
-                                                {"Filter", 60},  {"<1%", 40},   {">95%", 40},
-                                                {"Alarm", 60},   {"", 30}};
+// The input's panel holds a tacho input's name too ("Sys1 ZDQ7D #1").
+constexpr StatusPanelSpec kSettingsPanels[8] = {{"Sensor", 110}, {"Input", 96}, {"Wert", 70},
+                                                {"Filter", 60},  {"<1%", 44},   {">95%", 40},
+                                                {"Alarm", 44},   {"", 26}};
 
 } // namespace
 
@@ -120,14 +123,19 @@ void TForm_Tabrin::CreateControls() {
                                  kFormWidth - 8, kPanelHeight);
         panel->BevelOuter = bvLowered;
         Panel[s] = panel;
+        // Its box keeps its size: the large type comes after the caption.
         Label_ChannelNum[s] =
-            PlaceControl<TLabel>(this, panel, Numbered("Label_ChannelNum", i), 4, 4, 24, 24);
+            PlaceFixedLabel(this, panel, Numbered("Label_ChannelNum", i), 4, 4, 24, 24, nullptr);
         Label_ChannelNum[s]->SetCaption(IntToStr(i + 1));
         Label_ChannelNum[s]->Font().Style = {fsBold};
         Label_ChannelNum[s]->Font().SetHeight(19);
         Label_ChannelNum[s]->Transparent = false;
+        // The bar with the values of its scale below it, so that the limit
+        // marks and the fill can be read.
         VrPowerMeter[s] =
-            PlaceControl<TVrPowerMeter>(this, panel, Numbered("VrPowerMeter", i), 32, 6, 290, 22);
+            PlaceControl<TVrPowerMeter>(this, panel, Numbered("VrPowerMeter", i), 32, 4, 290, 40);
+        VrPowerMeter[s]->BarWidth = 22;
+        VrPowerMeter[s]->ScaleValues = true;
         Label_Value[s] =
             PlaceControl<TLabel>(this, panel, Numbered("Label_Value", i), 330, 6, 100, 20);
         Label_Value[s]->Alignment = taRightJustify;
@@ -246,7 +254,9 @@ void TForm_Tabrin::CreateControls() {
     MaskEdit_Posttrigger =
         PlaceControl<TMaskEdit>(this, TabSheet_File, "MaskEdit_Posttrigger", 300, 114, 70, 21);
     MaskEdit_Posttrigger->SetEditMask("!90:00:00;1;");
-    Label_Estimate = PlaceControl<TLabel>(this, TabSheet_File, "Label_Estimate", 8, 146, 470, 32);
+    // Four lines: duration, data rate, file size and free storage.
+    Label_Estimate =
+        PlaceFixedLabel(this, TabSheet_File, "Label_Estimate", 8, 146, 470, 62, nullptr);
 
     struct RuleT {
         TCheckBox** box;
@@ -274,8 +284,8 @@ void TForm_Tabrin::CreateControls() {
     int top = 8;
     for (const RuleT& r : rules) {
         *r.box =
-            PlaceControl<TCheckBox>(this, TabSheet_Block, r.boxName, 8, top, 240, 18, r.caption);
-        *r.edit = PlaceControl<VrNumEdit>(this, TabSheet_Block, r.editName, 260, top - 2, 70, 21);
+            PlaceControl<TCheckBox>(this, TabSheet_Block, r.boxName, 8, top, 256, 18, r.caption);
+        *r.edit = PlaceControl<VrNumEdit>(this, TabSheet_Block, r.editName, 266, top - 2, 64, 21);
         (*r.edit)->SetDecimals(0);
         (*r.edit)->SetupValues(r.max, 10, r.min);
         *r.label =

@@ -2,6 +2,7 @@
 // factor of the page, the handlers of its choices and its settings keys.
 #include "TabrinSignalFrame.h"
 
+#include "TabrinAcousticFrame.h"
 #include "TabrinChannel.h"
 #include "TabrinForm.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using tabrin::T;
 
@@ -35,12 +37,14 @@ void FillList(TComboBox* box, const Items& items, bool translate) {
         box->Items()->Add(translate ? T(item) : UnicodeString(item));
 }
 
-
 } // namespace
 
 TSignalFrame::TSignalFrame(TComponent* AOwner) : TFrame(AOwner) {
     SetBounds(0, 0, 330, 300);
-    PageControl_Signal = PlaceControl<TPageControl>(this, this, "PageControl_Signal", 0, 0, 330, 300);
+    PageControl_Signal =
+        PlaceControl<TPageControl>(this, this, "PageControl_Signal", 0, 0, 330, 300);
+    // The pages take the whole channel tab.
+    PageControl_Signal->SetAlign(alClient);
     const char* pageNames[] = {"TabSheet_Overall", "TabSheet_Orders", "TabSheet_Speed",
                                "TabSheet_Acoustic"};
     const char* pageCaptions[] = {"Summenkennwerte", "Ordnungskennwerte", "Tachokennwerte",
@@ -72,8 +76,8 @@ TSignalFrame::TSignalFrame(TComponent* AOwner) : TFrame(AOwner) {
     VrNumEdit_fmax =
         PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11, 1000, 40000, 230, 18);
 
-    GroupBox_Measuring = PlaceControl<TGroupBox>(this, TabSheet_Overall, "GroupBox_Measuring", 4, 144,
-                                                 310, 140, " Messung ");
+    GroupBox_Measuring = PlaceControl<TGroupBox>(this, TabSheet_Overall, "GroupBox_Measuring", 4,
+                                                 144, 310, 148, " Messung ");
     Label_Measurand = MakeCaption(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 20);
     ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 150, 18);
     Label_Unit = MakeCaption(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 46);
@@ -98,12 +102,15 @@ TSignalFrame::TSignalFrame(TComponent* AOwner) : TFrame(AOwner) {
     Label_MinSpeed = MakeCaption(this, GroupBox_Orders, "Label_MinSpeed", "Minimale Drehzahl [1/min]", 8, 72);
     VrNumEdit_MinSpeed =
         PlaceNumberEdit(this, GroupBox_Orders, "VrNumEdit_MinSpeed", 0, 6, 30, 600000, 158, 70);
-    Label_BW = MakeCaption(this, GroupBox_Orders, "Label_BW", "Bandbreite des Mitlauffilters", 8, 98);
-    ComboBox_BW = PlaceDropDownList(this, GroupBox_Orders, "ComboBox_BW", 150, 96);
+    // The long caption takes its own row above its list.
+    Label_BW =
+        MakeCaption(this, GroupBox_Orders, "Label_BW", "Bandbreite des Mitlauffilters", 8, 98);
+    ComboBox_BW = PlaceDropDownList(this, GroupBox_Orders, "ComboBox_BW", 150, 116);
 
-    GroupBox_Speed =
-        PlaceControl<TGroupBox>(this, TabSheet_Speed, "GroupBox_Speed", 4, 88, 310, 190, " Messung ");
-    Label_SpeedMeasurand = MakeCaption(this, GroupBox_Speed, "Label_SpeedMeasurand", "Messgröße", 8, 20);
+    GroupBox_Speed = PlaceControl<TGroupBox>(this, TabSheet_Speed, "GroupBox_Speed", 4, 88, 310,
+                                             230, " Messung ");
+    Label_SpeedMeasurand =
+        MakeCaption(this, GroupBox_Speed, "Label_SpeedMeasurand", "Messgröße", 8, 20);
     ComboBox_SpeedMeasurand =
         PlaceDropDownList(this, GroupBox_Speed, "ComboBox_SpeedMeasurand", 150, 18);
     Label_SpeedUnit = MakeCaption(this, GroupBox_Speed, "Label_SpeedUnit", "Einheit", 8, 46);
@@ -111,25 +118,36 @@ TSignalFrame::TSignalFrame(TComponent* AOwner) : TFrame(AOwner) {
     Label_SpeedParameter = MakeCaption(this, GroupBox_Speed, "Label_SpeedParameter", "Kennwert", 8, 72);
     ComboBox_SpeedParameter =
         PlaceDropDownList(this, GroupBox_Speed, "ComboBox_SpeedParameter", 150, 70);
-    Label_MyMeasurand = MakeCaption(this, GroupBox_Speed, "Label_MyMeasurand", "Eigene Messgröße", 8, 100);
-    Edit_MyMeasurand = PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyMeasurand", 150, 98, 150, 21);
+    // The minimum speed's row; its field comes over from the orders page.
+    Label_SpeedMinSpeed =
+        MakeCaption(this, GroupBox_Speed, "Label_SpeedMinSpeed", "min n [1/min]", 8, 98);
+    Label_MyMeasurand =
+        MakeCaption(this, GroupBox_Speed, "Label_MyMeasurand", "Eigene Messgröße", 8, 126);
+    Edit_MyMeasurand =
+        PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyMeasurand", 150, 124, 150, 21);
     Edit_MyMeasurand->MaxLength = 40;
-    Label_MyUnit = MakeCaption(this, GroupBox_Speed, "Label_MyUnit", "Einheit", 8, 126);
-    Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyUnit", 150, 124, 80, 21);
+    Label_MyUnit = MakeCaption(this, GroupBox_Speed, "Label_MyUnit", "Einheit", 8, 152);
+    Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyUnit", 150, 150, 80, 21);
     Edit_MyUnit->MaxLength = 10;
     Label_PulseMultiplier = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_PulseMultiplier", 8,
-                                                 152, 74, 13, "Umrechnung");
+                                                 178, 74, 13, "Umrechnung");
     // "1 <speed unit> ->" left of the factor, the own unit right of it.
-    Label_Conversion = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_Conversion", 84, 152, 62,
+    Label_Conversion = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_Conversion", 84, 178, 62,
                                             13, "1 1/min ->");
     Label_Conversion->Alignment = taRightJustify;
-    VrNumEdit_PulseMultiplier = PlaceNumberEdit(this, GroupBox_Speed, "VrNumEdit_PulseMultiplier", 3,
-                                                0.001, 1, 999999, 150, 150);
-    Label_ConversionUnit = MakeCaption(this, GroupBox_Speed, "Label_ConversionUnit", "", 230, 152);
-    Label_Offset = MakeCaption(this, GroupBox_Speed, "Label_Offset", "Offset", 8, 176);
+    VrNumEdit_PulseMultiplier = PlaceNumberEdit(this, GroupBox_Speed, "VrNumEdit_PulseMultiplier",
+                                                3, 0.001, 1, 999999, 150, 176);
+    Label_ConversionUnit = MakeCaption(this, GroupBox_Speed, "Label_ConversionUnit", "", 230, 178);
+    // Kept inside the group whatever the unit.
+    Label_ConversionUnit->SetAutoSize(false);
+    Label_ConversionUnit->SetWidth(74);
+    Label_Offset = MakeCaption(this, GroupBox_Speed, "Label_Offset", "Offset", 8, 202);
     VrNumEdit_Offset =
-        PlaceNumberEdit(this, GroupBox_Speed, "VrNumEdit_Offset", 2, -999, 0, 999, 150, 174);
-    Label_OffsetUnit = MakeCaption(this, GroupBox_Speed, "Label_OffsetUnit", "", 230, 176);
+        PlaceNumberEdit(this, GroupBox_Speed, "VrNumEdit_Offset", 2, -999, 0, 999, 150, 200);
+    Label_OffsetUnit = MakeCaption(this, GroupBox_Speed, "Label_OffsetUnit", "", 230, 202);
+    // Kept inside the group whatever the unit.
+    Label_OffsetUnit->SetAutoSize(false);
+    Label_OffsetUnit->SetWidth(74);
 
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
     ComboBox_SpeedInputs->OnChange = [this](TObject* s) { ComboBox_SpeedInputsChange(s); };
@@ -353,8 +371,39 @@ void TSignalFrame::ArrangePage() {
         VrNumEdit_MinSpeed->SetParent(GroupBox_Speed);
     else if (PageIndex == PageOrders && VrNumEdit_MinSpeed->Parent() != GroupBox_Orders)
         VrNumEdit_MinSpeed->SetParent(GroupBox_Orders);
+    ArrangeInputRows();
     if (PageIndex == PageAcoustic && Channel != nullptr)
         Channel->SelectDecibel();
+}
+
+void TSignalFrame::ArrangeInputRows() {
+    // The input's rows that show, one under the other.
+    int rows = 0;
+    const std::pair<TLabel*, TComboBox*> inputRows[] = {{Label_Inputs, ComboBox_Inputs},
+                                                        {Label_Gain, ComboBox_Gain},
+                                                        {Label_SpeedInputs, ComboBox_SpeedInputs}};
+    for (const auto& [label, box] : inputRows) {
+        if (!box->Visible())
+            continue;
+        box->SetTop(18 + 28 * rows);
+        label->SetTop(box->Top() + 2);
+        ++rows;
+    }
+    GroupBox_Input->SetHeight(24 + 28 * std::max(rows, 1));
+    // The page's own settings below the input.
+    const int below = GroupBox_Input->Top() + GroupBox_Input->Height() + 4;
+    GroupBox_Filter->SetTop(below);
+    GroupBox_Measuring->SetTop(GroupBox_Filter->Top() + GroupBox_Filter->Height() + 4);
+    GroupBox_Orders->SetTop(below);
+    GroupBox_Speed->SetTop(below);
+    // The minimum speed stands in the row of its caption on either page.
+    const TLabel* minSpeedLabel =
+        VrNumEdit_MinSpeed->Parent() == GroupBox_Speed ? Label_SpeedMinSpeed : Label_MinSpeed;
+    VrNumEdit_MinSpeed->SetLeft(VrNumEdit_MinSpeed->Parent() == GroupBox_Speed ? 150 : 158);
+    VrNumEdit_MinSpeed->SetTop(minSpeedLabel->Top() - 2);
+    if (Frame_Acoustic != nullptr && TabSheet_Acoustic != nullptr)
+        Frame_Acoustic->SetBounds(0, below, TabSheet_Acoustic->ClientWidth(),
+                                  std::max(0, TabSheet_Acoustic->ClientHeight() - below));
 }
 
 void TSignalFrame::UpdateParameterVisibility() {

@@ -45,6 +45,9 @@ public:
     void SetModeCharacteristicValues();
     void SetModeSignals();
     void ArrangePage();
+    // The input's shown rows one under the other, the active page's own
+    // settings below them.
+    void ArrangeInputRows();
     void UpdateParameterVisibility();
     void GetConfiguration(TStringList* list, const UnicodeString& suffix);
     // Full form: every key; filterOnly: only "fmin" and "fmax".
@@ -138,6 +141,7 @@ public:
     VAzNumEdit* VrNumEdit_OrderNom = nullptr;
     VAzNumEdit* VrNumEdit_OrderDenom = nullptr;
     TLabel* Label_MinSpeed = nullptr;
+    TLabel* Label_SpeedMinSpeed = nullptr;
     VAzNumEdit* VrNumEdit_MinSpeed = nullptr;
     TLabel* Label_BW = nullptr;
     TComboBox* ComboBox_BW = nullptr;

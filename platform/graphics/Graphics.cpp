@@ -1,5 +1,6 @@
 #include "Graphics.h"
 
+#include "CanvasWatch.h"
 #include "Exceptions.h"
 #include "RegularFile.h"
 #include "TextFile.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -269,6 +271,9 @@ struct TCanvas::Impl {
     std::vector<View> views;
     // The picture a metafile canvas records into.
     TMetafile* picture = nullptr;
+    // The clip of the text being drawn when it is narrower than the view's
+    // (TextRect), for the canvas watch.
+    std::optional<TRect> textClip;
 
     void Release() {
         if (cr)
@@ -284,7 +289,42 @@ struct TCanvas::Impl {
     ~Impl() { Release(); }
     TPoint Origin() const { return views.empty() ? TPoint{} : views.back().origin; }
     TRect Clip() const { return views.empty() ? TRect{0, 0, width, height} : views.back().clip; }
+    // r of the current view in the surface's pixels, clipped.
+    TRect Absolute(const TRect& r) const {
+        const TPoint o = Origin();
+        return IntersectRect(TRect{r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y},
+                             Clip());
+    }
+    // Tells the watch, if any, that r of the current view was painted over,
+    // by a bitmap when picture.
+    void Painted(const TCanvas& canvas, const TRect& r, bool picture = false) const {
+        TCanvasWatch* watch = CanvasWatch();
+        if (!watch || !cr)
+            return;
+        const TRect area = Absolute(r);
+        if (area.IsEmpty())
+            return;
+        watch->AreaPainted(canvas, area);
+        if (picture)
+            watch->PictureDrawn(canvas, area);
+    }
 };
+
+namespace {
+thread_local TCanvasWatch* threadCanvasWatch = nullptr;
+} // namespace
+
+TCanvasWatch* CanvasWatch() {
+    return threadCanvasWatch;
+}
+
+ScopedCanvasWatch::ScopedCanvasWatch(TCanvasWatch* watch) : previous_(threadCanvasWatch) {
+    threadCanvasWatch = watch;
+}
+
+ScopedCanvasWatch::~ScopedCanvasWatch() {
+    threadCanvasWatch = previous_;
+}
 
 namespace {
 
@@ -350,6 +390,7 @@ void TCanvas::FillRect(const TRect& r) {
     SetSource(cr, Brush.Color);
     cairo_rectangle(cr, Px(r.Left), Px(r.Top), Px(r.Right) - Px(r.Left), Px(r.Bottom) - Px(r.Top));
     cairo_fill(cr);
+    impl_->Painted(*this, r);
 }
 
 void TCanvas::FrameRect(const TRect& r) {
@@ -465,6 +506,32 @@ void TCanvas::ShowText(int x, int y, const UnicodeString& text, int width) {
         cairo_translate(cr, -Px(x), -Px(y));
     }
     cairo_move_to(cr, Px(x), Px(y) + ascent);
+    if (TCanvasWatch* watch = CanvasWatch()) {
+        cairo_text_extents_t te;
+        cairo_text_extents(cr, utf8.c_str(), &te);
+        if (te.width > 0 && te.height > 0) {
+            // The glyphs' box in the surface's pixels: its corners through the
+            // view's translation and the font's rotation.
+            const double x0 = Px(x) + te.x_bearing, y0 = Px(y) + ascent + te.y_bearing;
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (const auto& [cx, cy] :
+                 {std::pair{x0, y0}, std::pair{x0 + te.width, y0}, std::pair{x0, y0 + te.height},
+                  std::pair{x0 + te.width, y0 + te.height}}) {
+                double dx = cx, dy = cy;
+                cairo_user_to_device(cr, &dx, &dy);
+                left = std::min(left, dx);
+                top = std::min(top, dy);
+                right = std::max(right, dx);
+                bottom = std::max(bottom, dy);
+            }
+            // To the nearest pixel edge: a glyph's faint antialiased fringe
+            // does not count.
+            const TRect ink{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+                            static_cast<int>(std::lround(right)),
+                            static_cast<int>(std::lround(bottom))};
+            watch->TextDrawn(*this, text, ink, impl_->textClip.value_or(impl_->Clip()));
+        }
+    }
     cairo_show_text(cr, utf8.c_str());
     cairo_new_path(cr);
     double line = std::max(1.0, pixels / 14.0);
@@ -504,7 +571,9 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const UnicodeString& text) 
     cairo_rectangle(cr, Px(r.Left), Px(r.Top), Px(r.Right) - Px(r.Left), Px(r.Bottom) - Px(r.Top));
     cairo_clip(cr);
     FillRect(r);
+    impl_->textClip = impl_->Absolute(r);
     ShowText(x, y, text, TextWidth(text));
+    impl_->textClip.reset();
     cairo_restore(cr);
 }
 
@@ -549,6 +618,7 @@ void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
     cairo_restore(cr);
     if (copy)
         cairo_surface_destroy(copy);
+    impl_->Painted(*this, r, true);
 }
 
 void TCanvas::Draw(int x, int y, const TMetafile& picture) {

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Menus.h"
+#include "PaintWatch.h"
 #include "ScreenWatch.h"
 #include "ScrollBars.h"
 
@@ -955,6 +956,9 @@ void PaintTree(TControl& control, TCanvas& canvas) {
         canvas.PenPos = TPoint{0, 0};
         canvas.TextAlign = TA_LEFT;
     }
+    auto* watch = dynamic_cast<TControlPaintWatch*>(CanvasWatch());
+    if (watch)
+        watch->ControlBegins(control);
     control.Paint(canvas);
     if (auto* win = dynamic_cast<TWinControl*>(&control))
         for (int i = 0; i < win->ControlCount(); ++i) {
@@ -968,6 +972,8 @@ void PaintTree(TControl& control, TCanvas& canvas) {
     if (auto* win = dynamic_cast<TWinControl*>(&control))
         if (const TControlScrollBars* bars = win->ChildScrollBars())
             bars->Paint(canvas);
+    if (watch)
+        watch->ControlEnds(control);
     before.RestoreTo(canvas);
 }
 

@@ -268,9 +268,63 @@ TRect TVrPowerMeter::BarRect() const {
                           TextMeasurer::Instance().TextWidth(Font(), UnitsShown(max_))) +
                  4;
     right = std::max(0, right);
+    if (ScaleValues) {
+        // The bar on top, a text row of values below.
+        const int row = TextMeasurer::Instance().TextHeight(Font(), "0") + 3;
+        const int height =
+            std::max(0, BarWidth > 0 ? std::min(BarWidth, Height() - row) : Height() - row);
+        return TRect{0, 0, right, height};
+    }
     const int height = BarWidth > 0 ? std::min(BarWidth, Height()) : Height();
     const int top = (Height() - height) / 2;
     return TRect{0, top, right, top + height};
+}
+
+namespace {
+
+// The round steps 1, 2, 5, 10, 20 ... times a power of ten, from the first
+// not below least.
+double NextRoundStep(double least) {
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * decade >= least * (1 - 1e-12))
+            return f * decade;
+    return 10.0 * decade;
+}
+
+} // namespace
+
+std::vector<TVrPowerMeter::ScaleValueT> TVrPowerMeter::ScaleValuesShown() const {
+    const TRect bar = BarRect();
+    const double span = max_ - min_;
+    if (!ScaleValues || !(span > 0) || bar.Width() <= 0)
+        return {};
+    TextMeasurer& m = TextMeasurer::Instance();
+    const int gap = 2 * m.TextWidth(Font(), "0");
+    const int top = bar.Bottom + 3;
+    const int height = m.TextHeight(Font(), "0");
+    // From the step that would leave one digit and the gap per value, the
+    // first round step whose values keep the gap between them.
+    double step = NextRoundStep(span * (m.TextWidth(Font(), "0") + gap) / bar.Width());
+    for (int tries = 0; tries < 64; ++tries, step = NextRoundStep(step * 1.5)) {
+        std::vector<ScaleValueT> shown;
+        bool apart = true;
+        int lastRight = INT_MIN;
+        for (double k = std::ceil(min_ / step - 1e-9); k * step <= max_ + step * 1e-9; k += 1.0) {
+            // -0 written as 0.
+            const double value = std::abs(k) < 0.5 ? 0.0 : k * step;
+            const UnicodeString text = FloatToStr(value);
+            const int w = m.TextWidth(Font(), text);
+            // Centred under its mark, kept inside the control.
+            const int left = std::clamp(XOf(value) - w / 2, 0, std::max(0, Width() - w));
+            apart = apart && left >= lastRight + gap;
+            lastRight = left + w;
+            shown.push_back({value, text, TRect{left, top, left + w, top + height}});
+        }
+        if (apart)
+            return shown;
+    }
+    return {};
 }
 
 int TVrPowerMeter::XOf(double value) const {
@@ -357,8 +411,23 @@ void TVrPowerMeter::Paint(TCanvas& canvas) {
         canvas.Pen.Width = 1;
         // On the bar's last pixel when the marker sits at the maximum.
         const int px = std::min(x, std::max(bar.Left, bar.Right - 1));
-        canvas.MoveTo(px, 0);
-        canvas.LineTo(px, Height());
+        canvas.MoveTo(px, ScaleValues ? bar.Top : 0);
+        canvas.LineTo(px, ScaleValues ? bar.Bottom : Height());
+    }
+    const std::vector<ScaleValueT> values = ScaleValuesShown();
+    if (!values.empty()) {
+        canvas.Font = Font();
+        canvas.Pen.Color = Font().Color;
+        canvas.Pen.Style = psSolid;
+        canvas.Pen.Width = 1;
+        canvas.Brush.Style = bsClear;
+        for (const ScaleValueT& v : values) {
+            const int px = std::min(XOf(v.value), std::max(bar.Left, bar.Right - 1));
+            canvas.MoveTo(px, bar.Bottom);
+            canvas.LineTo(px, bar.Bottom + 3);
+            canvas.TextOut(v.bounds.Left, v.bounds.Top, v.text);
+        }
+        canvas.Brush.Style = bsSolid;
     }
     if (!UnitsText.IsEmpty()) {
         const UnicodeString text = UnitsShown(value_);

@@ -99,7 +99,11 @@ struct TVrPowerMeterMarker {
 // everything at the start. With a Step above 0 a scale tick is drawn at the
 // minimum and at every step above it, in TickColor below the bar's middle.
 // A Bidirectional meter fills from 0 (held inside the scale) towards the
-// value on either side, for deviations around a centre.
+// value on either side, for deviations around a centre. With ScaleValues
+// the bar keeps to the top (BarWidth pixels, the control's height less a
+// text row when 0) and the values of the scale are written below it, each
+// under a short mark, at a round step (1, 2 or 5 times a power of ten) wide
+// enough that the values keep apart.
 class TVrPowerMeter : public TGraphicControl {
 public:
     explicit TVrPowerMeter(TComponent* AOwner);
@@ -128,6 +132,18 @@ public:
     UnicodeString UnitsShown(double v) const;
     TVrPowerMeterMarker Marker1;
     TVrPowerMeterMarker Marker2;
+    bool ScaleValues = false;
+
+    // One value written under the scale: the value, its text and where the
+    // text goes (in control coordinates).
+    struct ScaleValueT {
+        double value;
+        UnicodeString text;
+        TRect bounds;
+    };
+    // The values written under the bar; none without ScaleValues or with an
+    // empty scale.
+    std::vector<ScaleValueT> ScaleValuesShown() const;
 
     // Pixels of the bar, of the filled part and of the marker lines (x; -1
     // while hidden), in control coordinates.

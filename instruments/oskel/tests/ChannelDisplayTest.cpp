@@ -7,6 +7,7 @@
 #include "OskelSignalFrame.h"
 #include "PictureCheck.h"
 
+#include "Axishelper.h"
 #include "Chart.h"
 #include "ColorTabPageControl.h"
 #include "Formathelper.h"
@@ -342,18 +343,52 @@ TEST(ScopeChannelDisplay, UnitTextGoesToAxisLabelAndTriggerLevelOfTheTriggerChan
 TEST(ScopeChannelDisplay, AxisButtonsSitBesideTheirAxisOnEitherSide) {
     OskelRig rig;
     TChart* chart = rig.form->Chart1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 2; i < 4; ++i) {
         SCOPED_TRACE(i);
         OskelChannel* ch = rig.Channel(i);
         ch->axis->SetPositionPercent(20.0 + i);
         ch->PlaceAxisButtons();
-        const int p = 20 + i;
-        const int left = i < 2 ? chart->MarginLeft + p - ch->zoomInButton->Width() - 4
-                               : chart->Width() - chart->MarginRight - p + 5;
+        const int left = chart->Width() - chart->MarginRight - (20 + i) + 5;
         EXPECT_EQ(ch->zoomInButton->Left(), left);
         EXPECT_EQ(ch->zoomOutButton->Left(), left);
         EXPECT_EQ(ch->zoomOutButton->Top(), chart->Height() - ch->zoomOutButton->Height() - 32);
-        EXPECT_EQ(ch->unitLabel->Left(), left - (i < 2 ? 8 : 2));
+        EXPECT_EQ(ch->unitLabel->Left(), left - 2);
+    }
+    // On the left, the first channel's axis 40 pixels outside the second's:
+    // the buttons end before the labels, for narrow and for wide labels
+    // alike (a new scale places them again), and inside the chart.
+    chart->MarginLeft = 80;
+    rig.Channel(0)->axis->SetPositionPercent(-40.0);
+    rig.Channel(1)->axis->SetPositionPercent(0.0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        OskelChannel* ch = rig.Channel(i);
+        for (double range : {5.0, 10.0}) {
+            SCOPED_TRACE(range);
+            ch->navigator->auto_scale(-range, range);
+            EXPECT_LE(ch->zoomInButton->Left() + ch->zoomInButton->Width(),
+                      ch->axis->PosLabelsOuter());
+            EXPECT_GE(ch->zoomInButton->Left(), 0);
+            EXPECT_EQ(ch->zoomOutButton->Left(), ch->zoomInButton->Left());
+            EXPECT_EQ(ch->zoomOutButton->Top(), chart->Height() - ch->zoomOutButton->Height() - 32);
+        }
+    }
+    // The first channel's unit box, at the width of its text, lies on none
+    // of its axis' labels as the window draws them.
+    OskelChannel* first = rig.Channel(0);
+    first->navigator->auto_scale(-5.0, 5.0);
+    first->UpdateUnitText();
+    ASSERT_FALSE(first->unitLabel->Text().IsEmpty());
+    TBitmap picture;
+    rig.form->PaintTo(picture);
+    const TRect box = first->unitLabel->Bounds();
+    EXPECT_GE(box.Left, 0);
+    ASSERT_FALSE(first->axis->DrawnLabels().empty());
+    for (const TAxisDrawnLabel& label : first->axis->DrawnLabels()) {
+        const TRect& r = label.Bounds;
+        EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
+                     r.Top < box.Bottom)
+            << label.Text.ToUtf8();
     }
 }
 

@@ -37,22 +37,21 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         TBitmap picture;
         form->PaintTo(picture);
         // Found, not mended here: the signal frame's filter group reaches
-        // below its page; the axes' end labels lie partly under their zoom
-        // buttons (placed for an earlier label width) and the time axis' end
-        // labels meet the lowest y label and the time zoom button.
+        // below its page; the time axis' first label meets the lowest label
+        // of the second channel's axis; the second channel's unit box lies
+        // over its axis' top label (its column between the first channel's
+        // axis and its own labels is narrower than the box).
         std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
         known.insert("outside Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal."
                      "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter");
+        known.insert(
+            "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1");
         ExpectCleanLayout(form, known);
-        const std::string chart = "Form_Oskel.Panel_ChartExt.";
+        // The zoom buttons and unit boxes stand beside the labels, not on
+        // them.
         ExpectClearChartLabels(
             form, {form->Chart1},
-            {"label over label " + chart + "Chart1 \"-1000\" / \"-5\"",
-             "label under " + chart + "VrBButton_tZoomIn \"1000\"",
-             "label under " + chart + "VrBButton_YZoomIn_1 \"5\"",
-             "label under " + chart + "VrBButton_YZoomOut_1 \"-5\"",
-             "label under " + chart + "VrBButton_YZoomIn_2 \"5\"",
-             "label under " + chart + "VrBButton_YZoomOut_2 \"-5\""});
+            {"label over label Form_Oskel.Panel_ChartExt.Chart1 \"-1000\" / \"-5\""});
         // The row ends above the tabs (or the footer) below it.
         const TRect row = InForm(form, form->Panel_Buttons);
         const TControl* below = expanded ? static_cast<TControl*>(form->PageControl_Settings)

@@ -3,11 +3,13 @@
 // changes, channel buttons, the per-cycle redraw and the storage at trigger.
 #include "OskelRigSupport.h"
 
+#include "Chart.h"
 #include "Graphics.h"
 #include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "PictureCheck.h"
 #include "TempDir.h"
+#include "Vr.h"
 
 #include <string>
 #include <utility>
@@ -63,13 +65,16 @@ TEST(YtDisplay, AxesStandByChannelCount) {
         if (c.channels == 4) {
             EXPECT_EQ(form->GetChannel(3)->axis->PosAxis() - form->GetChannel(2)->axis->PosAxis(), 40);
         }
-        // The time zoom buttons in the lower corners, inside the margins.
+        // The time zoom buttons in the lower corners, inside the margins,
+        // below the time labels and inside the chart.
         VrBButton* out = form->VrBButton_tZoomOut;
         VrBButton* in = form->VrBButton_tZoomIn;
         EXPECT_EQ(out->Left(), c.marginLeft);
         EXPECT_EQ(in->Left() + in->Width(), chart->Width() - c.marginRight);
-        EXPECT_EQ(out->Top(), chart->Height() - out->Height() - 6);
-        EXPECT_EQ(in->Top(), chart->Height() - in->Height() - 6);
+        for (VrBButton* button : {out, in}) {
+            EXPECT_GT(button->Top(), form->timeAxis->PosLabelsOuter());
+            EXPECT_LE(button->Top() + button->Height(), chart->Height());
+        }
     }
 }
 

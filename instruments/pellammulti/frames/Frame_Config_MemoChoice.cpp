@@ -249,7 +249,8 @@ void TFrame_Config_MemoChoice::CreateUserLimitGroup() {
          "Z:", &VrNumEdit_LimitZ, "VrNumEdit_LimitZ", &Label_LimitZ_Unit, "Label_LimitZ_Unit"},
     };
     for (int i = 0; i < 3; ++i) {
-        const int top = 44 + 20 * i;
+        // A row per edit's height, so that the edits stay apart.
+        const int top = 44 + 21 * i;
         *rows[i].box =
             PlaceControl<TCheckBox>(this, Panel_LimitValues, rows[i].boxName, 16, top, 17, 17);
         (*rows[i].box)->SetCaption("");

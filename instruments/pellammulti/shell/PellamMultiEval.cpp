@@ -110,7 +110,8 @@ void TForm_PellamMulti::SetupEvaluationPage() {
         const char* caption;
         int width;
     };
-    const ColumnT valueColumns[] = {{"Messung", 391}, {"Zeit", 110}, {"Wert", 82}};
+    // "Zeit" holds a date and a time whole ("28.12.2026 05:08:26").
+    const ColumnT valueColumns[] = {{"Messung", 371}, {"Zeit", 130}, {"Wert", 82}};
     for (const ColumnT& c : valueColumns) {
         TcxTreeListColumn* column = cxTreeList_Values->CreateColumn();
         column->Caption = MultiTr(c.caption);

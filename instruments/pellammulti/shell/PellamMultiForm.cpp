@@ -9,6 +9,8 @@
 #include "PellamMultiChannel.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <iterator>
 
 #include "Frame_Config_Assessment.h"
@@ -20,6 +22,44 @@
 #include "Frame_Config_SiteName.h"
 
 namespace {
+
+// The storage file's path on one read-only line: a path too long for the
+// box shows its first folder and as many of its last parts as fit, with
+// "..." between, so that the file name stays readable; its text stays the
+// whole path.
+class PathLineT : public TEdit {
+public:
+    using TEdit::TEdit;
+
+protected:
+    UnicodeString DisplayText() const override {
+        const UnicodeString text = TEdit::DisplayText();
+        TextMeasurer& m = TextMeasurer::Instance();
+        const int room = Width() - 6;
+        if (m.TextWidth(Font(), text) <= room)
+            return text;
+        std::vector<std::u16string> parts{std::u16string()};
+        for (char16_t c : text.u16()) {
+            if (c == u'/' || c == u'\\')
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        }
+        if (parts.size() < 2)
+            return text;
+        const std::u16string head = parts.front() + u"/...";
+        std::u16string tail;
+        UnicodeString shown = UnicodeString(u".../" + parts.back());
+        for (std::size_t i = parts.size() - 1; i >= 1; --i) {
+            tail = u"/" + parts[i] + tail;
+            const UnicodeString candidate(head + tail);
+            if (m.TextWidth(Font(), candidate) > room)
+                break;
+            shown = candidate;
+        }
+        return shown;
+    }
+};
 
 constexpr int kClientWidth = 593;
 constexpr int kClientHeight = 575;
@@ -233,49 +273,54 @@ void TForm_PellamMulti::CreateControls() {
     Button_kManual->SetVisible(false);
     Button_kManual->OnClick = [this](TObject* s) { Button_ChangeKFactors(s); };
 
+    // The run settings beside the tree: captions, fields from x 460, units
+    // and buttons after them, all inside the page's 585 pixels.
     Label_AveragingTime = PlaceControl<TLabel>(this, TabSheet_Choice, "Label_AveragingTime", 311,
-                                               300, 150, 16, "Geplante Messdauer");
+                                               300, 146, 16, "Geplante Messdauer");
     MaskEdit_Duration =
-        PlaceControl<TMaskEdit>(this, TabSheet_Choice, "MaskEdit_Duration", 464, 296, 64, 21);
+        PlaceControl<TMaskEdit>(this, TabSheet_Choice, "MaskEdit_Duration", 460, 296, 64, 21);
     MaskEdit_Duration->SetEditMask("!90:00:00;1;");
     MaskEdit_Duration->SetText("00:01:00");
-    Label1 = PlaceControl<TLabel>(this, TabSheet_Choice, "Label1", 532, 300, 40, 16, "hh:mm:ss");
+    Label1 = PlaceControl<TLabel>(this, TabSheet_Choice, "Label1", 528, 300, 54, 16, "hh:mm:ss");
     SpeedButton_InfDuration = PlaceControl<TSpeedButton>(
-        this, TabSheet_Choice, "SpeedButton_InfDuration", 464, 320, 64, 20, "endlos");
+        this, TabSheet_Choice, "SpeedButton_InfDuration", 460, 320, 64, 20, "endlos");
     SpeedButton_InfDuration->SetGroupIndex(7);
     SpeedButton_InfDuration->SetAllowAllUp(true);
     SpeedButton_InfDuration->SetVisible(false);
     Button_ISO =
-        PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO", 532, 320, 44, 20, "ISO");
+        PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO", 528, 320, 44, 20, "ISO");
     Button_ISO->SetVisible(false);
     Button_ISO2 =
-        PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO2", 532, 346, 44, 20, "ISO");
+        PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO2", 538, 346, 44, 20, "ISO");
     Button_ISO2->SetVisible(false);
+    // Two lines beside its field.
     Label_IntegrationTimeConstant =
-        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_IntegrationTimeConstant", 311, 348, 150,
-                             28, "Integrationszeit für gleitenden Effektivwert");
+        PlaceFixedLabel(this, TabSheet_Choice, "Label_IntegrationTimeConstant", 311, 342, 146, 28,
+                        "Integrationszeit für gleitenden Effektivwert");
+    Label_IntegrationTimeConstant->WordWrap = true;
     VrNumEdit_IntegrationTimeConstant = PlaceNumEdit(
-        this, TabSheet_Choice, "VrNumEdit_IntegrationTimeConstant", 464, 346, 64, 3, 0.01, 1, 10);
+        this, TabSheet_Choice, "VrNumEdit_IntegrationTimeConstant", 460, 346, 64, 3, 0.01, 1, 10);
     Label_Seconds =
-        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_Seconds", 532, 350, 10, 16, "s");
+        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_Seconds", 527, 350, 10, 16, "s");
     Label_HealthEstimateTime =
-        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_HealthEstimateTime", 311, 384, 150, 16,
+        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_HealthEstimateTime", 311, 384, 146, 16,
                              "Tägliche Einwirkungsdauer");
+    // The list of daily exposures, and below it the field for any other.
     ComboBox_HealthEstimateTime = PlaceControl<TComboBox>(
-        this, TabSheet_Choice, "ComboBox_HealthEstimateTime", 464, 380, 64, 21);
+        this, TabSheet_Choice, "ComboBox_HealthEstimateTime", 460, 380, 84, 21);
     ComboBox_HealthEstimateTime->Hint = "Tägliche Einwirkungsdauer";
     ComboBox_HealthEstimateTime->OnChange = [this](TObject* s) { SetHealthEstimateTime(s); };
     MaskEdit_ExposureTime =
-        PlaceControl<TMaskEdit>(this, TabSheet_Choice, "MaskEdit_ExposureTime", 532, 380, 56, 21);
+        PlaceControl<TMaskEdit>(this, TabSheet_Choice, "MaskEdit_ExposureTime", 460, 404, 64, 21);
     MaskEdit_ExposureTime->SetEditMask("!90:00:00;1;");
     MaskEdit_ExposureTime->OnChange = [this](TObject* s) { MaskEdit_ExposureTimeChange(s); };
-    Label12 = PlaceControl<TLabel>(this, TabSheet_Choice, "Label12", 311, 400, 150, 16, "");
+    Label12 = PlaceControl<TLabel>(this, TabSheet_Choice, "Label12", 311, 400, 146, 16, "");
     Label_DelayStart = PlaceControl<TLabel>(this, TabSheet_Choice, "Label_DelayStart", 311, 420,
-                                            150, 16, "Startverzögerung");
+                                            146, 16, "Startverzögerung");
     VrNumEdit_DelayStart =
-        PlaceNumEdit(this, TabSheet_Choice, "VrNumEdit_DelayStart", 464, 416, 64, 0, 2, 2, 300);
+        PlaceNumEdit(this, TabSheet_Choice, "VrNumEdit_DelayStart", 460, 416, 64, 0, 2, 2, 300);
     Label_seconds2 =
-        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_seconds2", 532, 420, 10, 16, "s");
+        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_seconds2", 527, 420, 10, 16, "s");
     CheckBox_SequentialMeasurements =
         PlaceControl<TCheckBox>(this, TabSheet_Choice, "CheckBox_SequentialMeasurements", 311, 444,
                                 270, 17, "Automatische Folgemessungen aktivieren");
@@ -355,7 +400,7 @@ void TForm_PellamMulti::CreateControls() {
     Memo_Comment_Storage =
         PlaceControl<TMemo>(this, Panel_Memo_Storage, "Memo_Comment_Storage", 308, 20, 264, 146);
     Edit_CurrentFile =
-        PlaceControl<TEdit>(this, TabSheet_Storage, "Edit_CurrentFile", 4, 444, 576, 21);
+        PlaceControl<PathLineT>(this, TabSheet_Storage, "Edit_CurrentFile", 4, 444, 576, 21);
     Edit_CurrentFile->ReadOnly = true;
     ComboBox_History =
         PlaceControl<TComboBox>(this, TabSheet_Storage, "ComboBox_History", 4, 470, 576, 21);
@@ -447,9 +492,10 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
     // bar's row goes when that bar is hidden.
     auto* source = PlaceStatusBar(this, panel, name("StatusBar_SignalSource"), 2, 40, 200,
                                   {{"Sensor", 96}, {"Input", 104}});
+    // ">95%" whole at the bar's end.
     auto* settings =
         PlaceStatusBar(this, panel, name("StatusBar_Settings"), 2, 59, 200,
-                       {{"Acc", 40}, {"pk (+)", 44}, {"V: ", 56}, {"<1%", 28}, {">95%", 32}});
+                       {{"Acc", 40}, {"pk (+)", 44}, {"V: ", 48}, {"<1%", 28}, {">95%", 40}});
     auto* extra = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues"), 2, 78, 386,
                                  {{"Wk", 40}, {"Sf: 999", 120}, {"MTVV: 999,99 m/s²", 226}});
     auto* extra2 = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues2"), 2, 97, 386,
@@ -556,7 +602,8 @@ void TForm_PellamMulti::InitAxes() {
     // Storage grid titles and widths; the last column takes what is left.
     const char* titles[7] = {"Messverfahren", "",       "X-Wert",   "Y-Wert",
                              "Z-Wert",        "Gesamt", "Bewertung"};
-    const int widths[7] = {300, 10, 48, 48, 48, 50, 58};
+    // Each head whole: "Z(m/s²)", "Gesamt" and "Bewertung" in the system's type.
+    const int widths[7] = {262, 10, 54, 54, 54, 52, 58};
     int others = 0;
     for (int c = 0; c < 7; ++c) {
         StringGrid_Storage->SetCell(c, 0, titles[c][0] ? MultiTr(titles[c]) : UnicodeString());

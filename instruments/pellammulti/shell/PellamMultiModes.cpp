@@ -285,8 +285,12 @@ void TForm_PellamMulti::PlaceStartDelay(const MeasurementModeT* entry) {
     VrNumEdit_DelayStart->SetTop(editTop);
     for (TControl* control : controls)
         control->SetVisible(true);
-    if (IsVdi3834())
+    if (IsVdi3834()) {
+        // Above the start delay's row.
+        CheckBox_SequentialMeasurements->SetTop(editTop -
+                                                CheckBox_SequentialMeasurements->Height() - 4);
         CheckBox_SequentialMeasurements->SetVisible(true);
+    }
 }
 
 void TForm_PellamMulti::TreeDblClick(TObject* Sender) {

@@ -60,12 +60,14 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
         TBitmap picture;
         form->PaintTo(picture);
         // Found, not mended here: the signal page's filter group reaches below
-        // its page, and the first time labels touch the end labels of the
-        // second channel's axis by a pixel or two.
+        // its page, the first time labels touch the end labels of the second
+        // channel's axis by a pixel or two, and the time axis' last label ends
+        // at the chart's right edge, which is the window's.
         std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
         known.insert("outside TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal."
                      "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.PageControl_Signal."
                      "TabSheet_Overall.GroupBox_Filter");
+        known.insert("edge TForm_Rivlo.Panel_ChartExt.Chart1");
         ExpectCleanLayout(form, known);
         ExpectClearChartLabels(form, {form->Chart1},
                                {"label over label TForm_Rivlo.Panel_ChartExt.Chart1 "

@@ -236,10 +236,21 @@ int WriteReplayDemoRecording(const UnicodeString& fileName, int seconds) {
     writer.SetSplitAt2GB(false);
 
     const int cycles = (seconds < 1 ? 1 : seconds) * static_cast<int>(CyclesPerSecond);
+    const int noiseCycles = ReplayDemoNoiseSeconds * static_cast<int>(CyclesPerSecond);
+    // The bearing noise on or off on the "Lager" channel of both front ends.
+    const auto noise = [&](bool on) {
+        for (auto& [path, info] : rig.devices)
+            if (auto* demo = dynamic_cast<ZDDemo*>(info.device.get()))
+                demo->SetSineGenerator(0, 1, on ? ReplayDemoNoise.peakMV : 0.0, ReplayDemoNoise.hz);
+    };
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        if (cycle == cycles / 2)
+        if (cycle == cycles / 2) {
             // Notes are stored in the system code page, as the manager writes them.
             writer.AddComment(AnsiString(UnicodeString("Demo: Lagergeräusch")).c_str(), 4);
+            noise(true);
+        }
+        if (cycle == cycles / 2 + noiseCycles)
+            noise(false);
         for (auto& [path, info] : rig.devices) {
             for (auto& in : info.inputs)
                 in->DistributeSynchronize();

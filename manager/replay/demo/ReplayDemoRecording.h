@@ -16,6 +16,12 @@ struct ReplayDemoSineT {
 };
 inline constexpr ReplayDemoSineT ReplayDemoSines[2] = {{1800.0, 80.0}, {750.0, 50.0}};
 inline constexpr double ReplayDemoSensitivity = 100.0;
+// The bearing noise of the note in the middle of the recording: a second
+// sine on channel 0 ("Lager") of both front ends from the note on for
+// ReplayDemoNoiseSeconds, so that the timeline's amplitude rows show the
+// level rise and fall there.
+inline constexpr ReplayDemoSineT ReplayDemoNoise = {1800.0, 400.0};
+inline constexpr int ReplayDemoNoiseSeconds = 3;
 
 // Writes seconds of recording (at least 1) into fileName, replacing it:
 // 0, or -1 when the writer failed.

@@ -5,15 +5,20 @@
 #include "KorvelReplayFixture.h"
 
 #include "CheckLst.h"
+#include "Chart.h"
 #include "CommandOutput.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "ReplayDemoRecording.h"
+#include "SeriesData.h"
 #include "Windows.h"
+#include "timelinereplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -27,13 +32,49 @@ namespace fs = std::filesystem;
 class ReplayMainWindowTest : public replay_test::KorvelReplayTest {
 protected:
     // A short demo recording at dir/name; its full path.
-    std::string MakeRecording(const std::string& dir, const std::string& name) {
+    std::string MakeRecording(const std::string& dir, const std::string& name, int seconds = 2) {
         fs::create_directories(tmp.file(dir));
         const std::string path = tmp.file(dir + "/" + name);
-        EXPECT_EQ(WriteReplayDemoRecording(UnicodeString(path), 2), 0);
+        EXPECT_EQ(WriteReplayDemoRecording(UnicodeString(path), seconds), 0);
         return path;
     }
 };
+
+// Largest distance of a row's points from its line between from and to s.
+double Reach(const SeriesDataT& row, double from, double to) {
+    double reach = 0;
+    for (int i = 0; i < row.series->Count(); ++i) {
+        const double x = row.series->XValue(i) * 86400.0;
+        if (!row.series->IsNull(i) && x >= from && x <= to)
+            reach = std::max(reach, std::fabs(row.series->YValue(i) - row.rowValue));
+    }
+    return reach;
+}
+
+// The demo's bearing noise from the note on doubles the peak of the "Lager"
+// channels (a second sine of their peak): their amplitude rows stand twice
+// as high there as before, maximised to 0.3 rows; the "Gehäuse" rows keep
+// their height.
+TEST_F(ReplayMainWindowTest, TheAmplitudeRowsOfTheDemoFollowItsBearingNoise) {
+    const std::string recording = MakeRecording("data", "rec.hvk", 10);
+    Start();
+    Form_TimeLine->OpenFile(UnicodeString(recording));
+    ASSERT_TRUE(Form_TimeLine->IsRecordingOpen());
+    Form_TimeLine->DrawChannelEnvelopes();
+    ASSERT_EQ(Form_TimeLine->rows.size(), 4u);
+    const double noiseFrom = 5.0, noiseTo = noiseFrom + ReplayDemoNoiseSeconds;
+    for (const auto& row : Form_TimeLine->rows) {
+        SCOPED_TRACE(row->label.ToUtf8());
+        const double before = Reach(*row, 1.0, noiseFrom - 0.5);
+        const double during = Reach(*row, noiseFrom + 0.5, noiseTo - 0.5);
+        const bool bearing = row->label.Pos("Lager") > 0;
+        EXPECT_NEAR(during, 0.3, 0.01);
+        const double expected = bearing ? ReplayDemoSines[0].peakMV /
+                                              (ReplayDemoSines[0].peakMV + ReplayDemoNoise.peakMV)
+                                        : 1.0;
+        EXPECT_NEAR(before / during, expected, 0.06);
+    }
+}
 
 TEST_F(ReplayMainWindowTest, ShutDownWithARecordingOpenLetsTheReaderGoFirst) {
     const std::string recording = MakeRecording("data", "rec.hvk");

@@ -9,6 +9,7 @@
 #include "Timehelper.h"
 #include "TimelineMenuItem.h"
 #include "VAZInput.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,9 @@ void TForm_TimeLine::CreateChartControls() {
     VrBButton_YZoomIn = zoomButton("VrBButton_YZoomIn", [this](TObject* s) { VrBButton_YZoomInClick(s); });
     VrBButton_YZoomOut =
         zoomButton("VrBButton_YZoomOut", [this](TObject* s) { VrBButton_YZoomOutClick(s); });
+    // The lens pictures the chart windows' zoom buttons share.
+    SetZoomGlyphs(VrBButton_tZoomIn, VrBButton_tZoomOut);
+    SetZoomGlyphs(VrBButton_YZoomIn, VrBButton_YZoomOut);
 
     ScrollBar_Rows = new TScrollBar(this);
     ScrollBar_Rows->SetName("ScrollBar_Rows");

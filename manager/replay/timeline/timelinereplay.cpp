@@ -306,7 +306,7 @@ void TForm_TimeLine::CreateWindowControls() {
     bottom->SetHeight(30);
     bottom->BevelOuter = bvNone;
     CheckBox_ShowTimeLine = Place<TCheckBox>(this, "CheckBox_ShowTimeLine", bottom);
-    CheckBox_ShowTimeLine->SetBounds(8, 6, 330, 18);
+    CheckBox_ShowTimeLine->SetBounds(8, 6, 338, 18);
     CheckBox_ShowTimeLine->SetCaption("Navigator automatisch anzeigen beim Öffnen einer Datei.");
     CheckBox_ShowTimeLine->SetChecked(true);
     Button_Abort = Place<TButton>(this, "Button_Abort", bottom);
@@ -315,7 +315,7 @@ void TForm_TimeLine::CreateWindowControls() {
     Button_Abort->Hide();
     Button_Abort->OnClick = [this](TObject* s) { Button_AbortClick(s); };
     Button_ReadNextFile = Place<TButton>(this, "Button_ReadNextFile", bottom);
-    Button_ReadNextFile->SetBounds(344, 3, 130, 24);
+    Button_ReadNextFile->SetBounds(350, 3, 130, 24);
     Button_ReadNextFile->SetCaption("Folgedatei einlesen");
     Button_ReadNextFile->Hide();
     Button_ReadNextFile->OnClick = [this](TObject* s) { Button_ReadNextFileClick(s); };
@@ -738,8 +738,13 @@ int TForm_TimeLine::OpenRecording(const UnicodeString& fileName) {
     const double limitDays = (end + 2.0) / kSecondsPerDay;
     timeDataRange.set_minmax(0.0, endDays);
     timeConstraints.set_minmax(0.0, limitDays);
-    if (Usable(timeNavigator))
-        timeNavigator.auto_scale(0.0, limitDays);
+    // The axis shows 2 s beyond the end; the data range keeps the end, so
+    // that nothing is drawn past it.
+    if (Usable(timeNavigator)) {
+        AxisDataRangeT shown;
+        shown.set_minmax(0.0, limitDays);
+        timeNavigator.auto_scale(&shown);
+    }
     if (wallClockAxis && Chart_TimeLine)
         SetWallClockAxis(true);
 

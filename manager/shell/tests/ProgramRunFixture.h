@@ -63,15 +63,17 @@ inline int MeterPictures(const std::set<std::string>& pictures) {
     return count;
 }
 
-// Runs the layout check over every window showing now; returns the keys of
-// what it found, allowed or not.
+// Runs the layout check over every window showing now, with each of its
+// pages in front and in its expanded view; returns the keys of what it
+// found, allowed or not.
 inline std::set<std::string> ExpectCleanLayoutOfShownWindows(const std::set<std::string>& allowed) {
+    std::vector<TForm*> shown;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i)->Showing())
+            shown.push_back(Screen->Forms(i));
     std::set<std::string> seen;
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        TForm* form = Screen->Forms(i);
-        if (!form->Showing())
-            continue;
-        const std::set<std::string> found = layout_check::ExpectCleanLayout(form, allowed);
+    for (TForm* form : shown) {
+        const std::set<std::string> found = layout_check::ExpectCleanViews(form, allowed);
         seen.insert(found.begin(), found.end());
     }
     return seen;
@@ -126,7 +128,7 @@ protected:
     // Runs the program with run and, shortly before it closes itself, walks
     // the layout check over every window showing; every allowed finding must
     // still be found, so that the list only shrinks. Returns the names of the
-    // windows walked.
+    // windows walked (their class for a window without a name).
     std::set<std::string> RunWalkingLayouts(int (*run)(const KorvelStartT&),
                                             const std::set<std::string>& allowed) {
         std::set<std::string> seen, walked;
@@ -134,7 +136,7 @@ protected:
                              [&] {
                                  for (int i = 0; i < Screen->FormCount(); ++i)
                                      if (Screen->Forms(i)->Showing())
-                                         walked.insert(Screen->Forms(i)->Name().ToUtf8());
+                                         walked.insert(layout_check::ControlPath(Screen->Forms(i)));
                                  seen = ExpectCleanLayoutOfShownWindows(allowed);
                              }),
                   0);
@@ -144,13 +146,17 @@ protected:
     }
 
     // Puts every instrument plug-in of dir beside the program (the meter's
-    // is there already; the tests' own plug-ins stay out).
+    // is there already; the tests' own plug-ins stay out) with the shared
+    // libraries of dir, as the run scripts do: a plug-in finds the libraries
+    // the program does not load itself (the analyzers' database access)
+    // beside it.
     void AddAllPlugins(const std::string& dir) {
         namespace fs = std::filesystem;
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename().string();
-            if (entry.path().extension() != ".pxi" || name.rfind("PxTest", 0) == 0 ||
-                fs::exists(fs::path(Prog()) / name))
+            const bool plugin = entry.path().extension() == ".pxi" && name.rfind("PxTest", 0) != 0;
+            const bool library = entry.path().extension() == ".so" && name.rfind("lib", 0) == 0;
+            if ((!plugin && !library) || fs::exists(fs::path(Prog()) / name))
                 continue;
             fs::copy_file(entry.path(), fs::path(Prog()) / name);
         }

@@ -1,3 +1,4 @@
+#include "CanvasWatch.h"
 #include "Graphics.h"
 #include "NonRegularFiles.h"
 
@@ -163,6 +164,88 @@ TEST(CanvasTest, PushedViewsTranslateAndClip) {
     EXPECT_EQ(b.Pixel(16, 16), clRed);
     c.PopView(); // one too many: ignored
     EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 40, 40}));
+}
+
+// What a canvas watch is told, kept for a test.
+struct KeptWatch : TCanvasWatch {
+    struct Text {
+        UnicodeString text;
+        TRect ink, clip;
+    };
+    std::vector<Text> texts;
+    std::vector<TRect> areas;
+    void TextDrawn(const TCanvas&, const UnicodeString& text, const TRect& ink,
+                   const TRect& clip) override {
+        texts.push_back({text, ink, clip});
+    }
+    void AreaPainted(const TCanvas&, const TRect& area) override { areas.push_back(area); }
+};
+
+// The box of the pixels that are at least half ink (black text on white).
+TRect InkedPixels(const TBitmap& b) {
+    TRect box{b.Width(), b.Height(), 0, 0};
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (GetRValue(ColorToRGB(b.Pixel(x, y))) < 128) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box;
+}
+
+TEST(CanvasWatchTest, TellsTheInkOfTextsAndThePaintedAreasInSurfacePixels) {
+    const struct {
+        const char* what;
+        int orientation;
+    } cases[] = {{"level", 0}, {"turned up", 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap b(120, 120);
+        KeptWatch watch;
+        {
+            ScopedCanvasWatch scope(&watch);
+            b.Canvas().Brush.Color = clWhite;
+            b.Canvas().FillRect(TRect{0, 0, 120, 120});
+            b.Canvas().PushView(TRect{20, 30, 110, 110});
+            b.Canvas().Brush.Style = bsClear;
+            b.Canvas().Font.Orientation = c.orientation;
+            b.Canvas().TextOut(10, c.orientation ? 70 : 5, "Wälzlager");
+            b.Canvas().PopView();
+        }
+        ASSERT_EQ(watch.texts.size(), 1u);
+        // Against the pixels drawn: the ink box within a pixel of them.
+        const TRect inked = InkedPixels(b);
+        const TRect& ink = watch.texts[0].ink;
+        EXPECT_NEAR(ink.Left, inked.Left, 1);
+        EXPECT_NEAR(ink.Top, inked.Top, 1);
+        EXPECT_NEAR(ink.Right, inked.Right, 1);
+        EXPECT_NEAR(ink.Bottom, inked.Bottom, 1);
+        EXPECT_EQ(ink.Width() > ink.Height(), c.orientation == 0);
+        // Clipped by the view; only the white fill was opaque.
+        EXPECT_EQ(watch.texts[0].clip, (TRect{20, 30, 110, 110}));
+        EXPECT_EQ(watch.areas, std::vector<TRect>{(TRect{0, 0, 120, 120})});
+    }
+}
+
+TEST(CanvasWatchTest, ATextInARectIsClippedToItAndNothingIsToldWithoutAWatch) {
+    TBitmap b(100, 40);
+    KeptWatch watch;
+    {
+        ScopedCanvasWatch scope(&watch);
+        b.Canvas().PushView(TRect{10, 10, 100, 40});
+        b.Canvas().TextRect(TRect{0, 0, 30, 20}, 2, 2, "Effektivwert");
+        // The view clips the painted area.
+        b.Canvas().FillRect(TRect{-20, 0, 5, 5});
+        b.Canvas().PopView();
+    }
+    b.Canvas().TextOut(0, 0, "unseen");
+    ASSERT_EQ(watch.texts.size(), 1u);
+    EXPECT_EQ(watch.texts[0].clip, (TRect{10, 10, 40, 30}));
+    EXPECT_GT(watch.texts[0].ink.Right, 40);
+    EXPECT_EQ(watch.areas, (std::vector<TRect>{TRect{10, 10, 40, 30}, TRect{10, 10, 15, 15}}));
+    EXPECT_EQ(CanvasWatch(), nullptr);
 }
 
 // A black frame around (3..8, 3..6) on white with a blue pixel inside at (5, 4).

@@ -1,9 +1,14 @@
 // The layout check on small forms: what it must report and what it must let
 // pass.
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
 #include "LayoutCheck.h"
+#include "ListCtrls.h"
+#include "StdCtrls.h"
 #include "UiCoreTestSupport.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,6 +22,21 @@ public:
     explicit SmallForm(TComponent* owner) : TForm(owner) {
         SetName("Form_Small");
         SetBounds(0, 0, 400, 300);
+    }
+};
+
+// Stands for the bitmap buttons of the instrument windows' own controls:
+// its face and, when it has one, its bitmap.
+class BitmapButton : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    UnicodeString ClassName() const override { return "VAzBitmapButton"; }
+    TBitmap Glyph;
+    void Paint(TCanvas& canvas) override {
+        canvas.Brush.Color = clBtnFace;
+        canvas.FillRect(ClientRect());
+        if (Glyph.Width() > 0)
+            canvas.Draw(2, 2, Glyph);
     }
 };
 
@@ -88,6 +108,12 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
          },
          {"blank Form_Small.Filter", "blank Form_Small.Spaced", "blank Form_Small.Copy",
           "blank Form_Small.Cleared"}},
+        {"bitmap buttons with and without their bitmap",
+         [](TForm* f) {
+             PlaceControl<BitmapButton>(f, f, "ZoomIn", 0, 0, 16, 16);
+             PlaceControl<BitmapButton>(f, f, "ZoomOut", 20, 0, 16, 16)->Glyph.SetSize(12, 12);
+         },
+         {"blank Form_Small.ZoomIn"}},
         {"buttons with a glyph or a caption",
          [](TForm* f) {
              PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22)->Glyph.SetSize(16, 16);
@@ -118,6 +144,12 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
         {"a group box straddling the window's bottom",
          [](TForm* f) { PlaceControl<TGroupBox>(f, f, "G", 8, 280, 200, 60, "Filter"); },
          {"outside Form_Small.G"}},
+        {"a label without text where a list box stands",
+         [](TForm* f) {
+             PlaceControl<TComboBox>(f, f, "Measurement", 4, 100, 300, 21);
+             PlaceFixedLabel(f, f, "Question", 4, 102, 380, 16, "");
+         },
+         {}},
         {"a bevel framing buttons",
          [](TForm* f) {
              PlaceControl<TBevel>(f, f, "Frame", 5, 5, 200, 40);
@@ -218,11 +250,17 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
          {"text Form_Small.L"}},
         {"narrow labels that wrap or size themselves",
          [](TForm* f) {
-             PlaceFixedLabel(f, f, "Wrap", 10, 10, 30, 60, "Alle Instrumente stoppen")->WordWrap =
+             PlaceFixedLabel(f, f, "Wrap", 10, 10, 80, 60, "Alle Instrumente stoppen")->WordWrap =
                  true;
              PlaceControl<TLabel>(f, f, "Auto", 10, 80, 5, 17, "Alle Instrumente stoppen");
          },
          {}},
+        {"a wrapping label narrower than one of its words",
+         [](TForm* f) {
+             PlaceFixedLabel(f, f, "Wrap", 10, 10, 30, 60, "Alle Instrumente stoppen")->WordWrap =
+                 true;
+         },
+         {"cut Form_Small.Wrap"}},
         {"captions of buttons, check boxes, group boxes and panels cut",
          [](TForm* f) {
              PlaceControl<TButton>(f, f, "B", 10, 10, 40, 25, "Alle Instrumente stoppen");
@@ -262,7 +300,82 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
              grid->Cells[1][0] = "Exp. Abklingzeit";
              grid->Cells[1][1] = "a long value in a body row";
          },
-         {"text Form_Small.Grid head \"Exp. Abklingzeit\""}},
+         // A body cell cut shows only part of its value, as a head does.
+         {"text Form_Small.Grid head \"Exp. Abklingzeit\"", "cut Form_Small.Grid"}},
+        {"a label whose text starts at the window's left edge",
+         [](TForm* f) { PlaceControl<TLabel>(f, f, "L", 0, 10, 80, 17, "www.example.com"); },
+         {"edge Form_Small.L"}},
+        {"the same label a few pixels in",
+         [](TForm* f) { PlaceControl<TLabel>(f, f, "L", 3, 10, 80, 17, "www.example.com"); },
+         {}},
+        {"a button floated over a text of a drawing surface",
+         [](TForm* f) {
+             auto* surface = PlaceControl<TStatusBar>(f, f, "Surface", 0, 0, 10, 10);
+             surface->SetAlign(alClient);
+             surface->SimplePanel = true;
+             surface->SimpleText = "10000";
+             PlaceControl<TSpeedButton>(f, f, "ZoomIn", 8, 4, 16, 16, "+");
+         },
+         {"hidden Form_Small.Surface under Form_Small.ZoomIn"}},
+        {"the button beside the text",
+         [](TForm* f) {
+             auto* surface = PlaceControl<TStatusBar>(f, f, "Surface", 0, 0, 10, 10);
+             surface->SetAlign(alClient);
+             surface->SimplePanel = true;
+             surface->SimpleText = "10000";
+             PlaceControl<TSpeedButton>(f, f, "ZoomIn", 60, 4, 16, 16, "+");
+         },
+         {}},
+        {"owner-drawn status panels, one text running into the next panel",
+         [](TForm* f) {
+             auto* bar = PlaceControl<TStatusBar>(f, f, "Bar", 0, 0, 300, 20);
+             for (int width : {40, 40, 100}) {
+                 TStatusPanel* panel = bar->Panels()->Add();
+                 panel->SetWidth(width);
+                 panel->Style = psOwnerDraw;
+             }
+             bar->OnDrawPanel = [](TStatusBar* b, TStatusPanel* panel, const TRect& r) {
+                 const char* texts[] = {"V: 100", "Echter Effektivwert", "Lager A"};
+                 b->Canvas().TextOut(r.Left + 1, r.Top + 1, texts[panel->Index()]);
+             };
+         },
+         {"cut Form_Small.Bar panel 1"}},
+        {"owner-drawn texts piled on one another",
+         [](TForm* f) {
+             auto* bar = PlaceControl<TStatusBar>(f, f, "Bar", 0, 0, 300, 20);
+             TStatusPanel* panel = bar->Panels()->Add();
+             panel->SetWidth(300);
+             panel->Style = psOwnerDraw;
+             bar->OnDrawPanel = [](TStatusBar* b, TStatusPanel*, const TRect& r) {
+                 b->Canvas().Brush.Style = bsClear;
+                 b->Canvas().TextOut(r.Left + 4, r.Top + 1, "55");
+                 b->Canvas().TextOut(r.Left + 10, r.Top + 3, "50");
+                 b->Canvas().TextOut(r.Left + 60, r.Top + 1, "45");
+             };
+         },
+         {"texts overlap Form_Small.Bar / Form_Small.Bar"}},
+        {"a path longer than its edit box",
+         [](TForm* f) {
+             PlaceControl<TEdit>(f, f, "Folder", 8, 8, 200, 21)
+                 ->SetText("/home/messung/Data/GKV-Messung 28-12-2026 07-46-39/GKV.csv");
+         },
+         {"cut Form_Small.Folder"}},
+        {"a memo's line longer than its box, wrapped and not",
+         [](TForm* f) {
+             const char* line = "k-Faktoren fuer Schwingungsgesamtwert-Berechnung: 1.4, 1.4, 1.0";
+             PlaceControl<TMemo>(f, f, "Wrapped", 8, 8, 260, 60)->Lines.Add(line);
+             auto* plain = PlaceControl<TMemo>(f, f, "Plain", 8, 80, 260, 60);
+             plain->WordWrap = false;
+             plain->Lines.Add(line);
+         },
+         {"cut Form_Small.Plain"}},
+        {"rows of a list below its bottom",
+         [](TForm* f) {
+             auto* list = PlaceControl<TListBox>(f, f, "List", 8, 8, 200, 50);
+             for (int i = 0; i < 10; ++i)
+                 list->Items()->Add("Lager A");
+         },
+         {}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,6 +398,57 @@ TEST_F(LayoutCheckTest, AReportNamesRectanglesAndText) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].detail,
               "Form_Small.A [10,10 - 90,35] \"Start\" and Form_Small.B [50,20 - 130,45] \"Stopp\"");
+}
+
+TTabSheet* PlaceSheet(TForm* f, TPageControl* pages, const char* name) {
+    auto* sheet = new TTabSheet(f);
+    sheet->SetName(name);
+    sheet->SetCaption(name);
+    sheet->SetPageControl(pages);
+    return sheet;
+}
+
+// Faults that show only on a page behind another, on a nested page, or in
+// the expanded view are found, each named with where; the window is left
+// with the pages and the view it had.
+TEST_F(LayoutCheckTest, EveryPageAndTheExpandedViewAreLookedAt) {
+    SmallForm form(nullptr);
+    auto* pages = PlaceControl<TPageControl>(&form, &form, "Pages", 0, 0, 400, 200);
+    TTabSheet* one = PlaceSheet(&form, pages, "One");
+    TTabSheet* two = PlaceSheet(&form, pages, "Two");
+    PlaceControl<TButton>(&form, two, "A", 10, 10, 80, 25, "Start");
+    PlaceControl<TButton>(&form, two, "B", 50, 20, 80, 25, "Stopp");
+    auto* nested = PlaceControl<TPageControl>(&form, one, "Nested", 0, 0, 300, 150);
+    TTabSheet* first = PlaceSheet(&form, nested, "First");
+    TTabSheet* second = PlaceSheet(&form, nested, "Second");
+    PlaceFixedLabel(&form, second, "Cut", 10, 10, 20, 17, "Abklingzeit");
+    pages->SetActivePage(one);
+    nested->SetActivePage(first);
+    // The expanded view shows a label too narrow for its text.
+    auto* expand =
+        PlaceControl<TButton>(&form, &form, "Button_Settings", 8, 250, 110, 25, "Erweitert >>");
+    TLabel* extra = PlaceFixedLabel(&form, &form, "Extra", 150, 255, 20, 17, "Pretrigger");
+    extra->Hide();
+    expand->OnClick = [&](TObject*) {
+        const bool open = expand->Caption() == "Erweitert >>";
+        expand->SetCaption(open ? "<< Nur Anzeige" : "Erweitert >>");
+        extra->SetVisible(open);
+    };
+
+    const auto found = layout_check::AllViewsFindings(&form);
+    std::map<std::string, std::string> where;
+    for (const auto& [key, detail] : found)
+        where[key] = detail.substr(detail.rfind(" ("));
+    EXPECT_EQ(
+        where,
+        (std::map<std::string, std::string>{
+            {"overlap Form_Small.Pages.Two.A / Form_Small.Pages.Two.B", " (page \"Two\")"},
+            {"text Form_Small.Pages.One.Nested.Second.Cut", " (page \"One\" page \"Second\")"},
+            {"text Form_Small.Extra", " (expanded)"}}));
+    EXPECT_EQ(pages->ActivePage(), one);
+    EXPECT_EQ(nested->ActivePage(), first);
+    EXPECT_EQ(expand->Caption(), "Erweitert >>");
+    EXPECT_FALSE(extra->Visible());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The power meter's scale from a minimum, its stepped fill and its second
 // marker.
+#include "SysUtils.h"
 #include "VrExtra.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -160,4 +162,64 @@ TEST(VrPowerMeterUnits, TheFormatTakesTheValue) {
         meter.UnitsText = c.format;
         EXPECT_EQ(meter.UnitsShown(c.value).ToUtf8(), c.shown) << c.format << " " << c.value;
     }
+}
+
+// The values written under the bar: round steps that keep apart, each under
+// its place on the scale, inside the control and below the bar.
+TEST(VrPowerMeterRangeTest, ScaleValuesAtRoundStepsUnderTheBar) {
+    TComponent owner(nullptr);
+    struct Case {
+        const char* what;
+        double min, max;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        // The data logger's default: limits 0 and 100, the bar 10 % beyond.
+        {"limits 0 to 100", -10, 110, {0, 20, 40, 60, 80, 100}},
+        {"limits 1.4 to 1.9", 1.35, 1.95, {1.4, 1.5, 1.6, 1.7, 1.8, 1.9}},
+        {"around zero", -1000, 1000, {-1000, -500, 0, 500, 1000}},
+        {"an empty scale", 5, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* meter = new TVrPowerMeter(&owner);
+        meter->SetBounds(0, 0, 290, 40);
+        meter->BarWidth = 22;
+        meter->ScaleValues = true;
+        meter->SetMinValue(c.min);
+        meter->SetMaxValue(c.max);
+        const TRect bar = meter->BarRect();
+        EXPECT_EQ(bar, (TRect{0, 0, 290, 22}));
+        const auto shown = meter->ScaleValuesShown();
+        std::vector<double> values;
+        for (const auto& v : shown)
+            values.push_back(v.value);
+        ASSERT_EQ(values.size(), c.values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.values[i], 1e-9);
+        int lastRight = -1;
+        for (const auto& v : shown) {
+            SCOPED_TRACE(v.text.ToUtf8());
+            EXPECT_EQ(v.text, FloatToStr(v.value));
+            // Centred under the value's place on the bar unless that would
+            // leave the control.
+            const int x = static_cast<int>(std::lround((v.value - c.min) / (c.max - c.min) * 290));
+            const int centre = (v.bounds.Left + v.bounds.Right) / 2;
+            if (v.bounds.Left > 0 && v.bounds.Right < 290) {
+                EXPECT_NEAR(centre, x, 1);
+            }
+            EXPECT_GE(v.bounds.Top, bar.Bottom);
+            EXPECT_LE(v.bounds.Bottom, 40);
+            EXPECT_GE(v.bounds.Left, 0);
+            EXPECT_LE(v.bounds.Right, 290);
+            EXPECT_GT(v.bounds.Left, lastRight);
+            lastRight = v.bounds.Right;
+        }
+    }
+    // Without ScaleValues the bar keeps its middle and nothing is written.
+    auto* plain = new TVrPowerMeter(&owner);
+    plain->SetBounds(0, 0, 290, 40);
+    plain->BarWidth = 22;
+    EXPECT_EQ(plain->BarRect(), (TRect{0, 9, 290, 31}));
+    EXPECT_TRUE(plain->ScaleValuesShown().empty());
 }

@@ -299,6 +299,32 @@ TEST_F(TimelineRigT, RowsOutOfViewLeaveNoLabelBelowThePlotAndTheRowBarReachesThe
     EXPECT_FALSE(bar->Visible());
 }
 
+// The time axis shows 2 s beyond the end, the envelopes stop at the end:
+// the columns past it have no summary and would be drawn at full height.
+TEST_F(TimelineRigT, EnvelopesEndWithTheRecordingWhereTheAxisGoesOn) {
+    KitOptionsT o = Mapped();
+    o.cycles = 48;
+    window->OpenFile(UnicodeString(Record(o)));
+    ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused) << Message();
+    const double end = window->GetStreamer()->GetEndSeconds();
+    ASSERT_GT(end, 2.0);
+    EXPECT_DOUBLE_EQ(window->timeDataRange.max * Day, end);
+    EXPECT_GE(window->Chart_TimeLine->BottomAxis()->Maximum() * Day, end + 2.0 - 1e-6);
+    window->DrawChannelEnvelopes();
+    ASSERT_FALSE(window->rows.empty());
+    for (const auto& row : window->rows) {
+        SCOPED_TRACE(row->label.ToUtf8());
+        const TChartSeries* s = row->series;
+        ASSERT_GT(s->Count(), 4);
+        double last = 0;
+        for (int i = 0; i < s->Count(); ++i)
+            last = std::max(last, s->XValue(i) * Day);
+        // Within the last column of the end.
+        EXPECT_LE(last, end + 1e-3);
+        EXPECT_GT(last, end - 0.1);
+    }
+}
+
 TEST_F(TimelineRigT, PlotHeightLimitsTheRowsShownAndTheChartIsDrawn) {
     window->OpenFile(UnicodeString(Record(Mapped())));
     ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused) << Message();
@@ -322,11 +348,14 @@ TEST_F(TimelineRigT, PlotHeightLimitsTheRowsShownAndTheChartIsDrawn) {
 
     TBitmap picture(chart->Width(), chart->Height());
     chart->Draw(picture.Canvas(), TRect{0, 0, chart->Width(), chart->Height()});
-    // The envelopes are green strokes on the first row's line.
+    // The envelopes are green strokes on the first row's line, from the
+    // start to the recording's end (the axis goes on beyond it).
     const int y = chart->LeftAxis()->CalcPosValue(window->rows[0]->rowValue);
     int green = 0;
     for (int x = chart->ChartRect().Left; x < chart->ChartRect().Right; ++x)
         green += picture.Pixel(x, y) == ColorToRGB(static_cast<TColor>(32768));
-    EXPECT_GT(green, chart->ChartWidth() / 4);
+    const double recorded = window->GetStreamer()->GetEndSeconds() /
+                            (chart->BottomAxis()->Maximum() * Day) * chart->ChartWidth();
+    EXPECT_NEAR(green, recorded, 3);
     EXPECT_TRUE(SaveBitmapToPng(picture, PicturePath("timeline-chart.png")));
 }

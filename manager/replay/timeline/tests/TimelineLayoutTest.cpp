@@ -7,11 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
 using timelinetest::TimelineRigT;
 
 class TimelineLayoutTest : public TimelineRigT {};
+
+// Findings not fixed here, each with why:
+const std::set<std::string> Known = {
+    // The time axis' last label is pushed inside the chart over its
+    // neighbour (the chart's placement of end labels).
+    "texts overlap Form_TimeLine.Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine / "
+    "Form_TimeLine.Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine",
+};
 
 TEST_F(TimelineLayoutTest, NavigatorPageKeepsItsButtonsApartAtEveryHeight) {
     OpenByButton(SmallRecording());
@@ -21,7 +32,7 @@ TEST_F(TimelineLayoutTest, NavigatorPageKeepsItsButtonsApartAtEveryHeight) {
         SCOPED_TRACE("window height " + std::to_string(height));
         window->SetBounds(0, 0, 640, height);
         window->Chart_TimeLine->EnsureLayout();
-        layout_check::ExpectCleanLayout(window);
+        layout_check::ExpectCleanLayout(window, Known);
         // Between the button column and the row labels.
         for (TControl* zoom : {static_cast<TControl*>(window->VrBButton_YZoomIn),
                                static_cast<TControl*>(window->VrBButton_YZoomOut)}) {
