@@ -121,12 +121,19 @@ std::string RefusedProgramArgument(const std::vector<UnicodeString>& args) {
             continue;
         // Found anywhere in an argument, as the main window reads it.
         if (arg.Pos("-RemoteHandle") != 0) {
-            if (i + 1 == args.size())
-                return "\"" + arg.ToUtf8() + "\" needs the window of the controlling program.";
+            if (i + 1 == args.size()) {
+                std::string text = "\"";
+                text += arg.ToUtf8();
+                text += "\" needs the window of the controlling program.";
+                return text;
+            }
             ++i;
             continue;
         }
-        return "unknown argument \"" + arg.ToUtf8() + "\".";
+        std::string text = "unknown argument \"";
+        text += arg.ToUtf8();
+        text += "\".";
+        return text;
     }
     return std::string();
 }
