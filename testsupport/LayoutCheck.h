@@ -41,6 +41,7 @@
 #include "Grids.h"
 #include "ListCtrls.h"
 #include "PaintWatch.h"
+#include "ScrollBars.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
 
@@ -412,6 +413,15 @@ inline bool Within(const TControl* control, const TControl* ancestor) {
     return false;
 }
 
+// A text of a scrolling container's control under one of its shown bars is
+// scrolled out of view there, not hidden.
+inline bool UnderOwnScrollBar(const TControl* text, const TControl* painter) {
+    const auto* win = dynamic_cast<const TWinControl*>(painter);
+    const TControlScrollBars* bars = win ? win->ChildScrollBars() : nullptr;
+    return text != painter && bars != nullptr && (bars->Shown(true) || bars->Shown(false)) &&
+           Within(text, painter);
+}
+
 // A control that shows rows of a longer list or text: a row cut by its top
 // or bottom edge is scrolled there, not cut.
 inline bool ScrollsRows(const TControl* c) {
@@ -448,7 +458,8 @@ public:
             if (Cut(t, reported) || Panels(t))
                 continue;
             if (const DrawnWindowT::AreaT* a = Cover(t, i);
-                a && !Stray(a->control, reported) && !Overlaid(t.control, a->control, reported)) {
+                a && !Stray(a->control, reported) && !Overlaid(t.control, a->control, reported) &&
+                !UnderOwnScrollBar(t.control, a->control)) {
                 Add("hidden " + ControlPath(t.control) + " under " + ControlPath(a->control),
                     Quoted(t) + " under " + RectText(a->area) + " painted by " +
                         ControlPath(a->control));

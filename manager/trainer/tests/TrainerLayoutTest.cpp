@@ -234,8 +234,6 @@ const std::set<std::string> Allowed = {
     "text "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
     "Format.RadioButton_EMF",
-    "texts overlap TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode "
-    "/ TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
     // 3D analyzer (another change's): speed and bit buttons without picture,
     // the frequency zoom buttons outside the chart, the mode combo outside its
     // page and drawn twice, the display page's old controls under its chart
@@ -255,15 +253,9 @@ const std::set<std::string> Allowed = {
     "BitBtn_ZoomOut",
     "cut "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Trigger.ComboBoxWithIndex_Trigger",
-    "outside TForm_Fennic3D.Panel_ChartExt.VrBButton_fZoomIn",
-    "outside TForm_Fennic3D.Panel_ChartExt.VrBButton_fZoomOut",
     "outside "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Signal.Frame_Signals.PageControl_"
     "Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Measuring",
-    "overlap TForm_Fennic3D.Panel_ChartExt.VrBButton_YZoomIn_1 / "
-    "TForm_Fennic3D.Panel_ChartExt.Frame_Chart",
-    "overlap TForm_Fennic3D.Panel_ChartExt.VrBButton_YZoomOut_1 / "
-    "TForm_Fennic3D.Panel_ChartExt.Frame_Chart",
     "overlap "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.GroupBox_"
     "Cursor1 / "
@@ -373,9 +365,6 @@ const std::set<std::string> Allowed = {
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Label_YHeader / "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings.Label_"
     "Time",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
     // Band analyzer: speed and copy buttons without picture, settings pages
     // with controls outside or cut, the mode combo outside its page and
     // drawn twice (another change's).
@@ -427,9 +416,6 @@ const std::set<std::string> Allowed = {
     "text "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
-    "texts overlap "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode / "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_Mode",
     // Order analyzer (another change's): the display page's speed buttons
     // without picture, the splitter on the chart's labels, settings pages
     // with overlapping or cut controls.
