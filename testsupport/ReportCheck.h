@@ -3,6 +3,7 @@
 // folder of the test.
 #pragma once
 
+#include "Chart.h"
 #include "CommandOutput.h"
 #include "Printers.h"
 #include "ReportTree.h"
@@ -160,4 +161,17 @@ inline void ExpectPictureTexts(const UnicodeString& file, const PicturePlaceT& p
         EXPECT_GE(word->yMin, top - 1.0);
         EXPECT_LE(word->yMax, bottom + 1.0);
     }
+}
+
+// The labels a chart drew last on its axes, as texts of a picture that holds
+// the chart at (x, y).
+inline void AddChartLabelTexts(std::vector<PictureTextT>& texts, TChart* chart, int x, int y) {
+    std::vector<TChartAxis*> axes = {chart->LeftAxis(), chart->BottomAxis(), chart->RightAxis(),
+                                     chart->TopAxis()};
+    for (int i = 0; i < chart->CustomAxes()->Count(); ++i)
+        axes.push_back(chart->CustomAxes()->Items(i));
+    for (TChartAxis* axis : axes)
+        for (const TAxisDrawnLabel& l : axis->DrawnLabels())
+            texts.push_back(
+                {l.Text.ToUtf8(), x + l.Bounds.Left, y + l.Bounds.Top, l.Bounds.Height()});
 }
