@@ -9,6 +9,7 @@
 #include "Frame_Config_Report.h"
 #include "Graphics.h"
 #include "MaskEdit.h"
+#include "Printers.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
@@ -263,7 +264,7 @@ TEST_F(Din4150AxisPicture, CopyPutsThePictureOfTheActiveAxisTabOnTheClipboard) {
 namespace {
 
 // The variable's picture printed alone in a report of the window's tree.
-UnicodeString PrintPicture(TForm_Pellam4150& w, int index,
+UnicodeString PrintPicture(TForm_Pellam4150& w, TPrinter& printer, int index,
                            std::unique_ptr<PrintableReportVariable> picture) {
     TReportTree* tree = w.Frame_Config_Report->ReportTree1;
     const auto handler = tree->OnPrintVariable;
@@ -274,7 +275,7 @@ UnicodeString PrintPicture(TForm_Pellam4150& w, int index,
             handler(sender, i, var);
     };
     const UnicodeString job =
-        PrintPictureReport(tree, w.ComboBox_ReportTree1, w.printer, index, 20, 20);
+        PrintPictureReport(tree, w.ComboBox_ReportTree1, &printer, index, 20, 20);
     tree->OnPrintVariable = handler;
     return job;
 }
@@ -286,7 +287,9 @@ UnicodeString PrintPicture(TForm_Pellam4150& w, int index,
 // shows them, scaled to the printer.
 TEST_F(Din4150AxisPicture, TheAxisPicturePrintsItsTextsAsText) {
     auto& w = *rig.form;
-    PdfSpool spool(w.printer);
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
     w.axis_channels[1]->eventSpare = 60;
     TBitmap* bitmap = nullptr;
     std::unique_ptr<TVectorPicture> drawing;
@@ -295,8 +298,8 @@ TEST_F(Din4150AxisPicture, TheAxisPicturePrintsItsTextsAsText) {
     ASSERT_NE(drawing, nullptr);
     EXPECT_EQ(drawing->Width(), bitmap->Width());
     EXPECT_EQ(drawing->Height(), bitmap->Height());
-    const UnicodeString job =
-        PrintPicture(w, 105, std::make_unique<ChartReportVariable>(bitmap, std::move(drawing)));
+    const UnicodeString job = PrintPicture(
+        w, printer, 105, std::make_unique<ChartReportVariable>(bitmap, std::move(drawing)));
     ASSERT_FALSE(job.IsEmpty());
     EXPECT_EQ(PdfImageCount(job), 0);
 

@@ -6,6 +6,7 @@
 #include "ListCtrls.h"
 #include "Frame_Config_Report.h"
 #include "MaskEdit.h"
+#include "Printers.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
@@ -154,11 +155,13 @@ protected:
 // text: its axis labels stand as words where the bitmap shows them.
 TEST_F(Din4150OverviewStore, TheOverviewPrintsItsLabelsAsText) {
     auto& w = *rig.form;
-    PdfSpool spool(w.printer);
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
     const auto picture = PrintedVariable(w.Frame_Config_Report->ReportTree1, 77);
     ASSERT_NE(dynamic_cast<BMPReportVariable*>(picture.get()), nullptr);
     const UnicodeString job = PrintPictureReport(w.Frame_Config_Report->ReportTree1,
-                                                 w.ComboBox_ReportTree1, w.printer, 77, 20, 20);
+                                                 w.ComboBox_ReportTree1, &printer, 77, 20, 20);
     ASSERT_FALSE(job.IsEmpty());
     EXPECT_EQ(PdfImageCount(job), 0);
     std::vector<PictureTextT> texts;

@@ -123,9 +123,11 @@ TEST(ReportPicture, ThePicturePrintsItsTextsAsText) {
         channel.PeakFrequencies2[i] = 40.0 * (i + 1);
         channel.PeakAmplitudes2[i] = 0.5 * (i + 1);
     }
-    PdfSpool spool(w.printer);
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
     const UnicodeString job = PrintPictureReport(w.Frame_Config_Report->ReportTree1,
-                                                 w.ComboBox_ReportTree1, w.printer, 104, 20, 20);
+                                                 w.ComboBox_ReportTree1, &printer, 104, 20, 20);
     ASSERT_FALSE(job.IsEmpty());
     EXPECT_EQ(PdfImageCount(job), 0);
 

@@ -17,6 +17,7 @@
 #include "Frame_Config_Report.h"
 #include "Graphics.h"
 #include "Grids.h"
+#include "Printers.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
@@ -203,9 +204,11 @@ TEST(Wind3834AnalysePage, AMeasuredBandShowsItsSpectrumPeaksAtTheSineFrequencies
 
     // The X axis' picture prints as lines and text: the charts' labels, the
     // head and the units stand as words where the bitmap shows them.
-    PdfSpool spool(w.printer);
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
     const UnicodeString job = PrintPictureReport(w.Frame_Config_Report->ReportTree1,
-                                                 w.ComboBox_ReportTree1, w.printer, 104, 20, 20);
+                                                 w.ComboBox_ReportTree1, &printer, 104, 20, 20);
     ASSERT_FALSE(job.IsEmpty());
     EXPECT_EQ(PdfImageCount(job), 0);
     Pellam3834Channel& x = *w.AxisChannels[0];
