@@ -981,7 +981,11 @@ void PaintTree(TControl& control, TCanvas& canvas) {
 
 void TControl::PaintTo(TBitmap& bitmap) {
     bitmap.SetSize(Width(), Height());
-    PaintTree(*this, bitmap.Canvas());
+    PaintOn(bitmap.Canvas());
+}
+
+void TControl::PaintOn(TCanvas& canvas) {
+    PaintTree(*this, canvas);
 }
 
 TRect TForm::AlignRect() const {

@@ -297,6 +297,9 @@ public:
     // Renders the control with its visible children into a bitmap that
     // takes the control's size, as the control paints itself on screen.
     virtual void PaintTo(TBitmap& bitmap);
+    // The same drawing at (0, 0) of any canvas, which keeps its size: what
+    // records a control into a vector picture.
+    void PaintOn(TCanvas& canvas);
 
     // What a user's click does: runs OnClick (controls with state change it
     // first).

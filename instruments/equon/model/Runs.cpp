@@ -770,13 +770,14 @@ void BalanceRunT::RefreshResultPanels() {
         side->ShowResult();
 }
 
-std::unique_ptr<TBitmap> BalanceRunT::GetResultChart(int plane) const {
+std::unique_ptr<TBitmap>
+BalanceRunT::GetResultChart(int plane, std::unique_ptr<TVectorPicture>* drawing) const {
     const RunStageT* measurement = MeasurementStage();
     TFrame_MainPanel* panel = ResultMainPanel();
     if (Window == nullptr || plane < 0 || plane > 1 || measurement == nullptr ||
         measurement->State != ProcedureItemStateT::Done || panel == nullptr)
         return nullptr;
-    return Window->GetPlaneChart(panel, plane);
+    return Window->GetPlaneChart(panel, plane, drawing);
 }
 
 TFrame_MainPanel* BalanceRunT::ResultMainPanel() const {

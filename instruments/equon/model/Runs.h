@@ -17,6 +17,7 @@ class TFrame_SidePanelBalanceResult;
 class TFrame_MainPanelTestSetup;
 class TFrame_Unit;
 class TBitmap;
+class TVectorPicture;
 class TCheckBox;
 class TLabel;
 class TStringList;
@@ -186,8 +187,10 @@ public:
     UnicodeString AssessmentText(int plane) const;
     UnicodeString WorstAssessmentText() const;
     // The result chart of a plane as a picture while the measurement stage
-    // is done and the run has a result panel; null otherwise.
-    std::unique_ptr<TBitmap> GetResultChart(int plane) const;
+    // is done and the run has a result panel; null otherwise. drawing, when
+    // given, receives the same chart as vectors.
+    std::unique_ptr<TBitmap>
+    GetResultChart(int plane, std::unique_ptr<TVectorPicture>* drawing = nullptr) const;
     bool IsCalculationValid() const;
     // A valid result whose calculation kept fewer independent rows than
     // coefficients: the planes' effects cannot be told apart and the

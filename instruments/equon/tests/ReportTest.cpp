@@ -28,6 +28,10 @@
 #include "TForm_Equon.h"
 #include "TempDir.h"
 #include "TFrame_Rotor.h"
+#include "Chart.h"
+#include "ExtCtrls.h"
+#include "TFrame_Journey.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_Speed.h"
 #include "TFrame_Tolerance.h"
 #include "TFrame_Unit.h"
@@ -41,6 +45,7 @@
 #include <complex>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -470,6 +475,56 @@ TEST(EquonReport, PicturesAndIndexesOutsideTheTable) {
     EXPECT_EQ(bitmap->bitmap->Pixel(120, 65), clTeal);
 }
 
+// The result charts and the journey panel print as lines and text where
+// their bitmaps would print: no picture in the job, and the angle labels of
+// the window's charts as words scaled from their place in the bitmap.
+TEST(EquonReport, ResultChartsAndTheJourneyPrintAsTextAndLines) {
+    ReportWindow w;
+    OnePlaneJob job;
+    job.Run(w);
+    TReportTree* tree = w.window.ReportTree1;
+    TComboBox* box = w.window.ComboBox_Reports;
+    ASSERT_NE(w.window.ReportPrinter, nullptr);
+    PdfSpool spool(w.window.ReportPrinter);
+    const PicturePlaceT place{20, 30};
+
+    // The after run's chart of plane A is its own result panel's.
+    auto* panel =
+        dynamic_cast<TFrame_MainPanelBalanceResult*>(job.check->Stages[2]->MainPanel.get());
+    ASSERT_NE(panel, nullptr);
+    const auto chart = PrintedVariable(tree, 45);
+    ASSERT_NE(dynamic_cast<BMPReportVariable*>(chart.get()), nullptr);
+    const UnicodeString chartJob =
+        PrintPictureReport(tree, box, w.window.ReportPrinter, 45, 20, 30);
+    ASSERT_FALSE(chartJob.IsEmpty());
+    EXPECT_EQ(PdfImageCount(chartJob), 0);
+    std::vector<PictureTextT> texts;
+    TFrame_Result& view = *panel->Frame_Result1;
+    for (const TPolarCircleLabel& l : view.AxisSeries->CircleLabelList())
+        texts.push_back({l.Text.ToUtf8(), l.Bounds.Left, l.Bounds.Top, l.Bounds.Height()});
+    ASSERT_GE(texts.size(), 4u);
+    ExpectPictureTexts(chartJob, place, texts);
+
+    // The journey panel: its chart's labels where the chart lies in it.
+    TPanel* journey = w.window.Panel_Journey;
+    journey->SetAlign(alNone);
+    journey->SetBounds(0, 0, 640, 320);
+    journey->SetVisible(true);
+    const UnicodeString journeyJob =
+        PrintPictureReport(tree, box, w.window.ReportPrinter, 50, 20, 30);
+    ASSERT_FALSE(journeyJob.IsEmpty());
+    EXPECT_EQ(PdfImageCount(journeyJob), 0);
+    TChart* journeyChart = w.window.Frame_Journey_1->Chart;
+    const TPoint origin = journeyChart->ClientToScreen(TPoint{0, 0});
+    const TPoint panelOrigin = journey->ClientToScreen(TPoint{0, 0});
+    texts.clear();
+    for (const TPolarCircleLabel& l : w.window.Frame_Journey_1->AxisSeries->CircleLabelList())
+        texts.push_back({l.Text.ToUtf8(), origin.X - panelOrigin.X + l.Bounds.Left,
+                         origin.Y - panelOrigin.Y + l.Bounds.Top, l.Bounds.Height()});
+    ASSERT_GE(texts.size(), 4u);
+    ExpectPictureTexts(journeyJob, place, texts);
+}
+
 // The two example reports of a new window: names, the items the layout
 // sets apart, and each item's own copy of the font.
 TEST(EquonReport, ExampleReportsOfANewWindow) {
@@ -633,6 +688,9 @@ TEST(EquonReport, OnePlaneExampleReportOfAJobPrintsToPdf) {
     const UnicodeString file = w.window.ReportPrinter->LastJobFile();
     ASSERT_FALSE(file.IsEmpty());
     std::string pdf = CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
+    // The result charts beside the lines print their angle labels as text;
+    // they are no part of the lines.
+    pdf = std::regex_replace(pdf, std::regex("(^|[ \n])[0-9]+°(?=[ \n]|$)"), "$1");
     std::erase(pdf, ' ');
     const Complex after = job.u0 + job.correction;
     const std::string lines[] = {
@@ -848,11 +906,13 @@ TEST(EquonReport, AnUncertainResultIsNeverPrintedAsAPlainOne) {
         ASSERT_FALSE(file.IsEmpty());
         const std::string pdf =
             CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
-        // Both planes' verdicts before and after, whole on the page.
+        // Both planes' verdicts before and after, whole on the page; the
+        // result charts print their own title as text.
+        const std::string chartTitle = noVerdict + ", Ergebnis unsicher";
         std::size_t verdicts = 0;
         for (std::size_t at = pdf.find(noVerdict); at != std::string::npos;
              at = pdf.find(noVerdict, at + 1))
-            ++verdicts;
+            verdicts += pdf.compare(at, chartTitle.size(), chartTitle) != 0;
         EXPECT_EQ(verdicts, c.uncertain ? 4u : 0u) << pdf;
         EXPECT_EQ(pdf.find("(unsicher)") != std::string::npos, c.uncertain) << pdf;
     }

@@ -721,8 +721,10 @@ public:
     bool IsAimResultAvailable() const;
     // The result chart of a plane of a result main panel as a 24-bit
     // picture on white, the tolerance circle unfilled; null without one.
+    // drawing, when given, receives the same chart as vectors.
     // Body in TFrame_MainPanelBalanceResult.cpp.
-    std::unique_ptr<TBitmap> GetPlaneChart(TFrame_MainPanel* resultPanel, int plane);
+    std::unique_ptr<TBitmap> GetPlaneChart(TFrame_MainPanel* resultPanel, int plane,
+                                           std::unique_ptr<TVectorPicture>* drawing = nullptr);
     // ---- end of report
 
     // ==== layout: the form's pages, areas and brand line (TForm_EquonLayout.cpp)

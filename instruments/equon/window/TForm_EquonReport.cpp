@@ -712,7 +712,10 @@ void TForm_Equon::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
         if (auto* journey = NamedControl<TControl>(this, "Panel_Journey")) {
             auto bitmap = std::make_unique<TBitmap>();
             journey->PaintTo(*bitmap);
-            variable = new BMPReportVariable(bitmap.release());
+            // The panel's drawing kept as vectors is what prints.
+            auto drawing = std::make_unique<TVectorPicture>(bitmap->Width(), bitmap->Height());
+            journey->PaintOn(drawing->Canvas());
+            variable = new ChartReportVariable(bitmap.release(), std::move(drawing));
         }
         return;
     }
@@ -722,10 +725,11 @@ void TForm_Equon::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
         if (!IsAimResultAvailable() || !Frame_RunManager)
             return;
         std::unique_ptr<TBitmap> picture;
+        std::unique_ptr<TVectorPicture> drawing;
         if (afterRun) {
             BalanceRunT* run = Frame_RunManager->FindCurrentBalanceRun();
             if (run && run->IsPlaneMeasured(plane))
-                picture = run->GetResultChart(plane);
+                picture = run->GetResultChart(plane, &drawing);
         } else if (auto* run = dynamic_cast<BalanceRunT*>(Frame_RunManager->GetRun(0));
                    run && run->IsPlaneMeasured(plane)) {
             // A result panel of its own for the picture, gone afterwards.
@@ -738,11 +742,11 @@ void TForm_Equon::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
             panel->SetStage(&stage);
             TranslateComponent(panel.get(), "Balancer");
             panel->StateChanged();
-            picture = GetPlaneChart(panel.get(), plane);
+            picture = GetPlaneChart(panel.get(), plane, &drawing);
             panel.reset();
         }
         if (picture)
-            variable = new BMPReportVariable(picture.release());
+            variable = new ChartReportVariable(picture.release(), std::move(drawing));
         return;
     }
     variable = new StringReportVariable(ReportVariableText(index));

@@ -244,10 +244,12 @@ void TFrame_Result::ScaleChart() {
     RadiusConstraints.auto_scale(Chart->LeftAxis(), AxisDataRangeT(0.0, top), AxisPartT{});
 }
 
-std::unique_ptr<TBitmap> TFrame_Result::GetChartBitmap() {
+std::unique_ptr<TBitmap> TFrame_Result::GetChartBitmap(std::unique_ptr<TVectorPicture>* drawing) {
     const TBrush fill = ToleranceSeries->Brush;
     ToleranceSeries->Brush.Style = bsClear;
     auto bitmap = Chart->TeeCreateBitmap(clWhite, TRect{});
+    if (drawing)
+        *drawing = Chart->TeeCreateVectorPicture(clWhite, TRect{});
     ToleranceSeries->Brush = fill;
     return bitmap;
 }
@@ -510,16 +512,18 @@ void TFrame_MainPanelBalanceResult::RefreshTolerance(int plane) {
         view->ShowTolerance();
 }
 
-std::unique_ptr<TBitmap> TForm_Equon::GetPlaneChart(TFrame_MainPanel* resultPanel, int plane) {
+std::unique_ptr<TBitmap> TForm_Equon::GetPlaneChart(TFrame_MainPanel* resultPanel, int plane,
+                                                    std::unique_ptr<TVectorPicture>* drawing) {
     auto* panel = dynamic_cast<TFrame_MainPanelBalanceResult*>(resultPanel);
     if (panel == nullptr)
         return nullptr;
     // A panel made only for the picture has shown nothing yet.
     panel->RefreshPlanes();
-    return panel->GetPlaneChart(plane);
+    return panel->GetPlaneChart(plane, drawing);
 }
 
-std::unique_ptr<TBitmap> TFrame_MainPanelBalanceResult::GetPlaneChart(int plane) {
+std::unique_ptr<TBitmap>
+TFrame_MainPanelBalanceResult::GetPlaneChart(int plane, std::unique_ptr<TVectorPicture>* drawing) {
     TFrame_Result* view = ViewOfPlane(plane);
-    return view ? view->GetChartBitmap() : nullptr;
+    return view ? view->GetChartBitmap(drawing) : nullptr;
 }

@@ -12,6 +12,7 @@
 class BalanceRunT;
 class EquonChannel;
 class TBitmap;
+class TVectorPicture;
 class TChart;
 class TChartSeries;
 class TForm_Equon;
@@ -42,8 +43,9 @@ public:
     void SetAngleGrid();
     void SetAngleConvention();
     void ScaleChart();
-    // The chart on white without the tolerance circle's fill, for reports.
-    std::unique_ptr<TBitmap> GetChartBitmap();
+    // The chart on white without the tolerance circle's fill, for reports;
+    // drawing, when given, receives the same chart as vectors for printing.
+    std::unique_ptr<TBitmap> GetChartBitmap(std::unique_ptr<TVectorPicture>* drawing = nullptr);
 
     void AxisSeriesGetCircleLabel(TPolarSeries* Sender, double Angle, int Index,
                                   UnicodeString& Text);
@@ -126,7 +128,8 @@ public:
     // calculation failed.
     void RefreshPlanes();
     void RefreshTolerance(int plane);
-    std::unique_ptr<TBitmap> GetPlaneChart(int plane);
+    std::unique_ptr<TBitmap> GetPlaneChart(int plane,
+                                           std::unique_ptr<TVectorPicture>* drawing = nullptr);
     // The view of plane 0 (A) or 1 (B); none for another plane.
     TFrame_Result* ViewOfPlane(int plane) const;
 

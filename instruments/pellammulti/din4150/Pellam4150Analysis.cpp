@@ -10,12 +10,14 @@
 #include "Clipboard.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "ExampleReport.h"
 #include "ExtCtrls.h"
 #include "Filehelper.h"
 #include "Grids.h"
 #include "MaskEdit.h"
 #include "MultiText.h"
 #include "OutputGeneric.h"
+#include "ReportPictures.h"
 #include "ReportVariables.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -24,7 +26,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -728,7 +732,8 @@ void TForm_Pellam4150::FillAnalysisValues(int axis) {
 // The picture of one axis: its time chart with the spectrum chart below and,
 // on the critical axis of a DIN 4150-3 store, the guide chart with the
 // deciding values beside it; framed.
-void TForm_Pellam4150::BuildAxisPicture(int axis, TBitmap*& picture) {
+void TForm_Pellam4150::BuildAxisPicture(int axis, TBitmap*& picture,
+                                        std::unique_ptr<TVectorPicture>* drawing) {
     picture = nullptr;
     if (axis < 0 || axis > 2)
         return;
@@ -749,83 +754,80 @@ void TForm_Pellam4150::BuildAxisPicture(int axis, TBitmap*& picture) {
     int height = 0;
     for (std::size_t i = 0; i < charts.size(); ++i)
         height += charts[i]->Height() + (i > 0 ? 30 : 0);
-    auto out = std::make_unique<TBitmap>(width, std::max(height, 1));
-    TCanvas& canvas = out->Canvas();
-    canvas.Brush.Color = clWhite;
-    canvas.FillRect(TRect{0, 0, out->Width(), out->Height()});
+    height = std::max(height, 1);
     const TColor back = ax.time_chart->Color();
     const bool units = !IsDin4150Part2();
-    int y = 0;
-    int guideWidth = 0;
-    for (std::size_t i = 0; i < charts.size(); ++i) {
-        if (i > 0)
-            y += 30;
-        std::unique_ptr<TBitmap> part = charts[i]->TeeCreateBitmap(
-            clWhite, TRect{0, 0, charts[i]->Width(), charts[i]->Height()});
-        if (part) {
-            canvas.Draw(0, y, *part);
-            guideWidth = part->Width();
-        }
-        y += charts[i]->Height();
-        canvas.Font.SetHeight(14);
-        canvas.Font.Color = clBlack;
-        canvas.Font.Style = TFontStyles();
-        canvas.Brush.Style = bsSolid;
-        canvas.Brush.Color = back;
-        if (units)
-            canvas.TextOut(5, y - 40, "mm/s");
-        if (i == 0) {
-            const UnicodeString head =
-                UnicodeString(std::string(1, "XYZ"[axis]).c_str()) + " - " + MultiTr("Achse") +
-                UnicodeString(std::string(37, ' ').c_str()) +
-                DateTimeToStr(
-                    TDateTime(double(time_data_zero) + (time_data_start + 3.0) / 86400.0));
-            canvas.TextOut(width - 274, 1, head);
-        }
-    }
     const Pellam4150Channel* c = axis_channels[axis];
-    if (withGuide && c && envelope_times && spectrum_freqs) {
-        const int x = guideWidth + 5;
-        int ty = out->Height() - ax.guide_chart->Height() + 20;
-        canvas.Font.SetHeight(14);
-        canvas.Font.Color = clBlack;
-        canvas.Brush.Color = back;
-        canvas.TextOut(x, ty,
-                       MultiTr("Max. im Zeitbereich: ") + Fixed(c->eventMaxValue, 3) + " mm/s");
-        ty += 20;
-        canvas.TextOut(x, ty,
-                       MultiTr("Max. im Frequenzbereich: ") + Fixed(c->eventDominantFrequency, 3) +
-                           " Hz");
-        ty += 20;
-        canvas.TextOut(x, ty,
-                       MultiTr("Grenzwert bei ") + Fixed(c->eventDominantFrequency, 3) +
-                           " Hz: " + Fixed(c->eventGuideValue, 3) + " mm/s");
-        ty += 30;
-        canvas.Font.SetHeight(12);
-        const UnicodeString label = MultiTr("Messwert / Grenzwert: ");
-        canvas.TextOut(x, ty, label);
-        const double percent = c->eventSpare;
-        const UnicodeString value = Fixed(percent, 2) + " %";
-        canvas.Font.Style = TFontStyles{fsBold};
-        canvas.Font.Color = clBlack;
-        TColor box = back;
-        if (percent >= 100) {
-            box = clRed;
-            canvas.Font.Color = clWhite;
-        } else if (percent >= 50) {
-            box = clYellow;
+    const auto draw = [&](TCanvas& canvas) {
+        canvas.Brush.Color = clWhite;
+        canvas.FillRect(TRect{0, 0, width, height});
+        int y = 0;
+        int guideWidth = 0;
+        for (std::size_t i = 0; i < charts.size(); ++i) {
+            if (i > 0)
+                y += 30;
+            DrawReportChart(canvas, *charts[i], 0, y);
+            guideWidth = std::max(charts[i]->Width(), 0);
+            y += charts[i]->Height();
+            canvas.Font.SetHeight(14);
+            canvas.Font.Color = clBlack;
+            canvas.Font.Style = TFontStyles();
+            canvas.Brush.Style = bsSolid;
+            canvas.Brush.Color = back;
+            if (units)
+                canvas.TextOut(5, y - 40, "mm/s");
+            if (i == 0) {
+                const UnicodeString head =
+                    UnicodeString(std::string(1, "XYZ"[axis]).c_str()) + " - " + MultiTr("Achse") +
+                    UnicodeString(std::string(37, ' ').c_str()) +
+                    DateTimeToStr(
+                        TDateTime(double(time_data_zero) + (time_data_start + 3.0) / 86400.0));
+                canvas.TextOut(width - 274, 1, head);
+            }
         }
-        const int bx = x + canvas.TextWidth(label) + 1;
-        const TSize size = canvas.TextExtent(value);
-        canvas.Brush.Color = box;
-        canvas.FillRect(TRect{bx, ty, bx + size.cx + 10, ty + size.cy + 1});
-        canvas.TextOut(bx + 5, ty, value);
-        canvas.Font.Style = TFontStyles();
-    }
-    canvas.Brush.Style = bsClear;
-    canvas.Pen.Color = clBlack;
-    canvas.Rectangle(0, 0, out->Width(), out->Height());
-    picture = out.release();
+        if (withGuide && c && envelope_times && spectrum_freqs) {
+            const int x = guideWidth + 5;
+            int ty = height - ax.guide_chart->Height() + 20;
+            canvas.Font.SetHeight(14);
+            canvas.Font.Color = clBlack;
+            canvas.Brush.Color = back;
+            canvas.TextOut(x, ty,
+                           MultiTr("Max. im Zeitbereich: ") + Fixed(c->eventMaxValue, 3) + " mm/s");
+            ty += 20;
+            canvas.TextOut(x, ty,
+                           MultiTr("Max. im Frequenzbereich: ") +
+                               Fixed(c->eventDominantFrequency, 3) + " Hz");
+            ty += 20;
+            canvas.TextOut(x, ty,
+                           MultiTr("Grenzwert bei ") + Fixed(c->eventDominantFrequency, 3) +
+                               " Hz: " + Fixed(c->eventGuideValue, 3) + " mm/s");
+            ty += 30;
+            canvas.Font.SetHeight(12);
+            const UnicodeString label = MultiTr("Messwert / Grenzwert: ");
+            canvas.TextOut(x, ty, label);
+            const double percent = c->eventSpare;
+            const UnicodeString value = Fixed(percent, 2) + " %";
+            canvas.Font.Style = TFontStyles{fsBold};
+            canvas.Font.Color = clBlack;
+            TColor box = back;
+            if (percent >= 100) {
+                box = clRed;
+                canvas.Font.Color = clWhite;
+            } else if (percent >= 50) {
+                box = clYellow;
+            }
+            const int bx = x + canvas.TextWidth(label) + 1;
+            const TSize size = canvas.TextExtent(value);
+            canvas.Brush.Color = box;
+            canvas.FillRect(TRect{bx, ty, bx + size.cx + 10, ty + size.cy + 1});
+            canvas.TextOut(bx + 5, ty, value);
+            canvas.Font.Style = TFontStyles();
+        }
+        canvas.Brush.Style = bsClear;
+        canvas.Pen.Color = clBlack;
+        canvas.Rectangle(0, 0, width, height);
+    };
+    picture = DrawReportPicture(width, height, draw, drawing).release();
 }
 
 namespace {
@@ -833,7 +835,7 @@ namespace {
 // The overview as the report prints it: drawn on white, at the report's
 // height while the view was ever expanded or compressed, and, around a
 // result, with both axes fitted to it for the picture only.
-TBitmap* OverviewReportPicture(TForm_Pellam4150& w, const ResultT* around) {
+PrintableReportVariable* OverviewReportPicture(TForm_Pellam4150& w, const ResultT* around) {
     TChart* chart = w.Chart_Overview;
     const bool resized = w.Expanded;
     if (resized) {
@@ -854,15 +856,14 @@ TBitmap* OverviewReportPicture(TForm_Pellam4150& w, const ResultT* around) {
                                        (around->timeSinceStart + around->duration + 1.0) / 86400.0);
         w.FitOverviewValueAxis();
     }
-    std::unique_ptr<TBitmap> picture =
-        chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
+    PrintableReportVariable* picture = ChartReportPicture(chart);
     if (around) {
         w.overview_time_nav.auto_scale(tmin, tmax);
         w.overview_value_nav.auto_scale(vmin, vmax);
     }
     if (resized)
         chart->SetAlign(alClient);
-    return picture.release();
+    return picture;
 }
 
 } // namespace
@@ -870,12 +871,10 @@ TBitmap* OverviewReportPicture(TForm_Pellam4150& w, const ResultT* around) {
 PrintableReportVariable* TForm_Pellam4150::GetReportPicture(int variable) {
     // The store grid holds a data row exactly while the store is not empty.
     const int count = static_cast<int>(measurementStorage.size());
-    TBitmap* picture = nullptr;
     switch (variable) {
     case 42:
     case 77:
-        picture = OverviewReportPicture(*this, nullptr);
-        break;
+        return OverviewReportPicture(*this, nullptr);
     case 78: {
         int row = StringGrid_Storage->Row() - 1;
         if (count == 0 || row < 0 || row >= count)
@@ -889,27 +888,27 @@ PrintableReportVariable* TForm_Pellam4150::GetReportPicture(int variable) {
                     break;
                 }
         }
-        picture =
-            OverviewReportPicture(*this, measurementStorage[static_cast<std::size_t>(row)].get());
-        break;
+        return OverviewReportPicture(*this,
+                                     measurementStorage[static_cast<std::size_t>(row)].get());
     }
     case 79:
         if (count == 0)
             return nullptr;
-        picture = OverviewReportPicture(*this, measurementStorage[0].get());
-        break;
+        return OverviewReportPicture(*this, measurementStorage[0].get());
     case 104:
     case 105:
-    case 106:
+    case 106: {
         if (count == 0)
             return nullptr;
         ShowSelectedEvent();
-        BuildAxisPicture(variable - 104, picture);
-        break;
+        TBitmap* picture = nullptr;
+        std::unique_ptr<TVectorPicture> drawing;
+        BuildAxisPicture(variable - 104, picture, &drawing);
+        return picture ? new ChartReportVariable(picture, std::move(drawing)) : nullptr;
+    }
     default:
         return nullptr;
     }
-    return picture ? new BMPReportVariable(picture) : nullptr;
 }
 
 // ---------------------------------------------------------------- handlers

@@ -386,7 +386,9 @@ public:
     // Plus and minus on the zoom buttons, a copy and a print picture on the
     // Analyse page's copy button and the graphics page's print button.
     void DrawButtonGlyphs();
-    void BuildAxisPicture(int axis, TBitmap*& picture);
+    // drawing, when given, receives the same picture as vectors.
+    void BuildAxisPicture(int axis, TBitmap*& picture,
+                          std::unique_ptr<TVectorPicture>* drawing = nullptr);
     PrintableReportVariable* GetReportPicture(int variable) override;
     // The Analyse page's controls of one axis (the channel is bound to the
     // same ones by name).

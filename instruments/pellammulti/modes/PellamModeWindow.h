@@ -227,7 +227,8 @@ public:
     PrintableReportVariable* GetReportPicture(int variable) override;
     // The axis' two spectrum charts one above the other with their peak
     // lists beside them; owned by the caller, none while a chart is hidden.
-    TBitmap* BuildSpectrumBitmap(int axis);
+    // drawing, when given, receives the same picture as vectors.
+    TBitmap* BuildSpectrumBitmap(int axis, std::unique_ptr<TVectorPicture>* drawing = nullptr);
     // The menu's "Bericht drucken": prints through the print buttons when
     // the page shows something to report.
     void PrintReport() override;

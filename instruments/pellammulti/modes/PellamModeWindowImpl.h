@@ -9,6 +9,7 @@
 #include "Formathelper.h"
 #include "Frame_Config_Report.h"
 #include "MultiText.h"
+#include "ReportPictures.h"
 #include "ReportPrinting.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
@@ -23,9 +24,12 @@
 #include "Frame_Config_Sensors.h"
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 #include <system_error>
@@ -751,11 +755,15 @@ PrintableReportVariable* TForm_PellamModeT<ChannelT>::GetReportPicture(int varia
             return nullptr;
         }
     }
-    TBitmap* bitmap = BuildSpectrumBitmap(axis);
-    return bitmap ? new BMPReportVariable(bitmap) : nullptr;
+    std::unique_ptr<TVectorPicture> drawing;
+    TBitmap* bitmap = BuildSpectrumBitmap(axis, &drawing);
+    return bitmap ? new ChartReportVariable(bitmap, std::move(drawing)) : nullptr;
 }
 
-template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBitmap(int axis) {
+template <class ChannelT>
+TBitmap*
+TForm_PellamModeT<ChannelT>::BuildSpectrumBitmap(int axis,
+                                                 std::unique_ptr<TVectorPicture>* drawing) {
     if (axis < 0 || axis > 2 || AxisChannels[axis] == nullptr)
         return nullptr;
     ChannelT& channel = *AxisChannels[axis];
@@ -763,10 +771,8 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
     TChart* second = channel.Chart2_Frequenz;
     if (first == nullptr || second == nullptr || !first->Visible() || !second->Visible())
         return nullptr;
-    std::unique_ptr<TBitmap> bitmap =
-        first->TeeCreateBitmap(clWhite, TRect{0, 0, first->Width(), first->Height()});
-    if (!bitmap)
-        return nullptr;
+    const int w = std::max(first->Width(), 0);
+    const int h1 = std::max(first->Height(), 0);
     const bool ship = ReportWindow() == ModeReportWindowT::ship20283 ||
                       ReportWindow() == ModeReportWindowT::ship6954;
 
@@ -776,7 +782,10 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
         mode = currentMode;
     } else {
         if (measurementStorage.empty())
-            return bitmap.release();
+            return DrawReportPicture(
+                       w, h1, [&](TCanvas& canvas) { DrawReportChart(canvas, *first, 0, 0); },
+                       drawing)
+                .release();
         const int headerRows = storageSummaryRow ? 2 : 1;
         const int index = StringGrid_Storage->Row() - headerRows;
         if (index >= 0 && index < static_cast<int>(measurementStorage.size())) {
@@ -805,59 +814,62 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
                : velocity && millimetres     ? UnicodeString("mm/s")
                                              : UnicodeString();
     }
-    const int w = bitmap->Width();
-    const int h1 = bitmap->Height();
-    TCanvas& canvas = bitmap->Canvas();
-    canvas.Font.SetHeight(14);
-    canvas.Font.Color = clBlack;
-    canvas.Brush.Color = first->Color();
-    canvas.TextOut(w - 180, 1, title);
-    canvas.TextOut(5, h1 - 30, unit);
-
-    std::unique_ptr<TBitmap> lower =
-        second->TeeCreateBitmap(clWhite, TRect{0, 0, second->Width(), second->Height()});
-    const int h2 = lower ? lower->Height() : 0;
+    const int h2 = std::max(second->Height(), 0);
     const int height = h1 + 30 + h2;
-    bitmap->SetHeight(height);
-    if (lower)
-        canvas.Draw(0, height - h2, *lower);
-    canvas.TextOut(5, height - 30, unit);
+    const auto draw = [&](TCanvas& canvas) {
+        // The upper chart's texts go where its picture ends, the lower
+        // chart's where the upper one's width ends, the peak lists beside
+        // them: each step is cut at the picture's edges of its time.
+        DrawReportChart(canvas, *first, 0, 0, true);
+        canvas.PushView(TRect{0, 0, w, h1});
+        canvas.Font.SetHeight(14);
+        canvas.Font.Color = clBlack;
+        canvas.Brush.Color = first->Color();
+        canvas.TextOut(w - 180, 1, title);
+        canvas.TextOut(5, h1 - 30, unit);
+        canvas.PopView();
 
-    bitmap->SetWidth(w + 150);
-    canvas.Pen.Color = clBlack;
-    canvas.Pen.Width = 1;
-    canvas.Brush.Color = clWhite;
-    const auto peakList = [&](int y, const PeakIntsT& bins, const PeakFloatsT& frequencies,
-                              const PeakFloatsT& amplitudes) {
-        canvas.TextOut(w + 35, y, "Hz");
-        canvas.TextOut(w + 85, y, unit);
-        canvas.MoveTo(w, y + 14);
-        canvas.LineTo(w + 125, y + 14);
-        y += 16;
-        for (int i = 0; i < 14; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            if (k >= std::size(bins) || bins[k] < 0 || !(frequencies[k] > 0))
-                break;
-            UnicodeString number = IntToStr(i + 1);
-            if (i + 1 < 10)
-                number = UnicodeString(" ") + number;
-            UnicodeString frequency;
-            UnicodeString amplitude;
-            DoubleToEngineering(frequencies[k], frequency);
-            DoubleToEngineering(amplitudes[k], amplitude);
-            canvas.TextOut(w, y, number);
-            canvas.TextOut(w + 30, y, frequency);
-            canvas.TextOut(w + 90, y, amplitude);
+        canvas.PushView(TRect{0, 0, w, height});
+        DrawReportChart(canvas, *second, 0, height - h2);
+        canvas.TextOut(5, height - 30, unit);
+        canvas.PopView();
+
+        canvas.Pen.Color = clBlack;
+        canvas.Pen.Width = 1;
+        canvas.Brush.Color = clWhite;
+        const auto peakList = [&](int y, const PeakIntsT& bins, const PeakFloatsT& frequencies,
+                                  const PeakFloatsT& amplitudes) {
+            canvas.TextOut(w + 35, y, "Hz");
+            canvas.TextOut(w + 85, y, unit);
             canvas.MoveTo(w, y + 14);
             canvas.LineTo(w + 125, y + 14);
             y += 16;
-        }
+            for (int i = 0; i < 14; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                if (k >= std::size(bins) || bins[k] < 0 || !(frequencies[k] > 0))
+                    break;
+                UnicodeString number = IntToStr(i + 1);
+                if (i + 1 < 10)
+                    number = UnicodeString(" ") + number;
+                UnicodeString frequency;
+                UnicodeString amplitude;
+                DoubleToEngineering(frequencies[k], frequency);
+                DoubleToEngineering(amplitudes[k], amplitude);
+                canvas.TextOut(w, y, number);
+                canvas.TextOut(w + 30, y, frequency);
+                canvas.TextOut(w + 90, y, amplitude);
+                canvas.MoveTo(w, y + 14);
+                canvas.LineTo(w + 125, y + 14);
+                y += 16;
+            }
+        };
+        peakList(5, channel.PeakBins1, channel.PeakFrequencies1, channel.PeakAmplitudes1);
+        peakList(height - h2 + 5, channel.PeakBins2, channel.PeakFrequencies2,
+                 channel.PeakAmplitudes2);
+        canvas.Brush.Color = clBlack;
+        canvas.FrameRect(TRect{0, 0, w + 150, height});
     };
-    peakList(5, channel.PeakBins1, channel.PeakFrequencies1, channel.PeakAmplitudes1);
-    peakList(height - h2 + 5, channel.PeakBins2, channel.PeakFrequencies2, channel.PeakAmplitudes2);
-    canvas.Brush.Color = clBlack;
-    canvas.FrameRect(TRect{0, 0, bitmap->Width(), bitmap->Height()});
-    return bitmap.release();
+    return DrawReportPicture(w + 150, height, draw, drawing).release();
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::BitBtn_ChartOutClick(TObject*) {

@@ -6,7 +6,13 @@
 #include "Clipboard.h"
 #include "ComCtrls.h"
 #include "Grids.h"
+#include "Frame_Config_Report.h"
+#include "Graphics.h"
 #include "MaskEdit.h"
+#include "Printers.h"
+#include "ReportCheck.h"
+#include "ReportTree.h"
+#include "ReportVariables.h"
 #include "ReporterLog.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -16,7 +22,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -250,6 +259,82 @@ TEST_F(Din4150AxisPicture, CopyPutsThePictureOfTheActiveAxisTabOnTheClipboard) {
     EXPECT_EQ(copied.Width(), expected->Width());
     EXPECT_EQ(copied.Height(), expected->Height());
     Clipboard()->Reset();
+}
+
+namespace {
+
+// The variable's picture printed alone in a report of the window's tree.
+UnicodeString PrintPicture(TForm_Pellam4150& w, TPrinter& printer, int index,
+                           std::unique_ptr<PrintableReportVariable> picture) {
+    TReportTree* tree = w.Frame_Config_Report->ReportTree1;
+    const auto handler = tree->OnPrintVariable;
+    tree->OnPrintVariable = [&](TObject* sender, int i, PrintableReportVariable*& var) {
+        if (i == index && picture)
+            var = picture.release();
+        else
+            handler(sender, i, var);
+    };
+    const UnicodeString job =
+        PrintPictureReport(tree, w.ComboBox_ReportTree1, &printer, index, 20, 20);
+    tree->OnPrintVariable = handler;
+    return job;
+}
+
+} // namespace
+
+// The critical axis' picture prints as lines and text: its axis labels, the
+// units, the head and the deciding values stand as words where the bitmap
+// shows them, scaled to the printer.
+TEST_F(Din4150AxisPicture, TheAxisPicturePrintsItsTextsAsText) {
+    auto& w = *rig.form;
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
+    w.axis_channels[1]->eventSpare = 60;
+    TBitmap* bitmap = nullptr;
+    std::unique_ptr<TVectorPicture> drawing;
+    w.BuildAxisPicture(1, bitmap, &drawing);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->Width(), bitmap->Width());
+    EXPECT_EQ(drawing->Height(), bitmap->Height());
+    const UnicodeString job = PrintPicture(
+        w, printer, 105, std::make_unique<ChartReportVariable>(bitmap, std::move(drawing)));
+    ASSERT_FALSE(job.IsEmpty());
+    EXPECT_EQ(PdfImageCount(job), 0);
+
+    const auto& y = w.analysis_axes[1];
+    const int width = y.time_chart->Width();
+    const int t = y.time_chart->Height(), s = y.spectrum_chart->Height(),
+              g = y.guide_chart->Height();
+    std::vector<PictureTextT> texts;
+    AddChartLabelTexts(texts, y.time_chart, 0, 0);
+    AddChartLabelTexts(texts, y.spectrum_chart, 0, t + 30);
+    AddChartLabelTexts(texts, y.guide_chart, 0, t + 30 + s + 30);
+    ASSERT_GE(texts.size(), 8u);
+    // The unit at the foot of each chart's value axis, the head on top.
+    TCanvas measure;
+    measure.Font.SetHeight(14);
+    const int line = measure.TextHeight("Ay");
+    for (int bottom : {t, t + 30 + s, t + 30 + s + 30 + g})
+        texts.push_back({"mm/s", 5, bottom - 40, line});
+    texts.push_back({"Y", width - 274, 1, line});
+    // The deciding values right of the guide chart, 20 pixels apart, each
+    // after its label in the font of 14 pixels.
+    const int x = y.guide_chart->Width() + 5;
+    const int top = t + 30 + s + 30 + 20;
+    texts.push_back({"Max.", x, top, line});
+    texts.push_back({FixedText(7.5, 3), x + measure.TextWidth("Max. im Zeitbereich: "), top, line});
+    texts.push_back(
+        {FixedText(12.0, 3), x + measure.TextWidth("Max. im Frequenzbereich: "), top + 20, line});
+    texts.push_back({"Grenzwert", x, top + 40, line});
+    // The ratio in its box, bold, 5 pixels into the box, which starts a
+    // pixel after the label measured in bold, 12 pixels high.
+    measure.Font.SetHeight(12);
+    measure.Font.Style = TFontStyles{fsBold};
+    texts.push_back({FixedText(60.0, 2), x + measure.TextWidth("Messwert / Grenzwert: ") + 1 + 5,
+                     top + 70, measure.TextHeight("Ay")});
+    ExpectPictureTexts(job, PicturePlaceT{20, 20}, texts);
 }
 
 TEST(Din4150AnalysisNavigation, ZoomButtonsZoomTheirChartAxis) {

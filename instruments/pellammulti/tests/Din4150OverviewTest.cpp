@@ -4,12 +4,17 @@
 
 #include "Chart.h"
 #include "ListCtrls.h"
+#include "Frame_Config_Report.h"
 #include "MaskEdit.h"
+#include "Printers.h"
+#include "ReportCheck.h"
+#include "ReportTree.h"
 #include "ReportVariables.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -145,6 +150,25 @@ protected:
 };
 
 } // namespace
+
+// The overview of the store prints as the window's chart, as lines and
+// text: its axis labels stand as words where the bitmap shows them.
+TEST_F(Din4150OverviewStore, TheOverviewPrintsItsLabelsAsText) {
+    auto& w = *rig.form;
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
+    const auto picture = PrintedVariable(w.Frame_Config_Report->ReportTree1, 77);
+    ASSERT_NE(dynamic_cast<BMPReportVariable*>(picture.get()), nullptr);
+    const UnicodeString job = PrintPictureReport(w.Frame_Config_Report->ReportTree1,
+                                                 w.ComboBox_ReportTree1, &printer, 77, 20, 20);
+    ASSERT_FALSE(job.IsEmpty());
+    EXPECT_EQ(PdfImageCount(job), 0);
+    std::vector<PictureTextT> texts;
+    AddChartLabelTexts(texts, w.Chart_Overview, 0, 0);
+    ASSERT_GE(texts.size(), 4u);
+    ExpectPictureTexts(job, PicturePlaceT{20, 20}, texts);
+}
 
 TEST_F(Din4150OverviewStore, EveryEventIsABarOfItsRatingAndHeight) {
     auto& w = *rig.form;

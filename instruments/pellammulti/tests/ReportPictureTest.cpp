@@ -5,13 +5,20 @@
 #include "Chart.h"
 #include "Clipboard.h"
 #include "Frame_Config_Report.h"
+#include "Formathelper.h"
+#include "Graphics.h"
 #include "ModeWindowRig.h"
+#include "Printers.h"
 #include "ReportCheck.h"
+#include "ReportTree.h"
+#include "ReportVariables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +105,107 @@ TEST(ReportPicture, BothChartsThePeakListsAndAFrame) {
     w.BitBtn_ChartOutClick(w.BitBtn_ChartOut);
     EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
     Clipboard()->Reset();
+}
+
+// The spectrum picture prints as lines and text: both charts' labels, the
+// head, the units and the peak lists stand as words where the bitmap shows
+// them, scaled to the printer.
+TEST(ReportPicture, ThePicturePrintsItsTextsAsText) {
+    ModeRig<TForm_Pellam20283> rig(ModeRigOptions(154));
+    auto& w = *rig.form;
+    PictureStore(w, 258);
+    auto& channel = *w.AxisChannels[0];
+    for (int i = 0; i < 20; ++i) {
+        channel.PeakBins1[i] = i < 3 ? i + 1 : -1;
+        channel.PeakFrequencies1[i] = 10.0 * (i + 1);
+        channel.PeakAmplitudes1[i] = 0.25 * (i + 1);
+        channel.PeakBins2[i] = i < 2 ? i + 1 : -1;
+        channel.PeakFrequencies2[i] = 40.0 * (i + 1);
+        channel.PeakAmplitudes2[i] = 0.5 * (i + 1);
+    }
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
+    const UnicodeString job = PrintPictureReport(w.Frame_Config_Report->ReportTree1,
+                                                 w.ComboBox_ReportTree1, &printer, 104, 20, 20);
+    ASSERT_FALSE(job.IsEmpty());
+    EXPECT_EQ(PdfImageCount(job), 0);
+
+    const int width = channel.Chart1_Frequenz->Width();
+    const int h1 = channel.Chart1_Frequenz->Height();
+    const int height = h1 + 30 + channel.Chart2_Frequenz->Height();
+    std::vector<PictureTextT> texts;
+    AddChartLabelTexts(texts, channel.Chart1_Frequenz, 0, 0);
+    AddChartLabelTexts(texts, channel.Chart2_Frequenz, 0,
+                       height - channel.Chart2_Frequenz->Height());
+    ASSERT_GE(texts.size(), 8u);
+    TCanvas measure;
+    measure.Font.SetHeight(14);
+    const int line = measure.TextHeight("Ay");
+    // The ship mode measures acceleration in millimetres.
+    const MeasurementModeT mode(258);
+    ASSERT_EQ(mode.quantityIndex, 0);
+    ASSERT_EQ(mode.unitIndex, 1);
+    const std::string unit = "mm/s\xC2\xB2";
+    texts.push_back({"X", width - 180, 1, line});
+    texts.push_back({unit, 5, h1 - 30, line});
+    texts.push_back({unit, 5, height - 30, line});
+    // Each list: its head, then a row per peak 16 pixels apart.
+    const auto list = [&](int top, int rows, double step, double amplitude) {
+        texts.push_back({"Hz", width + 35, top, line});
+        texts.push_back({unit, width + 85, top, line});
+        for (int i = 0; i < rows; ++i) {
+            const int y = top + 16 * (i + 1);
+            // In the number form of the window's peak lists.
+            UnicodeString frequency;
+            UnicodeString value;
+            DoubleToEngineering(step * (i + 1), frequency);
+            DoubleToEngineering(amplitude * (i + 1), value);
+            texts.push_back({frequency.ToUtf8(), width + 30, y, line});
+            texts.push_back({value.ToUtf8(), width + 90, y, line});
+        }
+    };
+    list(5, 3, 10.0, 0.25);
+    list(height - channel.Chart2_Frequenz->Height() + 5, 2, 40.0, 0.5);
+    ExpectPictureTexts(job, PicturePlaceT{20, 20}, texts);
+}
+
+// The drawing that prints is the bitmap's: replayed on a bitmap of its size
+// it gives the bitmap's pixels, the texts, lists and frame included.
+TEST(ReportPicture, TheDrawingReplayedAtItsSizeIsTheBitmap) {
+    ModeRig<TForm_Pellam20283> rig(ModeRigOptions(154));
+    auto& w = *rig.form;
+    PictureStore(w, 258);
+    auto& channel = *w.AxisChannels[0];
+    for (int i = 0; i < 20; ++i) {
+        channel.PeakBins1[i] = i + 1;
+        channel.PeakFrequencies1[i] = 10.0 * (i + 1);
+        channel.PeakAmplitudes1[i] = 0.01 * (20 - i);
+        channel.PeakBins2[i] = i < 5 ? i + 1 : -1;
+        channel.PeakFrequencies2[i] = 5.0 * (i + 1);
+        channel.PeakAmplitudes2[i] = 0.5;
+    }
+    std::unique_ptr<TVectorPicture> drawing;
+    std::unique_ptr<TBitmap> bitmap(w.BuildSpectrumBitmap(0, &drawing));
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->Width(), bitmap->Width());
+    ASSERT_EQ(drawing->Height(), bitmap->Height());
+    // Without a drawing asked for, the same bitmap.
+    std::unique_ptr<TBitmap> alone(w.BuildSpectrumBitmap(0));
+    ASSERT_NE(alone, nullptr);
+
+    TBitmap replayed(bitmap->Width(), bitmap->Height());
+    replayed.Canvas().StretchDraw(TRect{0, 0, bitmap->Width(), bitmap->Height()}, *drawing);
+    int differing = 0;
+    int differingAlone = 0;
+    for (int y = 0; y < bitmap->Height(); ++y)
+        for (int x = 0; x < bitmap->Width(); ++x) {
+            differing += replayed.Pixel(x, y) != bitmap->Pixel(x, y);
+            differingAlone += alone->Pixel(x, y) != bitmap->Pixel(x, y);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingAlone, 0);
 }
 
 TEST(ReportPicture, OnlyTheAxesTheMeasurementMeasuredHavePictures) {

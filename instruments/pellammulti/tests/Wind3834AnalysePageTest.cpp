@@ -14,7 +14,12 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Formathelper.h"
+#include "Frame_Config_Report.h"
+#include "Graphics.h"
 #include "Grids.h"
+#include "Printers.h"
+#include "ReportCheck.h"
+#include "ReportTree.h"
 #include "ReportVariables.h"
 #include "StdCtrls.h"
 #include "VrExtra.h"
@@ -196,6 +201,31 @@ TEST(Wind3834AnalysePage, AMeasuredBandShowsItsSpectrumPeaksAtTheSineFrequencies
                                              w.AxisChannels[axis]->Chart_Frequenz->Height());
         EXPECT_EQ(bmp->bitmap->Width(), w.AxisChannels[axis]->Chart_Time->Width() + 10);
     }
+
+    // The X axis' picture prints as lines and text: the charts' labels, the
+    // head and the units stand as words where the bitmap shows them.
+    // A printer of the test's own: the process printer keeps its last job.
+    TPrinter printer;
+    PdfSpool spool(&printer);
+    const UnicodeString job = PrintPictureReport(w.Frame_Config_Report->ReportTree1,
+                                                 w.ComboBox_ReportTree1, &printer, 104, 20, 20);
+    ASSERT_FALSE(job.IsEmpty());
+    EXPECT_EQ(PdfImageCount(job), 0);
+    Pellam3834Channel& x = *w.AxisChannels[0];
+    const int width = x.Chart_Time->Width();
+    const int timeHeight = x.Chart_Time->Height();
+    const int height = timeHeight + 30 + x.Chart_Frequenz->Height();
+    std::vector<PictureTextT> texts;
+    AddChartLabelTexts(texts, x.Chart_Time, 0, 0);
+    AddChartLabelTexts(texts, x.Chart_Frequenz, 0, timeHeight + 30);
+    ASSERT_GE(texts.size(), 8u);
+    TCanvas measure;
+    measure.Font.SetHeight(14);
+    const int line = measure.TextHeight("Ay");
+    texts.push_back({"X", width - 274, 1, line});
+    texts.push_back({wind_analyse::kSquared, 5, timeHeight - 30, line});
+    texts.push_back({wind_analyse::kSquared, 5, height - 30, line});
+    ExpectPictureTexts(job, PicturePlaceT{20, 20}, texts);
 }
 
 TEST(Wind3834AnalysePage, ASelectionWithoutDataAsksForAnEvent) {

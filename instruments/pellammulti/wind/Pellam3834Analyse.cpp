@@ -17,11 +17,13 @@
 #include "Grids.h"
 #include "MultiText.h"
 #include "PellamModeLayout.h"
+#include "ReportPictures.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VrExtra.h"
 #include "WindDataFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -387,17 +389,13 @@ void TForm_Pellam3834::PageControl_AnalyzeExit(TObject*) {
     SaveBandSpectrumAxes(currentMode->place);
 }
 
-TBitmap* TForm_Pellam3834::BuildChartBitmap(int axis) {
+TBitmap* TForm_Pellam3834::BuildChartBitmap(int axis, std::unique_ptr<TVectorPicture>* drawing) {
     if (axis < 0 || axis > 2 || AxisChannels[axis] == nullptr)
         return nullptr;
     Pellam3834Channel& channel = *AxisChannels[axis];
     TChart* time = channel.Chart_Time;
     TChart* spectrum = channel.Chart_Frequenz;
     if (time == nullptr || spectrum == nullptr || !time->Visible() || !spectrum->Visible())
-        return nullptr;
-    std::unique_ptr<TBitmap> bitmap =
-        time->TeeCreateBitmap(clWhite, TRect{0, 0, time->Width(), time->Height()});
-    if (!bitmap)
         return nullptr;
 
     const MeasurementModeT* mode = nullptr;
@@ -413,69 +411,74 @@ TBitmap* TForm_Pellam3834::BuildChartBitmap(int axis) {
     const UnicodeString title = UnicodeString("XYZ").SubString(axis + 1, 1) + " - " +
                                 MultiTr("Achse") + UnicodeString(std::string(38, ' ').c_str()) +
                                 DateTimeToStr(start);
-    const int width = bitmap->Width();
-    TCanvas& canvas = bitmap->Canvas();
-    canvas.Font.SetHeight(14);
-    canvas.Font.Color = clBlack;
-    canvas.Brush.Color = time->Color();
-    canvas.TextOut(width - 274, 1, title);
-    canvas.TextOut(5, bitmap->Height() - 30, unit);
+    const int width = std::max(time->Width(), 0);
+    const int timeHeight = std::max(time->Height(), 0);
+    const int spectrumWidth = std::max(spectrum->Width(), 0);
+    const int spectrumHeight = std::max(spectrum->Height(), 0);
+    const int height = timeHeight + 30 + spectrumHeight;
+    const bool noFft = channel.Label_NoFFTData && channel.Label_NoFFTData->Visible();
+    const auto draw = [&](TCanvas& canvas) {
+        // The time chart's texts go where its picture ends, the spectrum's
+        // where the time chart's width ends, the peak list beside it: each
+        // step is cut at the picture's edges of its time.
+        DrawReportChart(canvas, *time, 0, 0, true);
+        canvas.PushView(TRect{0, 0, width, timeHeight});
+        canvas.Font.SetHeight(14);
+        canvas.Font.Color = clBlack;
+        canvas.Brush.Color = time->Color();
+        canvas.TextOut(width - 274, 1, title);
+        canvas.TextOut(5, timeHeight - 30, unit);
+        canvas.PopView();
 
-    std::unique_ptr<TBitmap> lower =
-        spectrum->TeeCreateBitmap(clWhite, TRect{0, 0, spectrum->Width(), spectrum->Height()});
-    const int spectrumWidth = lower ? lower->Width() : spectrum->Width();
-    const int spectrumHeight = lower ? lower->Height() : 0;
-    const int height = bitmap->Height() + 30 + spectrumHeight;
-    bitmap->SetHeight(height);
-    if (lower)
-        canvas.Draw(0, height - spectrumHeight, *lower);
-    canvas.TextOut(5, height - 30, unit);
-
-    if (channel.Label_NoFFTData && channel.Label_NoFFTData->Visible()) {
-        const UnicodeString message = NoFftMessage();
-        int y = height - 150;
-        int from = 1;
-        for (int i = 1; i <= message.Length() + 1; ++i) {
-            if (i > message.Length() || message[i] == u'\n') {
-                canvas.TextOut(65, y, message.SubString(from, i - from));
-                y += 15;
-                from = i + 1;
+        canvas.PushView(TRect{0, 0, width, height});
+        DrawReportChart(canvas, *spectrum, 0, height - spectrumHeight);
+        canvas.TextOut(5, height - 30, unit);
+        if (noFft) {
+            const UnicodeString message = NoFftMessage();
+            int y = height - 150;
+            int from = 1;
+            for (int i = 1; i <= message.Length() + 1; ++i) {
+                if (i > message.Length() || message[i] == u'\n') {
+                    canvas.TextOut(65, y, message.SubString(from, i - from));
+                    y += 15;
+                    from = i + 1;
+                }
             }
         }
-    }
+        canvas.PopView();
 
-    bitmap->SetWidth(bitmap->Width() + 10);
-    canvas.Pen.Color = clBlack;
-    canvas.Pen.Width = 1;
-    canvas.Brush.Color = clWhite;
-    const int x = spectrumWidth;
-    int y = height - spectrumHeight + 5;
-    canvas.TextOut(x + 35, y, "Hz");
-    canvas.TextOut(x + 85, y, unit);
-    canvas.MoveTo(x, y + 14);
-    canvas.LineTo(x + 125, y + 14);
-    y += 16;
-    for (int i = 0; i < 14; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (channel.PeakBins[k] < 0 || !(channel.PeakFrequencies[k] > 0))
-            break;
-        UnicodeString number = IntToStr(i + 1);
-        if (i + 1 < 10)
-            number = UnicodeString(" ") + number;
-        UnicodeString frequency;
-        UnicodeString amplitude;
-        DoubleToEngineering(channel.PeakFrequencies[k], frequency);
-        DoubleToEngineering(channel.PeakAmplitudes[k], amplitude);
-        canvas.TextOut(x, y, number);
-        canvas.TextOut(x + 30, y, frequency);
-        canvas.TextOut(x + 90, y, amplitude);
+        canvas.Pen.Color = clBlack;
+        canvas.Pen.Width = 1;
+        canvas.Brush.Color = clWhite;
+        const int x = spectrumWidth;
+        int y = height - spectrumHeight + 5;
+        canvas.TextOut(x + 35, y, "Hz");
+        canvas.TextOut(x + 85, y, unit);
         canvas.MoveTo(x, y + 14);
         canvas.LineTo(x + 125, y + 14);
         y += 16;
-    }
-    canvas.Brush.Color = clBlack;
-    canvas.FrameRect(TRect{0, 0, bitmap->Width(), bitmap->Height()});
-    return bitmap.release();
+        for (int i = 0; i < 14; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (channel.PeakBins[k] < 0 || !(channel.PeakFrequencies[k] > 0))
+                break;
+            UnicodeString number = IntToStr(i + 1);
+            if (i + 1 < 10)
+                number = UnicodeString(" ") + number;
+            UnicodeString frequency;
+            UnicodeString amplitude;
+            DoubleToEngineering(channel.PeakFrequencies[k], frequency);
+            DoubleToEngineering(channel.PeakAmplitudes[k], amplitude);
+            canvas.TextOut(x, y, number);
+            canvas.TextOut(x + 30, y, frequency);
+            canvas.TextOut(x + 90, y, amplitude);
+            canvas.MoveTo(x, y + 14);
+            canvas.LineTo(x + 125, y + 14);
+            y += 16;
+        }
+        canvas.Brush.Color = clBlack;
+        canvas.FrameRect(TRect{0, 0, width + 10, height});
+    };
+    return DrawReportPicture(width + 10, height, draw, drawing).release();
 }
 
 void TForm_Pellam3834::BitBtn_ChartOutClick(TObject*) {

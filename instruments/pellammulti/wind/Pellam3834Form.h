@@ -312,7 +312,8 @@ public:
     void UpdateAnalysePage();
     void ShowBandUnits(int velocity, int mm);
     // The picture of an axis' charts; the caller frees it; none on failure.
-    TBitmap* BuildChartBitmap(int axis);
+    // drawing, when given, receives the same picture as vectors.
+    TBitmap* BuildChartBitmap(int axis, std::unique_ptr<TVectorPicture>* drawing = nullptr);
     void VrPowerButton_TimeOrClock_Click(TObject* Sender);
     void PageControl_AnalyzeExit(TObject* Sender);
     void BitBtn_ChartOutClick(TObject* Sender);

@@ -13,6 +13,8 @@
 #include "StdCtrls.h"
 
 #include <iterator>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -158,8 +160,9 @@ PrintableReportVariable* TForm_Pellam3834::GetReportPicture(int variable) {
         if (!IsTimeDataType())
             return nullptr;
         UpdateAnalysePage();
-        TBitmap* bitmap = BuildChartBitmap(variable - 104);
-        return bitmap ? new BMPReportVariable(bitmap) : nullptr;
+        std::unique_ptr<TVectorPicture> drawing;
+        TBitmap* bitmap = BuildChartBitmap(variable - 104, &drawing);
+        return bitmap ? new ChartReportVariable(bitmap, std::move(drawing)) : nullptr;
     }
     if (variable != kPointPicture)
         return nullptr;
