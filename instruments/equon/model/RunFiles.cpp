@@ -3,11 +3,13 @@
 // key=value lines, and the reading that rebuilds the job from them.
 #include "CorrectionSettings.h"
 #include "Heartbeat.h"
+#include "IniFiles.h"
 #include "ParamText.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_SidePanel.h"
@@ -463,8 +465,9 @@ void TFrame_RunManager::SaveRuns(TStringList* lines) const {
     }
 }
 
-int TFrame_RunManager::PlaneCountOfRuns(TMemIniFile* ini) {
-    if (!ini)
+int TFrame_RunManager::UnstatedPlaneCount(TMemIniFile* ini) {
+    int method = 0;
+    if (!ini || TryStrToInt(ini->ReadString("Rotor", "BalanceMethod", ""), method))
         return 0;
     ConfigIOT runs(ini, "Runs");
     const std::vector<int> present = PresentRunSections(ini, runs.Read("BalanceRunCount", 0));

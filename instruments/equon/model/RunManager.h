@@ -135,10 +135,11 @@ public:
     // is the number of runs the file counts that were not read: a section
     // missing or naming no run that follows the job.
     int LoadRuns(TMemIniFile* ini);
-    // The plane count the file's job went on with: "MeasuredPlanes" of the
-    // last run section that names a balance run and holds 1 or 2; 0 when
-    // no section does.
-    static int PlaneCountOfRuns(TMemIniFile* ini);
+    // The plane count of a file that does not state its plane mode (no
+    // integer "BalanceMethod" in its section "Rotor"): the one its job went
+    // on with, "MeasuredPlanes" of the last run section that names a balance
+    // run and holds 1 or 2. 0 when the file states it or no section does.
+    static int UnstatedPlaneCount(TMemIniFile* ini);
     // The plane number of active plane i (0 or 1).
     int ActivePlane(int i) const;
 
