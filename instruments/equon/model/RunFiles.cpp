@@ -3,11 +3,13 @@
 // key=value lines, and the reading that rebuilds the job from them.
 #include "CorrectionSettings.h"
 #include "Heartbeat.h"
+#include "IniFiles.h"
 #include "ParamText.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_SidePanel.h"
@@ -225,6 +227,12 @@ UnicodeString MeasurePrefix(const RunT& run) {
 
 int ActivePlaneCount(const TFrame_RunManager* manager) {
     return manager ? std::clamp(manager->PlaneCount, 1, 2) : 1;
+}
+
+// Whether a section's group and index name a balance run: the initial run,
+// a test run of either plane or a check run.
+bool NamesBalanceRun(int group, int index) {
+    return (group == 1 && index >= 0 && index <= 2) || (group == 2 && index >= 0);
 }
 
 // Whether the run of a section is one the job holds or the one that
@@ -457,9 +465,25 @@ void TFrame_RunManager::SaveRuns(TStringList* lines) const {
     }
 }
 
-void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
+int TFrame_RunManager::UnstatedPlaneCount(TMemIniFile* ini) {
+    int method = 0;
+    if (!ini || TryStrToInt(ini->ReadString("Rotor", "BalanceMethod", ""), method))
+        return 0;
+    ConfigIOT runs(ini, "Runs");
+    const std::vector<int> present = PresentRunSections(ini, runs.Read("BalanceRunCount", 0));
+    for (auto n = present.rbegin(); n != present.rend(); ++n) {
+        ConfigIOT config(ini, "BalanceRun_" + Num(*n));
+        const int planes = config.Read("MeasuredPlanes", 0);
+        if (NamesBalanceRun(config.Read("Group", -1), config.Read("Index", -1)) &&
+            (planes == 1 || planes == 2))
+            return planes;
+    }
+    return 0;
+}
+
+int TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
     if (!ini)
-        return;
+        return 0;
     ResetRuns();
     LoadingFile = ini;
 
@@ -470,19 +494,19 @@ void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
 
     ConfigIOT runs(ini, "Runs");
     const int count = runs.Read("BalanceRunCount", 0);
+    int refused = 0;
     if (count > 0) {
         const std::vector<int> present = PresentRunSections(ini, count);
+        refused = count - static_cast<int>(present.size());
         for (int n : present) {
             const UnicodeString name = "BalanceRun_" + Num(n);
             ConfigIOT config(ini, name);
             const int g = config.Read("Group", -1);
-            if (g < 0)
+            const int i = g < 0 ? -1 : config.Read("Index", -1);
+            if (!NamesBalanceRun(g, i) || !FitsTheJob(*this, g, i)) {
+                ++refused;
                 continue;
-            const int i = config.Read("Index", -1);
-            if (i < 0)
-                continue;
-            if (!((g == 1 && i <= 2) || g == 2) || !FitsTheJob(*this, g, i))
-                continue;
+            }
             AddRun(g, i);
             if (auto* run = dynamic_cast<BalanceRunT*>(FindRunByGroupIndex(g, i)))
                 run->Load(name);
@@ -509,4 +533,5 @@ void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
         }
     }
     LoadingFile = nullptr;
+    return refused;
 }

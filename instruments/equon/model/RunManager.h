@@ -131,8 +131,15 @@ public:
     // of the list, appended to the lines.
     void SaveRuns(TStringList* lines) const;
     // Replaces the job by the runs of the file. The file stays the caller's
-    // and is only read; a missing or damaged key keeps its value.
-    void LoadRuns(TMemIniFile* ini);
+    // and is only read; a missing or damaged key keeps its value. The result
+    // is the number of runs the file counts that were not read: a section
+    // missing or naming no run that follows the job.
+    int LoadRuns(TMemIniFile* ini);
+    // The plane count of a file that does not state its plane mode (no
+    // integer "BalanceMethod" in its section "Rotor"): the one its job went
+    // on with, "MeasuredPlanes" of the last run section that names a balance
+    // run and holds 1 or 2. 0 when the file states it or no section does.
+    static int UnstatedPlaneCount(TMemIniFile* ini);
     // The plane number of active plane i (0 or 1).
     int ActivePlane(int i) const;
 

@@ -17,12 +17,14 @@
 #include "TreeList.h"
 #include "TFrame_Speed.h"
 #include "TempDir.h"
+#include "Workflow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <complex>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utime.h>
 #include <vector>
@@ -95,6 +97,115 @@ std::vector<std::string> RunSections(const std::vector<std::string>& dump) {
             out.push_back(line);
     }
     return out;
+}
+
+// A job of two planes in a file that does not say its plane mode (the
+// rotor line, when given, holds no plane mode that can be read): the header
+// of its initial run is cut short (its keys fall to the speed check, which
+// already has them) and the first test run, measured in both planes, is
+// done.
+std::string DamagedFirstRunFile(const std::string& rotorLine) {
+    std::string text = R"([General]
+Version=1.9
+Date=04.03.2021
+Time=05:06:07
+[Rotor]
+EditFinished=1
+[Runs]
+BalanceRunCount=2
+[SpeedCheckRun]
+Group=0
+Index=0
+State=0
+Visible=1
+RevFrequencies=
+MaxStage=0
+RS0_State=0
+RS0_Visible=1
+[BalanceRun_0
+Group=1
+Index=0
+State=2
+MaxStage=1
+RS1_State=2
+MeasuredPlanes=2
+[BalanceRun_1]
+Group=1
+Index=1
+State=2
+Visible=1
+RevFrequencies= 12.25 12.5
+UseRunForCalculation=1
+MaxStage=1
+RS0_State=2
+RS0_Visible=1
+RS1_State=2
+RS1_Visible=1
+MaxRounds=2
+MeasuredPlanes=2
+CalculationResult=2
+Speed=12.25 12.5 24.75 2
+NormSum=0
+PlaneMapping_Pl0=0
+VibVectors_Pl0= 0.125;0.5 0.375;0.375
+VibVector_Pl0=0.5;0.875 0.15625 0.203125 0.390625 2
+MaxVector_Pl0=0.375;0.375 0.5;0.875 2
+UPre_Pl0=0.25;-0.625
+UAdd_Pl0=0.001;0.0005
+URem_Pl0=-0.375;0
+UCalc_Pl0=5E-5;-1.5E-5
+MeanVib_Pl0=1.25;0.25
+PlaneMapping_Pl1=1
+VibVectors_Pl1= 3;-1 3.25;-1.125
+VibVector_Pl1=6.25;-2.125 19.5625 -6.65625 2.265625 2
+MaxVector_Pl1=3.25;-1.125 6.25;-2.125 2
+UPre_Pl1=4;-10
+UAdd_Pl1=0.016;0.008
+URem_Pl1=-6;0
+UCalc_Pl1=0.0008;-0.00024
+MeanVib_Pl1=20;4
+MeasureCount_Pl0=0
+MeasureCount_Pl1=0
+[Channels]
+)";
+    if (!rotorLine.empty())
+        text.insert(text.find("[Runs]"), rotorLine + "\n");
+    std::string s;
+    for (char c : text) {
+        if (c == '\n')
+            s += '\r';
+        s += c;
+    }
+    return s;
+}
+
+// A run as far as its file keeps it: kind, states, stages and values.
+std::string Describe(const BalanceRunT& r) {
+    std::ostringstream o;
+    o << r.Group << "/" << r.Index << " state " << static_cast<int>(r.State) << " stages "
+      << r.FirstStage << ".." << r.MaxStage << " of " << r.LastStage << ":";
+    for (int k = 0; k < 3; ++k)
+        o << " " << (r.GetStage(k) ? static_cast<int>(r.GetStage(k)->State) : -1);
+    o << " planes " << r.MeasuredPlanes << " map " << r.PlaneMapping[0] << r.PlaneMapping[1]
+      << " result " << r.CalculationResult << " speed " << r.Speed.Min << " " << r.Speed.Max << " "
+      << r.Speed.Mean.Mean << " " << r.Speed.Mean.Count;
+    for (int p = 0; p < 2; ++p) {
+        o << " | plane " << p << ":";
+        for (const auto& v : r.VibVectors[p])
+            o << " " << v;
+        o << " mean " << r.VibVector[p].Mean << " " << r.VibVector[p].Count << " max "
+          << r.MaxVector[p].First << " " << r.MaxVector[p].Second << " upre " << r.UPre[p]
+          << " uadd " << r.UAdd[p] << " urem " << r.URem[p] << " ucalc " << r.UCalc[p] << " vib "
+          << r.MeanVib[p];
+    }
+    return o.str();
+}
+
+std::vector<std::string> DescribeJob(const TForm_Equon& w) {
+    std::vector<std::string> runs;
+    for (const auto& run : w.Frame_RunManager->Runs)
+        runs.push_back(Describe(*run));
+    return runs;
 }
 
 } // namespace historyfile_test
@@ -312,4 +423,73 @@ TEST(HistoryFile, TheSpeedViewsKeysRoundTrip) {
     ConfigIOT config(&lines);
     b.form.Frame_Speed->ReadConfig(&config);
     EXPECT_EQ(b.form.Frame_Speed->SpeedMonitorMode, 2);
+}
+
+// A file without its plane mode whose initial run's header is damaged: the
+// window takes the plane mode of the runs before it builds any, refuses the
+// damaged run in one message naming the file and reads the test run after
+// it as it stands; what it writes reads back to the same job and text.
+TEST(HistoryFile, ADamagedRunIsRefusedAndTheRunsAfterItReadBackAsWritten) {
+    historyfile_test::EnglishNumbers english;
+    using Complex = std::complex<double>;
+    TempDirT dir("eqhist");
+    for (const char* rotorLine : {"", "BalanceMethod=zwei"}) {
+        SCOPED_TRACE(rotorLine);
+        dir.write("in.eqhist", historyfile_test::DamagedFirstRunFile(rotorLine));
+        historyfile_test::Window a;
+        DialogService().Reset();
+        a.form.LoadHistory(dir.ufile("in.eqhist"));
+        EXPECT_EQ(MessagesShown(), 1);
+        for (const TDialogQuestion& q : DialogService().Asked())
+            EXPECT_NE(q.Text.ToUtf8().find(dir.file("in.eqhist")), std::string::npos);
+        EXPECT_EQ(a.form.BalanceMethod, 1);
+        EXPECT_EQ(a.form.Frame_RunManager->PlaneCount, 2);
+        const auto& runs = a.form.Frame_RunManager->Runs;
+        ASSERT_GE(runs.size(), 2u);
+        // The initial run is the new job's, still to measure.
+        EXPECT_EQ(runs[0]->Group, 1);
+        EXPECT_EQ(runs[0]->Index, 0);
+        ASSERT_NE(runs[0]->GetStage(1), nullptr);
+        EXPECT_EQ(runs[0]->GetStage(1)->State, ProcedureItemStateT::Pending);
+        EXPECT_TRUE(runs[0]->VibVectors[0].empty());
+        // The test run as the file has it: done with its measurement, the last
+        // of its stages.
+        const BalanceRunT& test = *runs[1];
+        EXPECT_EQ(test.Group, 1);
+        EXPECT_EQ(test.Index, 1);
+        EXPECT_EQ(test.State, ProcedureItemStateT::Done);
+        EXPECT_EQ(test.MaxStage, 1);
+        EXPECT_EQ(test.GetStage(2), nullptr);
+        ASSERT_NE(test.GetStage(1), nullptr);
+        EXPECT_EQ(test.GetStage(1)->State, ProcedureItemStateT::Done);
+        EXPECT_EQ(test.MeasuredPlanes, 2);
+        EXPECT_EQ(test.CalculationResult, 2);
+        EXPECT_EQ(test.VibVectors[0], (std::vector<Complex>{{0.125, 0.5}, {0.375, 0.375}}));
+        EXPECT_EQ(test.VibVectors[1], (std::vector<Complex>{{3, -1}, {3.25, -1.125}}));
+        EXPECT_EQ(test.UPre[1], Complex(4, -10));
+        EXPECT_EQ(test.MeanVib[1], Complex(20, 4));
+        const auto job = historyfile_test::DescribeJob(a.form);
+
+        a.form.SaveHistory(dir.ufile("out.eqhist"));
+        const auto lines = equontest::CrLfLines(dir.read("out.eqhist"));
+        const auto has = [&](const std::string& line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(has("BalanceMethod=1"));
+        EXPECT_TRUE(has("[BalanceRun_1]"));
+        EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("RS2_", 0) == 0; }));
+
+        historyfile_test::Window b;
+        DialogService().Reset();
+        b.form.LoadHistory(dir.ufile("out.eqhist"));
+        EXPECT_EQ(MessagesShown(), 0);
+        EXPECT_EQ(historyfile_test::DescribeJob(b.form), job);
+        b.form.SaveHistory(dir.ufile("again.eqhist"));
+        auto again = equontest::CrLfLines(dir.read("again.eqhist"));
+        ASSERT_EQ(again.size(), lines.size());
+        again[2] = lines[2];
+        again[3] = lines[3];
+        EXPECT_EQ(again, lines);
+    }
 }

@@ -700,25 +700,40 @@ TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
         // measured hands over to the test run after it, read or not.
         std::vector<std::string> runs;
         bool firstRead;
+        // Runs the count names that were not read: sections missing or
+        // skipped.
+        int refused;
     } cases[] = {
-        {"count 0 leaves the new job", {{"BalanceRunCount", "BalanceRunCount=0"}}, {"1/0"}, false},
+        {"count 0 leaves the new job",
+         {{"BalanceRunCount", "BalanceRunCount=0"}},
+         {"1/0"},
+         false,
+         0},
         {"count beyond the sections",
          {{"BalanceRunCount", "BalanceRunCount=2147483647"}},
          {"1/0", "1/1"},
-         true},
-        {"count not a number", {{"BalanceRunCount", "BalanceRunCount=zwei"}}, {"1/0"}, false},
-        {"test run of index 5", {{"Index#1", "Index=5"}}, {"1/0", "1/1"}, true},
-        {"group missing", {{"Group#1", ""}}, {"1/0", "1/1"}, true},
+         true,
+         2147483645},
+        {"count not a number", {{"BalanceRunCount", "BalanceRunCount=zwei"}}, {"1/0"}, false, 0},
+        {"test run of index 5", {{"Index#1", "Index=5"}}, {"1/0", "1/1"}, true, 1},
+        {"group missing", {{"Group#1", ""}}, {"1/0", "1/1"}, true, 1},
         {"check run of a huge index",
          {{"Group#1", "Group=2"}, {"Index#1", "Index=2147483647"}},
          {"1/0", "1/1"},
-         true},
+         true,
+         1},
         {"a check run",
          {{"Group#1", "Group=2"}, {"Index#1", "Index=0"}},
          {"1/0", "1/1", "2/0"},
-         true},
+         true,
+         0},
         // One plane: the test run is followed by the check runs.
-        {"a second test run", {{"Index#1", "Index=2"}}, {"1/0", "1/1"}, true},
+        {"a second test run", {{"Index#1", "Index=2"}}, {"1/0", "1/1"}, true, 1},
+        {"the first section's header lost",
+         {{"[BalanceRun_0]", "[BalanceRun_0"}},
+         {"1/0", "1/1"},
+         false,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -732,7 +747,8 @@ TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
                 const std::size_t hash = key.find('#');
                 const std::string k = key.substr(0, hash);
                 const int in = hash == std::string::npos ? -1 : std::stoi(key.substr(hash + 1));
-                if (l.rfind(k + "=", 0) == 0 && (in < 0 || in == section))
+                // A key's line, or a section line as a whole.
+                if ((l.rfind(k + "=", 0) == 0 || l == k) && (in < 0 || in == section))
                     out = line;
             }
             if (!out.empty())
@@ -740,7 +756,7 @@ TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
         }
         TForm_Equon fresh;
         auto ini = runfiles_test::Ini(edited, "1.9");
-        fresh.Frame_RunManager->LoadRuns(ini.get());
+        EXPECT_EQ(fresh.Frame_RunManager->LoadRuns(ini.get()), c.refused);
         std::vector<std::string> runs;
         for (const auto& run : fresh.Frame_RunManager->Runs)
             runs.push_back(std::to_string(run->Group) + "/" + std::to_string(run->Index));

@@ -106,9 +106,14 @@ void TForm_Equon::LoadHistory(const UnicodeString& fileName) {
     Button_ResetClick(nullptr);
 
     ConfigIOT config(ini.get(), "Rotor");
+    // A file that does not state its plane mode has the one its job went on
+    // with, so that the planes' keys are read for it and the runs are built
+    // in it.
+    if (const int planes = TFrame_RunManager::UnstatedPlaneCount(ini.get()))
+        BalanceMethod = planes - 1;
     ReadBalancingSettings(&config, version);
-    if (Frame_RunManager)
-        Frame_RunManager->LoadRuns(ini.get());
+    if (Frame_RunManager && Frame_RunManager->LoadRuns(ini.get()) > 0)
+        ShowFileError("Nicht lesbare Messläufe des Auswuchtverlaufs wurden ausgelassen:", fileName);
     SetupFinished = config.Read("EditFinished", SetupFinished);
     ApplyEditFinished();
     if (Frame_Speed) {
