@@ -416,6 +416,9 @@ int TForm_FennicSpeed::ApplyTypeNumber(unsigned typeNumber) {
     ActivateInput(Channels[0]->GetInput24());
     ActivateInput(Channels[0]->GetInput1());
     SetCaption();
+    // The printer is the process's own: without a title of the report tree's
+    // the job would carry whatever window printed last.
+    ReportTree1->PrintJobTitle = Caption();
     return 0;
 }
 

@@ -4,10 +4,13 @@
 #include "FennicSpeedChannelSupport.h"
 
 #include "FennicSpeedFrameSignal.h"
+#include "CommandOutput.h"
 #include "Printers.h"
 #include "ReportCheck.h"
 #include "ReportLayoutCheck.h"
 #include "ReportVariables.h"
+#include "SysUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,27 @@ TEST(FennicSpeedReport, ReportPageFollowsThePrinters) {
         rig.form->Button_PrintClick(nullptr);
     }
     printer->SetPrinters(saved, std::max(savedIndex, 0));
+}
+
+// The process has one printer; another window that printed before leaves
+// its title on it. The job still goes out under this window's type caption,
+// as its file name and as the title pdfinfo reads from the file.
+TEST(FennicSpeedReport, PrintJobCarriesTheWindowsCaptionAfterAnotherWindowPrinted) {
+    FennicSpeedRig rig;
+    auto* window = rig.form;
+    TPrinter* printer = window->ReportPrinter;
+    ASSERT_NE(printer, nullptr);
+    TempDirT spool("speedjob");
+    printer->SetSpoolFolder(spool.upath());
+    printer->Title = "Oskel® Pro 1.9";
+    window->ComboBox_Reports->SetItemIndex(0);
+    window->Button_PrintClick(nullptr);
+    const UnicodeString job = printer->LastJobFile();
+    printer->SetSpoolFolder(UnicodeString());
+    ASSERT_FALSE(job.IsEmpty());
+    EXPECT_EQ(Utf8(ExtractFileName(job)), "Fennic® Speed 1.9.pdf");
+    EXPECT_EQ(CommandOutput("pdfinfo '" + Utf8(job) + "' 2>/dev/null | sed -n 's/^Title: *//p'"),
+              "Fennic® Speed 1.9\n");
 }
 
 // The example report printed at 28.12.2026 23:59:59 in the German and the
