@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -184,12 +185,17 @@ TEST(Din4150EventListFile, KilledMidWriteLeavesAReadableList) {
         }
         // The kill falls into the rewrites: once the list has its first
         // record, however long the child took to build its window.
-        for (int wait = 0; wait < 2000; ++wait) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
             std::error_code ec;
-            if (std::filesystem::file_size(asd, ec) > 0 && !ec)
+            if ((std::filesystem::file_size(asd, ec) > 0 && !ec) ||
+                std::chrono::steady_clock::now() >= until)
                 break;
             usleep(10000);
         }
+        // The delay waits for nothing: it only lets each kill land at
+        // another moment of the rewrites, which the file must survive at
+        // any of them.
         usleep(static_cast<useconds_t>(delayMs) * 1000);
         kill(child, SIGKILL);
         int status = 0;

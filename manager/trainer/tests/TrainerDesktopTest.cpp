@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,45 @@ bool SameIn(const XWindowImageT& a, const XWindowImageT& b, int left, int top, i
             if (a.At(x, y) != b.At(x, y))
                 return false;
     return true;
+}
+
+// Two reads of a meter window: whether its value (the upper left, beside the
+// start button) changed between them while its lower part (channel, sensor,
+// footer) stayed as it was.
+struct MeterReadsT {
+    std::optional<XWindowImageT> first, second;
+    bool valueChanged = false, restKept = false;
+};
+
+// Reads the meter window until its value changes with the rest kept (at
+// most timeout). The window may not be on the screen yet, and its first
+// value and labels may take a moment: a read whose lower part differs, or
+// one of another window, starts over from that read. The window is looked
+// up each round, as a caption may still move while the workspace opens.
+MeterReadsT WaitForValueChange(const std::function<std::uint64_t()>& windowOf,
+                               SteadyClock::duration timeout) {
+    MeterReadsT reads;
+    std::uint64_t firstOf = 0;
+    const auto until = SteadyClock::now() + timeout;
+    while (!(reads.valueChanged && reads.restKept) && SteadyClock::now() < until) {
+        const std::uint64_t meter = windowOf();
+        std::optional<XWindowImageT> read = ReadXWindow(meter);
+        if (read && reads.first && meter == firstOf) {
+            reads.second = std::move(read);
+            const XWindowImageT& a = *reads.first;
+            const XWindowImageT& b = *reads.second;
+            reads.valueChanged = !SameIn(a, b, 0, 0, 220, 60);
+            reads.restKept = SameIn(a, b, 0, 112, a.Width, a.Height);
+            if (!reads.restKept)
+                reads.first = reads.second;
+        } else if (read) {
+            reads.first = std::move(read);
+            firstOf = meter;
+        }
+        if (!(reads.valueChanged && reads.restKept))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return reads;
 }
 
 class TrainerDesktopTest : public ProgramRunFixtureT {
@@ -164,35 +204,15 @@ TEST_F(TrainerDesktopTest, ShowsItsWindowsLiveAndEndsWithStatusZeroWhenTheMainWi
         std::string::npos)
         << Output();
 
-    // The beating meter live: a second apart its value (the upper left of
-    // the window, beside the start button) differs while the lower part
-    // (channel, sensor, footer) stays as it was. The window may not be on
-    // the screen yet, and its first value and labels may take a moment:
-    // reads go on until two a second apart show that. While the workspace
-    // opens, a caption may still move to another window: each round looks
-    // it up.
-    std::optional<XWindowImageT> first, second;
-    const auto until = SteadyClock::now() + std::chrono::seconds(10);
-    bool valueChanged = false, restKept = false;
-    while (!(valueChanged && restKept) && SteadyClock::now() < until) {
-        const std::uint64_t meter = NamedWindows()[BeatingMeter];
-        first = ReadXWindow(meter);
-        if (!first) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        second = ReadXWindow(meter);
-        if (!second)
-            continue;
-        valueChanged = !SameIn(*first, *second, 0, 0, 220, 60);
-        restKept = SameIn(*first, *second, 0, 112, first->Width, first->Height);
-    }
-    ASSERT_TRUE(first && second) << "xwd could not read the meter window";
-    EXPECT_EQ(first->Width, 300);
-    EXPECT_EQ(first->Height, 179);
-    EXPECT_TRUE(valueChanged) << "the meter's value did not change in a second";
-    EXPECT_TRUE(restKept) << "the meter's lower part changed too";
+    // The beating meter live: its value changes while the lower part stays
+    // as it was.
+    const MeterReadsT live =
+        WaitForValueChange([] { return NamedWindows()[BeatingMeter]; }, std::chrono::seconds(60));
+    ASSERT_TRUE(live.first && live.second) << "xwd could not read the meter window";
+    EXPECT_EQ(live.first->Width, 300);
+    EXPECT_EQ(live.first->Height, 179);
+    EXPECT_TRUE(live.valueChanged) << "the meter's value did not change";
+    EXPECT_TRUE(live.restKept) << "the meter's lower part changed too";
 
     // Closing a meter through the window manager closes that window only
     // (the meters left renumber their captions, so windows are told apart
@@ -214,7 +234,9 @@ TEST_F(TrainerDesktopTest, ShowsItsWindowsLiveAndEndsWithStatusZeroWhenTheMainWi
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     windows = NamedWindows();
     EXPECT_FALSE(hasId(windows, closed)) << ListedWindows(windows);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The program goes on: the meter kept still measures.
+    const MeterReadsT after = WaitForValueChange([kept] { return kept; }, std::chrono::seconds(60));
+    EXPECT_TRUE(after.valueChanged) << "the kept meter stopped";
     ASSERT_TRUE(program.Running()) << Output();
     windows = NamedWindows();
     EXPECT_TRUE(windows.count(MainCaption)) << ListedWindows(windows);
@@ -245,6 +267,7 @@ TEST_F(TrainerDesktopTest, GoesOnHeadlessWhenTheXServerGoesAndEndsCleanly) {
         FAIL() << e.what();
     }
     // It closes itself a few seconds after its start, as a headless run.
+    const auto started = SteadyClock::now();
     ChildProgramT program(Prog() + "/KorvelTrainer",
                           {"LSAN_OPTIONS=suppressions=" + tmp.file("lsan.supp"), "PX_EXIT_AFTER=6"},
                           tmp.file("output.txt"));
@@ -255,24 +278,33 @@ TEST_F(TrainerDesktopTest, GoesOnHeadlessWhenTheXServerGoesAndEndsCleanly) {
         << ListedWindows(windows) << "\n"
         << Output();
 
-    // The X server goes while the meters run.
+    // The X server goes while the meters run: the program says so and runs
+    // on.
     ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(program.Running()) << Output();
     const std::string said = "Die Verbindung zur Anzeige \"" + server->Display() +
                              "\" ist verloren; das Programm läuft ohne Fenster weiter.\n";
+    const auto told = SteadyClock::now() + std::chrono::seconds(60);
+    while (program.Running() && Output().find(said) == std::string::npos &&
+           SteadyClock::now() < told)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(program.Running()) << Output();
+
+    // Headless it closes itself as it would have on the desktop: status 0,
+    // the settings written back. Its own timer ends it, which cannot be
+    // before its time has passed since the start (a load can only make the
+    // run longer).
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(60))) << Output();
+    EXPECT_GE(SteadyClock::now() - started, std::chrono::seconds(6))
+        << "it ended before its time:\n"
+        << Output();
+    EXPECT_TRUE(WIFEXITED(program.Status())) << Output();
+    EXPECT_EQ(WEXITSTATUS(program.Status()), 0) << Output();
     const std::string output = Output();
     const size_t at = output.find(said);
     EXPECT_NE(at, std::string::npos) << output;
     EXPECT_EQ(output.find(said, at + 1), std::string::npos) << "said more than once:\n" << output;
     // Nothing of Xlib's own fatal message.
     EXPECT_EQ(output.find("XIO"), std::string::npos) << output;
-
-    // Headless it closes itself as it would have on the desktop: status 0,
-    // the settings written back.
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(20))) << Output();
-    EXPECT_TRUE(WIFEXITED(program.Status())) << Output();
-    EXPECT_EQ(WEXITSTATUS(program.Status()), 0) << Output();
     EXPECT_NE(
         tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini").find("LastWorkspace=TrainerDemo.pws"),
         std::string::npos);

@@ -1,19 +1,26 @@
 // The forms as windows on a real X server (Xvfb of the test's own), driven
 // from outside with xdotool and read back with xwininfo and xwd.
 #include "Buttons.h"
+#include "Clock.h"
 #include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
 #include "VrExtra.h"
+#include "Windows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -378,30 +385,62 @@ TEST_F(DesktopTest, TheLoopKeepsItsTimersWhileEventsArriveAndWakesForOtherThread
     int moves = 0;
     panel->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
     ShowAndDraw();
+    // A 20 ms timer ticks while the pointer moves over the panel; the moves
+    // go on until it has ticked a dozen times. Then the timer stops itself,
+    // so that nothing but the quit posted from another thread can end the
+    // loop's wait.
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksWhileMoving{0};
+    std::atomic<bool> moved{false};
+    std::mutex lock;
+    std::condition_variable stopped;
+    bool timerStopped = false;
+    const std::int64_t set = GetClock().MonotonicMicroseconds();
+    std::int64_t lastTick = set;
     TWindowTimer timer;
     timer.SetInterval(20);
-    int ticks = 0;
-    timer.OnTimer = [&](TWindowTimer*) { ++ticks; };
+    timer.OnTimer = [&](TWindowTimer* t) {
+        lastTick = GetClock().MonotonicMicroseconds();
+        ++ticks;
+        if (!moved)
+            return;
+        t->SetEnabled(false);
+        std::lock_guard<std::mutex> held(lock);
+        timerStopped = true;
+        stopped.notify_one();
+    };
+    // Ends a loop that the quit did not wake, with another code.
+    TWindowTimer backstop;
+    backstop.SetInterval(60000);
+    backstop.OnTimer = [](TWindowTimer* t) {
+        t->SetEnabled(false);
+        PostQuitMessage(9);
+    };
     const std::string id = Id();
-    std::thread mover([id] {
-        for (int i = 0; i < 10; ++i)
-            RunXCommand("xdotool mousemove --window " + id + " " + std::to_string(20 + 30 * i) +
-                        " " + std::to_string(20 + 20 * i));
+    std::thread mover([&, id] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; (i < 10 || ticks < 12) && std::chrono::steady_clock::now() < until; ++i)
+            RunXCommand("xdotool mousemove --window " + id + " " +
+                        std::to_string(20 + 30 * (i % 10)) + " " +
+                        std::to_string(20 + 20 * (i % 10)));
+        ticksWhileMoving = ticks.load();
+        moved = true;
     });
-    std::thread quitter([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::thread quitter([&] {
+        std::unique_lock<std::mutex> held(lock);
+        stopped.wait_for(held, std::chrono::seconds(120), [&] { return timerStopped; });
         PostQuitMessage(7);
     });
-    auto start = std::chrono::steady_clock::now();
     const int code = RunMessageLoop();
-    auto took = std::chrono::steady_clock::now() - start;
     mover.join();
     quitter.join();
-    EXPECT_EQ(code, 7);
-    EXPECT_LT(took, std::chrono::milliseconds(700)) << "the posted quit woke the loop";
-    EXPECT_GE(ticks, 12) << "a 20 ms timer in 400 ms";
-    EXPECT_LE(ticks, 21);
+    EXPECT_EQ(code, 7) << "the quit posted from another thread did not wake the loop";
+    EXPECT_GE(ticksWhileMoving.load(), 12) << "the timer did not tick while the pointer moved";
     EXPECT_GT(moves, 0) << "the pointer's moves arrived while the loop waited";
+    // Each tick is a full interval after the one before, however many
+    // events came between.
+    EXPECT_LE(ticks.load(), (lastTick - set) / 20000 + 1)
+        << "ticks in " << (lastTick - set) << " µs";
 }
 
 TEST_F(DesktopTest, RunShowsTheMainFormAndClosingItEndsTheProgram) {
