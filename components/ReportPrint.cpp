@@ -137,6 +137,7 @@ void TReportTree::Print(TPrinter* printer) {
 
     printer->BeginDoc();
     std::vector<Deferred> deferred;
+    PrintingReport = report;
     try {
         PhysicalWidth = printer->GetDeviceCaps(PHYSICALWIDTH);
         PhysicalHeight = printer->GetDeviceCaps(PHYSICALHEIGHT);
@@ -188,8 +189,10 @@ void TReportTree::Print(TPrinter* printer) {
                 d.var.reset();
             }
         }
+        PrintingReport = nullptr;
         printer->EndDoc();
     } catch (...) {
+        PrintingReport = nullptr;
         // No half-printed job is left behind; the caller hears of the error.
         printer->Abort();
         throw;

@@ -233,6 +233,8 @@ public:
     double ScreenDpiY = 96.0;
     int PhysicalWidth = 0;
     int PhysicalHeight = 0;
+    // The report of the job being printed; null outside a job.
+    const ReportNodeInfo* PrintingReport = nullptr;
 
 private:
     friend class TForm_ReportProperties;

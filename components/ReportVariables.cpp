@@ -3,6 +3,7 @@
 #include "ReportTree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,33 @@ size_t PrintFitting(TReportTree* tree, TCanvas* canvas, int x, int y,
 void UseFont(TCanvas* canvas, const TFont& font) {
     canvas->Font.Assign(font);
     canvas->Font.PixelsPerInch = canvas->PixelsPerInch();
+}
+
+// Space a picture leaves above the item it would otherwise run into, in mm.
+constexpr double kPictureGapMm = 2.0;
+
+// The top, in printer pixels, of the highest other item of the report being
+// printed that starts below y and within [x, x + w): the template's fixed
+// items under a picture (a footer, a logo). INT_MAX when there is none.
+int TopOfItemBelow(const TReportTree& tree, const ReportVariable& self, int x, int y, int w) {
+    int top = INT_MAX;
+    const auto consider = [&](double xMm, double yMm) {
+        const int ix = ReportMmToPixels(tree.PrinterDpiXF, xMm);
+        const int iy = ReportMmToPixels(tree.PrinterDpiYF, yMm);
+        if (iy > y && ix >= x && ix < x + w)
+            top = std::min(top, iy);
+    };
+    const ReportNodeInfo* report = tree.PrintingReport;
+    if (!report)
+        return top;
+    for (const ReportText& t : report->texts)
+        consider(t.xPos, t.yPos);
+    for (const ReportPicture& p : report->pictures)
+        consider(p.xPos, p.yPos);
+    for (const ReportVariable& v : report->variables)
+        if (&v != &self)
+            consider(v.xPos, v.yPos);
+    return top;
 }
 
 } // namespace
@@ -176,10 +204,19 @@ bool BMPReportVariable::PrintBounds(const TReportTree* tree, int x, int y, TRect
     const double natW = bitmap->Width() * tree->PrinterDpiXF / tree->ScreenDpiX * item->zoom * 0.01;
     const double natH =
         bitmap->Height() * tree->PrinterDpiYF / tree->ScreenDpiY * item->zoom * 0.01;
-    const int w =
-        std::min(ReportTruncPixels(natW), ReportMmToPixels(tree->PrinterDpiXF, item->maxW));
-    const int h =
-        std::min(ReportTruncPixels(natH), ReportMmToPixels(tree->PrinterDpiYF, item->maxH));
+    int w = std::min(ReportTruncPixels(natW), ReportMmToPixels(tree->PrinterDpiXF, item->maxW));
+    int h = std::min(ReportTruncPixels(natH), ReportMmToPixels(tree->PrinterDpiYF, item->maxH));
+    // A picture taller than the room above the next item below it (the
+    // footer under a tall chart) shrinks to end above that item, both sides
+    // alike so that it keeps its shape.
+    const int below = TopOfItemBelow(*tree, *item, x, y, w);
+    if (below != INT_MAX && h > 0) {
+        const int room = below - ReportMmToPixels(tree->PrinterDpiYF, kPictureGapMm) - y;
+        if (room > 0 && h > room) {
+            w = ReportTruncPixels(static_cast<double>(w) * room / h);
+            h = room;
+        }
+    }
     bounds = Bounds(x, y, w, h);
     return true;
 }

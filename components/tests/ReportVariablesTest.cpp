@@ -1,6 +1,13 @@
 #include "ReportTestSupport.h"
 
+#include "Graphics.h"
+#include "ReportTree.h"
+#include "ReportVariables.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace reporttest;
 
@@ -230,6 +237,62 @@ TEST_F(ReportVariablesTest, BitmapSizeIsCappedPerSide) {
                     bottom = std::max(bottom, y + 1);
                 }
         EXPECT_EQ(page.Pixel(10, 20), clRed) << c.what;
+        EXPECT_EQ(right - 10, c.printedW) << c.what;
+        EXPECT_EQ(bottom - 20, c.printedH) << c.what;
+    }
+}
+
+// A picture that would run into an item of the page below it ends 2 mm
+// (4 pixels at 60 dpi) above that item, both sides shrunk alike; items
+// above it, beside it or below its natural size leave it as it is. The
+// picture is 100 x 200 pixels at (10, 20).
+TEST_F(ReportVariablesTest, BitmapEndsAboveTheNextItemBelowIt) {
+    tree->PrinterDpiXF = tree->PrinterDpiYF = 60;
+    tree->ScreenDpiX = tree->ScreenDpiY = 96;
+    const auto mm = [](int pixels) { return (pixels + 0.5) * 25.4 / 60; };
+    struct Case {
+        const char* what;
+        bool picture; // the item below is a picture, else a text
+        int x, y;     // where it stands, in pixels
+        int printedW, printedH;
+    } cases[] = {
+        {"text under it", false, 60, 120, 48, 96},
+        {"picture under its left edge", true, 10, 170, 73, 146},
+        {"text under it, right of it", false, 110, 120, 100, 200},
+        {"text under it, left of it", false, 5, 120, 100, 200},
+        {"text above its top", false, 60, 15, 100, 200},
+        {"text below its natural size", false, 60, 230, 100, 200},
+    };
+    for (const Case& c : cases) {
+        ReportNodeInfo report;
+        if (c.picture) {
+            ReportPicture& p = report.pictures.emplace_back();
+            p.xPos = mm(c.x);
+            p.yPos = mm(c.y);
+        } else {
+            ReportText& t = report.texts.emplace_back();
+            t.itemText = "Fußzeile";
+            t.xPos = mm(c.x);
+            t.yPos = mm(c.y);
+        }
+        tree->PrintingReport = &report;
+        ReportVariable item;
+        auto* source = new TBitmap(160, 320);
+        source->Canvas().Brush.Color = clRed;
+        source->Canvas().FillRect(Rect(0, 0, 160, 320));
+        BMPReportVariable var(source);
+        var.item = &item;
+        TBitmap page(300, 300);
+        var.Print(tree, &printer, &page.Canvas(), 10, 20);
+        tree->PrintingReport = nullptr;
+        int right = 0, bottom = 0;
+        const std::vector<std::uint32_t>& data = page.Data();
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                if ((data[static_cast<size_t>(y) * 300 + x] & 0xFFFFFF) == 0xFF0000) {
+                    right = std::max(right, x + 1);
+                    bottom = std::max(bottom, y + 1);
+                }
         EXPECT_EQ(right - 10, c.printedW) << c.what;
         EXPECT_EQ(bottom - 20, c.printedH) << c.what;
     }

@@ -59,8 +59,15 @@ void TForm_Fennic3D::AddExampleReport() {
     layout.providerStreet = "Dienstleister Strasse";
     layout.customerStreet = "Kunde Strasse";
     layout.logoMaximum = 200;
-    AddStandardExampleReport(ReportTree1, &fennic3d::T,
-                             {kDate, kTime, kMeasurandWithUnit, kChart2D, kProgramVersion}, layout);
+    TTreeNode* report = AddStandardExampleReport(
+        ReportTree1, &fennic3d::T, {kDate, kTime, kMeasurandWithUnit, kChart2D, kProgramVersion},
+        layout);
+    // Each view prints only its own chart, so the 3D chart stands in the 2D
+    // chart's place: whichever view is shown fills the chart's area.
+    if (report != nullptr) {
+        ReportTree1->AddVariable(report, kChart3D, 25, 90, 125, 300, 300);
+        ReportTree1->ExpandReports();
+    }
 }
 
 void TForm_Fennic3D::BindReportControls() {

@@ -18,8 +18,6 @@ FONTS = "/usr/share/fonts/truetype/dejavu/"
 # The own brand's colour of the footer logos (TColor 0x00804000).
 BRAND = (0x00, 0x40, 0x80)
 WHITE = (0xFF, 0xFF, 0xFF)
-# The brand colour lightened for areas that text is printed on.
-TINT = (0xE3, 0xEB, 0xF3)
 RULE = (0xA8, 0xBE, 0xD4)
 
 
@@ -54,8 +52,10 @@ def logo(width, height, lines):
 
 
 def balancing_background(width, height):
-    """The frame behind a balancing report page: a tinted band behind the
-    title, rules between the page's sections and a tinted footer band.
+    """The frame behind a balancing report page: a rule under the title,
+    rules between the page's sections and a rule above the footer.
+    Everything a report prints on it stands on white: the printer draws
+    each text on a white box of its own, which would show on a tint.
     One pixel is 0.2646 mm on the page (zoom 100); the picture's top-left
     corner lies at 25 mm, 10 mm."""
     mm = 96 / 25.4
@@ -65,14 +65,12 @@ def balancing_background(width, height):
 
     image = Image.new("RGB", (width, height), WHITE)
     draw = ImageDraw.Draw(image)
-    # Title band (the title is printed at 13 mm) and its rule.
-    draw.rectangle((0, 0, width - 1, y(26)), fill=TINT)
+    # The rule under the title (printed at 13 mm).
     draw.rectangle((0, y(26), width - 1, y(26) + 3), fill=BRAND)
     # Rules above the measured object, the initial and the balanced state.
     for section in (86, 126, 196):
         draw.rectangle((8, y(section), width - 9, y(section) + 1), fill=RULE)
-    # Footer band behind the system, program and sensor lines.
-    draw.rectangle((0, y(266), width - 1, height - 1), fill=TINT)
+    # The rule above the system, program and sensor lines.
     draw.rectangle((0, y(266) - 2, width - 1, y(266)), fill=BRAND)
     # The frame.
     draw.rectangle((0, 0, width - 1, height - 1), outline=BRAND, width=3)

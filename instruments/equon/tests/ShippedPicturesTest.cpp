@@ -5,13 +5,16 @@
 #include "Graphics.h"
 #include "Printers.h"
 #include "ReportCheck.h"
+#include "ReportLayoutCheck.h"
 #include "ReportTree.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -108,6 +111,69 @@ TEST(EquonShippedPictures, TheExampleReportsFindTheirPicturesAndPrintThem) {
             found = found || (image.width == png.Width() && image.height == png.Height() &&
                               std::abs(image.xPpi - ppi) <= 1.0);
         EXPECT_TRUE(found);
+    }
+}
+
+// Both example reports printed on the delivered background and the page
+// rendered without smoothing, so that a pixel is either ink or what the text
+// stands on: around every text of the title and footer lines (above 26 mm,
+// from 266 mm down) the light pixels are all of one colour, with no box of
+// another colour behind the text.
+TEST(EquonShippedPictures, TextsOnTheBackgroundStandOnOneColour) {
+    DeliveredResources resources;
+    TForm_Equon window;
+    window.SetCaption("Equon 1.9");
+    window.Localize();
+    window.InitReportsAndPrinter();
+    window.SetReportInstrument(710);
+    ASSERT_NE(window.ReportPrinter, nullptr);
+    TComboBox* box = window.ComboBox_Reports;
+    for (const char* name : {"Beispielbericht 1 Ebene", "Beispielbericht 2 Ebenen"}) {
+        SCOPED_TRACE(name);
+        const int index = box->Items()->IndexOf(name);
+        ASSERT_GE(index, 0);
+        box->SetItemIndex(index);
+        PdfSpool spool(window.ReportPrinter);
+        window.Button_PrintClick(nullptr);
+        const UnicodeString job = window.ReportPrinter->LastJobFile();
+        ASSERT_FALSE(job.IsEmpty());
+        const report_layout::PdfTextT pdf = report_layout::ReadPdfText(job);
+
+        constexpr int kDpi = 100;
+        TempDirT dir("equon-page");
+        const std::string stem = dir.path() + "/page";
+        CommandOutput("pdftoppm -r " + std::to_string(kDpi) +
+                      " -aa no -aaVector no -png -f 1 -l 1 -singlefile '" + job.ToUtf8() + "' '" +
+                      stem + "' 2>&1");
+        TPngImage page;
+        ASSERT_NO_THROW(page.LoadFromFile(UnicodeString(stem + ".png")));
+        const TBitmap& pixels = page.Bitmap();
+        const auto px = [](double points) { return static_cast<int>(points * kDpi / 72.0); };
+        const double margin = report_layout::MmToPoints(1.0);
+
+        int checked = 0;
+        for (const report_layout::PdfBoxT& word : pdf.words) {
+            if (word.page != 1 || (word.yMin >= report_layout::MmToPoints(26) &&
+                                   word.yMin < report_layout::MmToPoints(266)))
+                continue;
+            SCOPED_TRACE(word.text);
+            ++checked;
+            // The light pixels of the word and its surroundings: its ground.
+            std::vector<TColor> light;
+            for (int y = px(word.yMin - margin); y <= px(word.yMax + margin); ++y)
+                for (int x = px(word.xMin - margin); x <= px(word.xMax + margin); ++x) {
+                    const TColor c = pixels.Pixel(x, y);
+                    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+                    if (c != clNone && std::min({r, g, b}) >= 200)
+                        light.push_back(c);
+                }
+            ASSERT_FALSE(light.empty());
+            std::sort(light.begin(), light.end());
+            light.erase(std::unique(light.begin(), light.end()), light.end());
+            EXPECT_EQ(light.size(), 1u) << std::hex << light.front() << " " << light.back();
+        }
+        // The title and the three footer lines at the least.
+        EXPECT_GE(checked, 4);
     }
 }
 

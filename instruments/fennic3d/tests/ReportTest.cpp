@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -72,17 +73,16 @@ TEST_F(Fennic3DReportTest, ExampleReportSpellsTheStreetsWithSsAndAllowsLargerLog
         EXPECT_EQ(picture.maxH, 200.0);
     }
 
-    // Datum, Zeit, the measurand, the 2D chart and the program version.
+    // Datum, Zeit, the measurand, the 2D chart, the program version and the
+    // 3D chart in the 2D chart's place.
     struct VariableT {
         int index;
         double x, y;
         bool font;
     };
-    const std::vector<VariableT> expected = {{6, 25, 70, true},
-                                             {7, 48, 70, true},
-                                             {2, 25, 75, true},
-                                             {9, 25, 90, false},
-                                             {8, 70, 275, true}};
+    const std::vector<VariableT> expected = {{6, 25, 70, true},  {7, 48, 70, true},
+                                             {2, 25, 75, true},  {9, 25, 90, false},
+                                             {8, 70, 275, true}, {10, 25, 90, false}};
     ASSERT_EQ(report.variables.size(), expected.size());
     auto it = report.variables.begin();
     for (const VariableT& v : expected) {
@@ -161,6 +161,42 @@ TEST_F(Fennic3DReportTest, ExampleReportPrintsToPdf) {
     for (const UnicodeString& word :
          {T("Messbericht"), T("Kunde Strasse"), UnicodeString("Pexaro"), DateToStr(Now())})
         EXPECT_NE(text.find(word.ToUtf8()), std::string::npos) << word.ToUtf8() << "\n" << text;
+}
+
+// The example report printed in the 3D view shows the waterfall where the
+// chart belongs: the chart's words (its axis labels) stand between the
+// chart's top at 90 mm and the footer, none in the 2D view's empty place.
+TEST_F(Fennic3DReportTest, ExampleReportPrintsTheChartOfTheViewShown) {
+    ASSERT_NE(form->printer, nullptr);
+    TempDirT dir("fennic3d-report-3d");
+    form->printer->SetSpoolFolder(dir.upath());
+    struct Restore {
+        TPrinter* printer;
+        ~Restore() { printer->SetSpoolFolder(UnicodeString()); }
+    } restore{form->printer};
+    form->ComboBox_Reports->SetItemIndex(0);
+    for (const bool view3D : {false, true}) {
+        SCOPED_TRACE(view3D ? "3D" : "2D");
+        if (view3D)
+            form->Show3D();
+        else
+            form->Show2D();
+        form->Button_Print->Click();
+        const report_layout::PdfTextT pdf =
+            report_layout::ReadPdfText(form->printer->LastJobFile());
+        std::vector<std::string> chartWords;
+        for (const report_layout::PdfBoxT& word : pdf.words)
+            if (word.page == 1 && word.yMin >= report_layout::MmToPoints(90) &&
+                word.yMax < report_layout::MmToPoints(268))
+                chartWords.push_back(word.text);
+        const auto numbers =
+            std::count_if(chartWords.begin(), chartWords.end(), [](const std::string& w) {
+                return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-';
+                });
+            });
+        EXPECT_GE(numbers, 5) << ::testing::PrintToString(chartWords);
+    }
 }
 
 // The example report printed at 28.12.2026 23:59:59 in the German and the

@@ -377,3 +377,54 @@ TEST(FennicBandReportLayout, ExampleReportPrintsWithoutOverlapInEveryDateForm) {
 }
 
 } // namespace
+
+namespace {
+
+// A chart as tall as the demo window's prints in the example report above
+// its footer: every footer word is there, and the chart's own words (its
+// axis labels, drawn as text) all end above the footer's top (the logo at
+// 268 mm), on the page.
+TEST(FennicBandReportLayout, ATallChartEndsAboveTheFooter) {
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    // The window's own chart is as tall as the demo's (about 540 px).
+    ASSERT_GE(form->Chart1->Height(), 540);
+    ASSERT_NE(form->Printer, nullptr);
+    TempDirT dir("band-tall-chart");
+    form->Printer->SetSpoolFolder(dir.upath());
+    form->ComboBox_Reports->SetItemIndex(0);
+    form->Button_Print->Click();
+    const report_layout::PdfTextT pdf = report_layout::ReadPdfText(form->Printer->LastJobFile());
+    form->Printer->SetSpoolFolder(UnicodeString());
+    ASSERT_FALSE(pdf.pages.empty());
+
+    const std::vector<std::string> footer = report_layout::Tokens(
+        fennicband::T("Mess-System:").ToUtf8() + " Pexaro " +
+        fennicband::T("Messprogramm:").ToUtf8() + " " + form->Caption().ToUtf8());
+    const double footerTop = report_layout::MmToPoints(268);
+    const double chartTop = report_layout::MmToPoints(90);
+    double chartBottom = 0;
+    int chartWords = 0;
+    for (const report_layout::PdfBoxT& word : pdf.words) {
+        if (word.page != 1 || word.yMin < chartTop)
+            continue;
+        if (std::find(footer.begin(), footer.end(), word.text) != footer.end()) {
+            EXPECT_GE(word.yMin, footerTop - 1) << word.text;
+            continue;
+        }
+        ++chartWords;
+        chartBottom = std::max(chartBottom, word.yMax);
+        EXPECT_LE(word.xMax, pdf.pages[0].width) << word.text;
+    }
+    for (const std::string& token : footer)
+        EXPECT_TRUE(std::any_of(pdf.words.begin(), pdf.words.end(),
+                                [&](const report_layout::PdfBoxT& w) { return w.text == token; }))
+            << token;
+    ASSERT_GT(chartWords, 5);
+    EXPECT_LT(chartBottom, footerTop);
+    // Shrunk to the room it has, not further: 540 px at 125 % are about
+    // 179 mm, the room between 90 mm and the footer 176 mm.
+    EXPECT_GT(chartBottom, report_layout::MmToPoints(240));
+}
+
+} // namespace
