@@ -1051,13 +1051,7 @@ void TTreeView::DblClick() {
 }
 
 bool TTreeView::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
-    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
-        return true;
-    if (ScrollAxisOf(true).Max > 0) {
-        ScrollByWheel(true, wheelDelta);
-        return true;
-    }
-    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
+    return ScrollBarsWheel(*this, shift, wheelDelta, mousePos);
 }
 
 THitTests TTreeView::GetHitTestInfoAt(int x, int y) const {

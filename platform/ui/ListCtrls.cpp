@@ -266,13 +266,7 @@ void TListBox::DblClick() {
 }
 
 bool TListBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
-    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
-        return true;
-    if (ScrollAxisOf(true).Max > 0) {
-        ScrollByWheel(true, wheelDelta);
-        return true;
-    }
-    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
+    return ScrollBarsWheel(*this, shift, wheelDelta, mousePos);
 }
 
 void TListBox::PaintItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {

@@ -146,6 +146,17 @@ void TInnerScrollBars::ScrollByWheel(bool vertical, int wheelDelta) {
     ScrollAxisTo(vertical, axis.Position - notches * lines);
 }
 
+bool TInnerScrollBars::ScrollBarsWheel(TControl& control, TShiftState shift, int wheelDelta,
+                                       TPoint mousePos) {
+    if (MouseWheelEventHandled(control, shift, wheelDelta, mousePos))
+        return true;
+    if (ScrollAxisOf(true).Max > 0) {
+        ScrollByWheel(true, wheelDelta);
+        return true;
+    }
+    return control.Parent() && control.Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
+}
+
 void TInnerScrollBars::PaintScrollBars(TCanvas& canvas) const {
     const int s = Size;
     auto arrow = [&](const TRect& box, int dx, int dy) {

@@ -61,6 +61,9 @@ protected:
     // Scrolls the axis by the wheel's notches (120 a notch, positive away
     // from the user: back), WheelLines lines each but at most a page.
     void ScrollByWheel(bool vertical, int wheelDelta);
+    // The wheel over the control: its OnMouseWheel first, then the vertical
+    // bar while there is something to scroll, else the control's parent.
+    bool ScrollBarsWheel(TControl& control, TShiftState shift, int wheelDelta, TPoint mousePos);
     void PaintScrollBars(TCanvas& canvas) const;
 
 private:

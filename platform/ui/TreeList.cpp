@@ -1108,13 +1108,7 @@ void TcxTreeList::DblClick() {
 }
 
 bool TcxTreeList::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
-    if (MouseWheelEventHandled(*this, shift, wheelDelta, mousePos))
-        return true;
-    if (ScrollAxisOf(true).Max > 0) {
-        ScrollByWheel(true, wheelDelta);
-        return true;
-    }
-    return Parent() && Parent()->DoMouseWheel(shift, wheelDelta, mousePos);
+    return ScrollBarsWheel(*this, shift, wheelDelta, mousePos);
 }
 
 void TcxTreeList::UserClickAt(int x, int y) {
