@@ -39,6 +39,7 @@
 #include "ExtCtrls.h"
 #include "Graphics.h"
 #include "Grids.h"
+#include "ImageComboBox.h"
 #include "ListCtrls.h"
 #include "PaintWatch.h"
 #include "ScrollBars.h"
@@ -668,6 +669,19 @@ inline std::set<std::string> ExpectCleanLayout(TForm* form,
             ADD_FAILURE() << f.key << ": " << f.detail;
     }
     return seen;
+}
+
+// An image combo box draws a picture place only for a picture its list
+// holds: every item's picture index is one of its list's (or no list).
+inline void ExpectNoEmptyPicturePlace(const TImageComboBox* box) {
+    ASSERT_GT(box->Items()->Count(), 0);
+    for (int i = 0; i < box->Items()->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const int image = box->Items()->Item(i).ImageIndex;
+        if (box->Images != nullptr && image >= 0) {
+            EXPECT_LT(image, box->Images->Count());
+        }
+    }
 }
 
 // The page controls showing in parent, not those inside them.

@@ -53,15 +53,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
 // none, so no empty square stands before the mode's text.
 TEST(WindowLayout, ModeListShowsNoEmptyPicturePlace) {
     FennicRig rig;
-    const TImageComboBox* box = rig.form->cxComboBox_Mode;
-    ASSERT_GT(box->Items()->Count(), 0);
-    for (int i = 0; i < box->Items()->Count(); ++i) {
-        SCOPED_TRACE(i);
-        const int image = box->Items()->Item(i).ImageIndex;
-        if (box->Images != nullptr && image >= 0) {
-            EXPECT_LT(image, box->Images->Count());
-        }
-    }
+    layout_check::ExpectNoEmptyPicturePlace(rig.form->cxComboBox_Mode);
 }
 
 // The bearing tags of the demo's envelope mode (rotation 25 Hz: BPFI 148 Hz

@@ -104,15 +104,7 @@ TEST(WindowLayout, ThreeDViewShowsNoControlOfTheHiddenChart) {
 // none, so no empty square stands before the mode's text.
 TEST(WindowLayout, ModeListShowsNoEmptyPicturePlace) {
     Fennic3DRig rig(Type450(), kDemo);
-    const TImageComboBox* box = rig.form->cxComboBox_Mode;
-    ASSERT_GT(box->Items()->Count(), 0);
-    for (int i = 0; i < box->Items()->Count(); ++i) {
-        SCOPED_TRACE(i);
-        const int image = box->Items()->Item(i).ImageIndex;
-        if (box->Images != nullptr && image >= 0) {
-            EXPECT_LT(image, box->Images->Count());
-        }
-    }
+    layout_check::ExpectNoEmptyPicturePlace(rig.form->cxComboBox_Mode);
 }
 
 TEST(WindowLayout, WaterfallFillsThePlotAtTheWindowsSize) {

@@ -29,15 +29,7 @@ using layout_check::ExpectCleanLayout;
 // The mode box draws a picture place only for pictures its list holds.
 TEST(WindowLayout, ModeListShowsNoEmptyPicturePlace) {
     FennicBandRig rig;
-    const TImageComboBox* box = rig.form->cxComboBox_Mode;
-    ASSERT_GT(box->Items()->Count(), 0);
-    for (int i = 0; i < box->Items()->Count(); ++i) {
-        SCOPED_TRACE(i);
-        const int image = box->Items()->Item(i).ImageIndex;
-        if (box->Images != nullptr && image >= 0) {
-            EXPECT_LT(image, box->Images->Count());
-        }
-    }
+    layout_check::ExpectNoEmptyPicturePlace(rig.form->cxComboBox_Mode);
 }
 
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
