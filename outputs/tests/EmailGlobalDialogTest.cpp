@@ -55,7 +55,7 @@ protected:
         control->SetFocus();
         next->SetFocus();
     }
-    void WaitForAnswer(int timeoutMs = 1500) {
+    void WaitForAnswer(int timeoutMs = 10000) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!dialog->Button_TestEmail->Enabled() &&

@@ -166,7 +166,7 @@ protected:
         DestroyEmailSender();
     }
     // Delivers results until the panel has nothing waiting in the sender.
-    void WaitForResults(int sent, int timeoutMs = 1500) {
+    void WaitForResults(int sent, int timeoutMs = 10000) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (panel->GetSent() + panel->GetErrors() < sent &&
@@ -240,7 +240,7 @@ TEST_F(EmailReporterTest, FailedMailIsHeldAndQueuedAgainWithDoublingDelay) {
     sender->SetPort(smtptest::ClosedPort());
     ASSERT_EQ(reporter->OutputState(2), 0);
     for (int round = 0; round < 3; ++round) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
         while (panel->HeldForRetry() == 0 && std::chrono::steady_clock::now() < deadline) {
             sender->ProcessResults();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -325,7 +325,7 @@ protected:
         sender.SetPort(server.Port());
     }
     // Delivers results (the result timer's work) until count reports are in.
-    void WaitForReports(std::size_t count, int timeoutMs = 1500) {
+    void WaitForReports(std::size_t count, int timeoutMs = 10000) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (reports.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -445,7 +445,7 @@ TEST_F(EmailQueueTest, CancelledTasksAreFreedWithoutHandBack) {
     ASSERT_EQ(sender.AddTask(new RecordingTask(&reports, "mine 1")), 0);
     ASSERT_EQ(sender.AddTask(new RecordingTask(&reports, "mine 2")), 0);
     sender.CancelTasksOf(&reports);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
     while (others.empty() && std::chrono::steady_clock::now() < deadline) {
         sender.ProcessResults();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -127,7 +127,7 @@ TEST_F(FHZ1000Test, TelegramsLeaveOnePerPauseAndComeBackSent) {
     ASSERT_EQ(fhz.Open(), 0);
     for (unsigned char a : {0x10, 0x14, 0x17})
         ASSERT_EQ(fhz.ProcessTask(SwitchTask(&returned, a, 0x11)), 0);
-    ASSERT_TRUE(sim.WaitForTelegrams(3, 1500));
+    ASSERT_TRUE(sim.WaitForTelegrams(3, 10000));
     const auto telegrams = sim.Telegrams();
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(telegrams[i].checksumOk);

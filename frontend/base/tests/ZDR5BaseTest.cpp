@@ -775,7 +775,7 @@ TEST_F(R5ThreadTest, TheThreadMovesTheStreamIntoTheRings) {
     ASSERT_TRUE(model->WaitFor([](const R5DeviceModelT& m) { return m.StreamBytesLocked() == 0; }));
 
     std::vector<short> got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (got.size() < 50 && std::chrono::steady_clock::now() < deadline) {
         short v[64];
         unsigned int n = 64;

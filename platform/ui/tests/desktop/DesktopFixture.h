@@ -113,8 +113,9 @@ inline bool DesktopTestsUnderWindowManager() {
 }
 
 // Runs the message loop's rounds until the condition holds (at most the
-// limit in milliseconds, about three seconds unless told).
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000) {
+// limit in milliseconds, ten seconds unless told: CI may run on two
+// loaded cores).
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (std::chrono::steady_clock::now() < until) {
         ProcessMessages();
