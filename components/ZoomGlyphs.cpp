@@ -37,6 +37,13 @@ void SetZoomGlyphs(VAzBitmapButton* zoomIn, VAzBitmapButton* zoomOut) {
         DrawZoomGlyph(zoomOut->Glyph, false);
 }
 
+void SetZoomGlyphs(TBitBtn* zoomIn, TBitBtn* zoomOut) {
+    if (zoomIn != nullptr)
+        DrawZoomGlyph(zoomIn->Glyph, true);
+    if (zoomOut != nullptr)
+        DrawZoomGlyph(zoomOut->Glyph, false);
+}
+
 void SetZoomGlyphsOf(TComponent* owner) {
     if (owner == nullptr)
         return;

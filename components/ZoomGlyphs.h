@@ -4,6 +4,7 @@
 // filling the area around that pixel.
 #pragma once
 
+#include "Buttons.h"
 #include "Graphics.h"
 #include "Vr.h"
 
@@ -12,6 +13,8 @@ void DrawZoomGlyph(TBitmap& glyph, bool zoomIn);
 
 // Gives each button that is there the plus or the minus picture.
 void SetZoomGlyphs(VAzBitmapButton* zoomIn, VAzBitmapButton* zoomOut);
+// The same for glyph buttons (a chart's zoom in percent).
+void SetZoomGlyphs(TBitBtn* zoomIn, TBitBtn* zoomOut);
 
 // Gives every zoom button owned by owner the plus (its name holds "ZoomIn")
 // or the minus ("ZoomOut").

@@ -2,6 +2,7 @@
 // destruction and the window's message map.
 #include "FennicForm.h"
 
+#include "ButtonGlyphs.h"
 #include "ExampleReport.h"
 #include "FennicChannel.h"
 #include "FennicFrameFFT.h"
@@ -38,6 +39,10 @@ TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
     // The axes' zoom buttons get their pictures.
     SetZoomGlyphsOf(this);
+    // So do the display page's speed buttons.
+    SetZoomModeGlyphs(SpeedButton_ZoomMax, SpeedButton_ZoomOneScale, SpeedButton_SplitZoomMax,
+                      SpeedButton_SplitZoomOneScale);
+    SetButtonGlyph(SpeedButton_fScale, bgAutoScale);
 
     NumChannels = 0;
     FreqConstraints = std::make_unique<AxisConstraintsT>(10, grid_1_2_5, 0.0, 2000.0, 10.0, 2000.0);

@@ -3,6 +3,7 @@
 // page (on/off, repetition, source, channel, level and pre-trigger).
 #include "FennicForm.h"
 
+#include "ButtonGlyphs.h"
 #include "FennicChannel.h"
 #include "FennicDisplay.h"
 #include "FennicFrameFFT.h"
@@ -106,6 +107,7 @@ void TForm_Fennic::ArrangePeakAndTriggerPages() {
         BitBtn_CopyHW->SetAlign(alRight);
         BitBtn_CopyHW->Hint = "In die Zwischenablage kopieren";
     }
+    SetCopyGlyphs({BitBtn_CopyPeaks, BitBtn_CopyHW});
 
     // ---- trigger page ----
     if (TabSheet_Trigger && !GroupBox_TriggerMode) {

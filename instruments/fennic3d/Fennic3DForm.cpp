@@ -5,6 +5,7 @@
 #include "FennicFrameBearing.h"
 #include "FennicFrameMarkers.h"
 
+#include "ButtonGlyphs.h"
 #include "ExampleReport.h"
 #include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameChartSettings.h" // V
@@ -36,6 +37,7 @@ TForm_Fennic3D::TForm_Fennic3D(TComponent* AOwner) : TForm_VAZInstrument(AOwner)
     CreateControls();
     // The axes' zoom buttons get their pictures.
     SetZoomGlyphsOf(this);
+    SetButtonGlyph(SpeedButton_fScale, bgAutoScale);
     channelCount = 0;
     frequencyAxis = Chart1->BottomAxis();
 

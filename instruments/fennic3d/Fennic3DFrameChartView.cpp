@@ -1,11 +1,13 @@
 #include "Fennic3DFrameChartView.h"
 
+#include "ButtonGlyphs.h"
 #include "Chart.h"
 #include "Chart3D.h"
 #include "Fennic3DForm.h"
 #include "Fennic3DFrameChart.h"
 #include "Inihelper.h"
 #include "Translate.h"
+#include "ZoomGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +169,9 @@ void TChartView_Fyx3D::CreateParts() {
     BitBtn_ZoomIn->OnClick = [this](TObject* s) { BitBtn_ZoomInClick(s); };
     Button_ZoomFit->OnClick = [this](TObject* s) { Button_ZoomFitClick(s); };
     CheckBox_AutoFit->OnClick = [this](TObject* s) { CheckBox_AutoFitClick(s); };
+    SetButtonGlyph(BitBtn_Less3D, bgLessDepth);
+    SetButtonGlyph(BitBtn_More3D, bgMoreDepth);
+    SetZoomGlyphs(BitBtn_ZoomIn, BitBtn_ZoomOut);
 }
 
 void TChartView_Fyx3D::Init() {

@@ -2,6 +2,7 @@
 // construction and destruction, and the base interface it answers itself.
 #include "FennicBandForm.h"
 
+#include "ButtonGlyphs.h"
 #include "FennicBandChannel.h"
 #include "FennicBandFrameCursor.h"
 #include "FennicBandFrameExport.h"
@@ -56,6 +57,10 @@ TForm_FennicBand::TForm_FennicBand(TComponent* AOwner) : TForm_VAZInstrument(AOw
     CreateControls();
     // The axes' zoom buttons get their pictures.
     SetZoomGlyphsOf(this);
+    // So do the display page's speed buttons and the lists' copy buttons.
+    SetZoomModeGlyphs(nullptr, nullptr, SpeedButton_SplitZoomMax, SpeedButton_SplitZoomOneScale);
+    SetButtonGlyph(SpeedButton_fScale, bgAutoScale);
+    SetCopyGlyphs({BitBtn_CopyAllBands, BitBtn_CopyPeaks});
 
     FrequencyAxis = Chart1->BottomAxis();
     FrequencyAxisConstraints =

@@ -3,6 +3,7 @@
 // arrangement for one to four channels, the speed-over-time diagram drawn
 // from the speed history, the pixel step of the frequency axis and the Y
 // zoom modes.
+#include "ButtonGlyphs.h"
 #include "FennicSpeedChannel.h"
 #include "FennicSpeedForm.h"
 #include "FrequencyHistory.h"
@@ -77,6 +78,11 @@ void TForm_FennicSpeed::CreateChannels() {
 
 void TForm_FennicSpeed::InitLayout() {
     BuildDisplayControls();
+    // The display page's speed buttons get their pictures.
+    SetZoomModeGlyphs(YZoomButtons[0], YZoomButtons[1], YZoomButtons[2], YZoomButtons[3]);
+    SetButtonGlyph(SpeedButton_fScale, bgAutoScale);
+    SetButtonGlyph(SpeedButton_fOriginal, bgOriginalFrequency);
+    SetButtonGlyph(SpeedButton_fSpeed, bgRotationFrequency);
     ArrangeCharts();
     InitCharts();
     BindChartHandlers();

@@ -2,6 +2,7 @@
 // construction and destruction.
 #include "OskelForm.h"
 
+#include "ButtonGlyphs.h"
 #include "ExampleReport.h"
 #include "InstrumentFormParts.h"
 #include "OskelChannel.h"
@@ -50,6 +51,9 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
     // The axes' zoom buttons get their pictures.
     SetZoomGlyphsOf(this);
+    // So do the display page's zoom-mode buttons.
+    SetZoomModeGlyphs(SpeedButton_ZoomMax, SpeedButton_ZoomOneScale, SpeedButton_SplitZoomMax,
+                      SpeedButton_SplitZoomOneScale);
     exportFileName = "";
     storageTimeText = "";
     for (UnicodeString& name : reportVariableNames)

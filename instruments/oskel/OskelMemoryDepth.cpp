@@ -1,5 +1,6 @@
 #include "OskelMemoryDepth.h"
 
+#include "ButtonGlyphs.h"
 #include "Buttons.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
@@ -181,6 +182,7 @@ TFrame_MemSize::TFrame_MemSize(TComponent* AOwner, int mode_)
     rateDecade = 100000.0;
     FillFrequencyList();
     finished = true;
+    SetButtonGlyph(cxButton_MemoryDepthEdit, bgConfirmed);
     SetGermanTexts();
     Recompute();
 }
@@ -284,6 +286,7 @@ void TFrame_MemSize::UpdateLockState() {
     if (!cxButton_MemoryDepthEdit->Enabled())
         finished = false;
     buttonGlyph = finished ? 0 : 1;
+    SetButtonGlyph(cxButton_MemoryDepthEdit, finished ? bgConfirmed : bgEditing);
     BlockingPanel_Setup->SetVisible(finished);
     if (window != nullptr)
         window->UpdateStartEnabled();

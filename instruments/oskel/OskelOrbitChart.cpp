@@ -1,5 +1,6 @@
 #include "OskelOrbitChart.h"
 
+#include "ButtonGlyphs.h"
 #include "Buttons.h"
 #include "Chart.h"
 #include "ExtCtrls.h"
@@ -996,6 +997,9 @@ TFrame_DisplaySettingsOrbit::TFrame_DisplaySettingsOrbit(TComponent* AOwner)
     SpeedButton_ZoomOneScale->Hint = "Kurve maximieren, gleiche Skalierung";
     zoomButtons[0] = SpeedButton_ZoomMax;
     zoomButtons[1] = SpeedButton_ZoomOneScale;
+    SetZoomModeGlyphs(SpeedButton_ZoomMax, SpeedButton_ZoomOneScale, nullptr, nullptr);
+    SetButtonGlyph(SpeedButton_Polar, bgPolarGrid);
+    SetButtonGlyph(BitBtn_Center, bgCenter);
 
     SpeedButton_Polar->OnClick = [this](TObject* s) { SpeedButton_PolarClick(s); };
     CheckBox_GridFine->OnClick = [this](TObject* s) { CheckBox_GridFineClick(s); };

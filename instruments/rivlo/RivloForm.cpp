@@ -2,6 +2,7 @@
 // destruction, the channel table, the message map and the type operation.
 #include "RivloForm.h"
 
+#include "ButtonGlyphs.h"
 #include "ChartCursor.h"
 #include "FrameOutputRvl.h"
 #include "Gettext.h"
@@ -42,6 +43,11 @@ int RivloEditionOf(int typeNumber) {
 
 TForm_Rivlo::TForm_Rivlo(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    // The display page's speed buttons get their pictures.
+    SetZoomModeGlyphs(SpeedButton_ZoomMax, SpeedButton_ZoomOneScale, SpeedButton_SplitZoomMax,
+                      SpeedButton_SplitZoomOneScale);
+    SetButtonGlyph(SpeedButton_tScale, bgAutoScale);
+    SetButtonGlyph(SpeedButton_AutoScroll, bgAutoScroll);
     BindHandlers();
     WallClock = std::make_unique<WallClockMemoryT>();
     CursorMargin = 0.02;

@@ -4,6 +4,7 @@
 // panel on its own, then in the window, where the lock gates the start.
 #include "OskelMemoryDepth.h"
 
+#include "ButtonGlyphs.h"
 #include "Buttons.h"
 #include "Classes.h"
 #include "Gettext.h"
@@ -52,6 +53,14 @@ std::vector<std::string> Items(const TComboBox* box) {
 
 std::unique_ptr<TFrame_MemSize> Panel(int mode) {
     return std::make_unique<TFrame_MemSize>(nullptr, mode);
+}
+
+// The edit button shows the closed lock while confirmed, the open one while
+// editing.
+bool ShowsLock(const TFrame_MemSize& panel, bool closed) {
+    TBitmap expected;
+    DrawButtonGlyph(expected, closed ? bgConfirmed : bgEditing);
+    return panel.cxButton_MemoryDepthEdit->Glyph.Data() == expected.Data();
 }
 
 // ---- pure rules ----
@@ -223,6 +232,7 @@ TEST(MemoryDepthPanel, DecimationFollowsTheRatesAcrossAGap) {
 
 TEST(MemoryDepthPanel, NeedAboveTheLimitForcesEditing) {
     auto panel = Panel(TFrame_MemSize::kModeYt);
+    EXPECT_TRUE(ShowsLock(*panel, true));
     // 20 averages: 19 200 000 values.
     panel->ComboBox_MaxAverages->UserSelect(4);
     EXPECT_TRUE(panel->Exceeded());
@@ -231,6 +241,7 @@ TEST(MemoryDepthPanel, NeedAboveTheLimitForcesEditing) {
     panel->UpdateLockState();
     EXPECT_FALSE(panel->Finished());
     EXPECT_EQ(panel->ButtonGlyph(), 1);
+    EXPECT_TRUE(ShowsLock(*panel, false));
     EXPECT_FALSE(panel->BlockingPanel_Setup->Visible());
 
     // Back within the limit: the user may confirm again.
@@ -239,6 +250,7 @@ TEST(MemoryDepthPanel, NeedAboveTheLimitForcesEditing) {
     panel->cxButton_MemoryDepthEdit->Click();
     EXPECT_TRUE(panel->Finished());
     EXPECT_EQ(panel->ButtonGlyph(), 0);
+    EXPECT_TRUE(ShowsLock(*panel, true));
     EXPECT_TRUE(panel->BlockingPanel_Setup->Visible());
     panel->cxButton_MemoryDepthEdit->Click();
     EXPECT_FALSE(panel->Finished());

@@ -189,21 +189,8 @@ const std::set<std::string> Allowed = {
     "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
     "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
     "RadialDrilling.Label_MaxNumDrills",
-    // FFT analyzer: the display page's speed buttons and the copy button
-    // without picture, the mode combo's text drawn twice (another change's),
+    // FFT analyzer: the mode combo's text drawn twice (another change's),
     // settings pages with controls outside their pages, overlapping or cut.
-    "blank "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
-    "blank "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
-    "SplitZoomOneScale",
-    "blank TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomMax",
-    "blank "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomOneScale",
-    "blank TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale",
-    "blank "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakList.BitBtn_CopyPeaks",
     "outside "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_BearingDiagnostics.Frame_Bearing."
     "PageControl_BearingDiagnostics",
@@ -234,23 +221,9 @@ const std::set<std::string> Allowed = {
     "text "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
     "Format.RadioButton_EMF",
-    // 3D analyzer (another change's): speed and bit buttons without picture,
-    // the frequency zoom buttons outside the chart, the mode combo outside its
-    // page and drawn twice, the display page's old controls under its chart
-    // settings frame.
-    "blank TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale",
-    "blank "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox1."
-    "BitBtn_Less3D",
-    "blank "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox1."
-    "BitBtn_More3D",
-    "blank "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox2."
-    "BitBtn_ZoomIn",
-    "blank "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox2."
-    "BitBtn_ZoomOut",
+    // 3D analyzer (another change's): the frequency zoom buttons outside the
+    // chart, the mode combo outside its page and drawn twice, the display
+    // page's old controls under its chart settings frame.
     "cut "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Trigger.ComboBoxWithIndex_Trigger",
     "outside "
@@ -365,24 +338,8 @@ const std::set<std::string> Allowed = {
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Label_YHeader / "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings.Label_"
     "Time",
-    // Band analyzer: speed and copy buttons without picture, settings pages
-    // with controls outside or cut, the mode combo outside its page and
-    // drawn twice (another change's).
-    "blank "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_YAxes."
-    "SpeedButton_SplitZoomMax",
-    "blank "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_YAxes."
-    "SpeedButton_SplitZoomOneScale",
-    "blank "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_fAxis."
-    "SpeedButton_fScale",
-    "blank "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "Bands.BitBtn_CopyAllBands",
-    "blank "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakList.BitBtn_CopyPeaks",
+    // Band analyzer: settings pages with controls outside or cut, the mode
+    // combo outside its page and drawn twice (another change's).
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_fAxis",
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_OutputEmail",
     "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_OutputState",
@@ -416,26 +373,8 @@ const std::set<std::string> Allowed = {
     "text "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
-    // Order analyzer (another change's): the display page's speed buttons
-    // without picture, the splitter on the chart's labels, settings pages
-    // with overlapping or cut controls.
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
-    "SplitZoomMax",
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
-    "SplitZoomOneScale",
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomMax",
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
-    "ZoomOneScale",
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fOriginal",
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale",
-    "blank "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fSpeed",
+    // Order analyzer (another change's): the splitter on the chart's labels,
+    // settings pages with overlapping or cut controls.
     "outside "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
     "Advice.Label_RampAvgFast",
@@ -477,21 +416,10 @@ const std::set<std::string> Allowed = {
     "ToClipboard",
     "text Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run tab \" "
     "Vorschlag für Drehzahlrampe \" right edge",
-    // Chart recorder: the display page's speed buttons without picture, the
-    // time axis' last label at the window's edge (the right margin is
-    // narrower than half the label), settings pages with controls outside
-    // (the signal page's filter group and those below it reach past the
-    // page), overlapping or cut.
-    "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_AutoScroll",
-    "blank "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
-    "blank "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
-    "SplitZoomOneScale",
-    "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomMax",
-    "blank "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomOneScale",
-    "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_tScale",
+    // Chart recorder: the time axis' last label at the window's edge (the
+    // right margin is narrower than half the label), settings pages with
+    // controls outside (the signal page's filter group and those below it
+    // reach past the page), overlapping or cut.
     "cut "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Alarm.PageControl_Alarm."
     "ColorTabSheet_1.Frame_Alarm_1.Label_AlarmLineStyle",
@@ -637,21 +565,6 @@ const std::set<std::string> Allowed = {
     // (its column between the first channel's axis and its labels is narrower
     // than the box), the trigger panel over the status bars, settings pages
     // with controls outside or cut.
-    "blank "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
-    "SpeedButton_SplitZoomMax",
-    "blank "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
-    "SpeedButton_SplitZoomOneScale",
-    "blank "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
-    "SpeedButton_ZoomMax",
-    "blank "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
-    "SpeedButton_ZoomOneScale",
-    "blank "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_MemDepth.MemSizeFrame_yt.cxButton_"
-    "MemoryDepthEdit",
     "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1",
     "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_1 under "
     "Form_Oskel.Panel_ChartExt.Panel_Channels.Panel_DTrigger",
