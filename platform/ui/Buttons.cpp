@@ -119,7 +119,10 @@ void TBitBtn::Paint(TCanvas& canvas) {
         int w = Glyph.Width() / (NumGlyphs > 0 ? NumGlyphs : 1);
         TBitmap face(w, Glyph.Height());
         face.Canvas().Draw(0, 0, Glyph);
-        canvas.Draw(4, (Height() - Glyph.Height()) / 2, face);
+        // Alone the picture stands in the middle, as the class library lays
+        // out a glyph without text; beside a caption it keeps the left margin.
+        const int left = Caption().IsEmpty() ? (Width() - w) / 2 : 4;
+        canvas.Draw(left, (Height() - Glyph.Height()) / 2, face);
     }
 }
 

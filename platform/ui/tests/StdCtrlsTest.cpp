@@ -210,6 +210,29 @@ TEST_F(StdCtrlsTest, SpeedButtonGlyphLetsTheFaceShowThroughItsBackground) {
     }
 }
 
+TEST_F(StdCtrlsTest, BitBtnGlyphStandsInTheMiddleWithoutCaptionAndLeftBesideOne) {
+    TForm form(nullptr);
+    auto* b = new TBitBtn(&form);
+    b->SetParent(&form);
+    b->SetBounds(0, 0, 30, 24);
+    // A 16 x 16 glyph with one black pixel in its top-left corner.
+    b->Glyph.SetSize(16, 16);
+    b->Glyph.Canvas().Brush.Color = clBtnFace;
+    b->Glyph.Canvas().FillRect(TRect{0, 0, 16, 16});
+    b->Glyph.SetPixel(0, 0, clBlack);
+    struct Case {
+        const char* caption;
+        int left;
+    };
+    for (const Case c : {Case{"", (30 - 16) / 2}, Case{"Kopie", 4}}) {
+        SCOPED_TRACE(c.caption);
+        b->SetCaption(c.caption);
+        TBitmap picture(30, 24);
+        b->Paint(picture.Canvas());
+        EXPECT_EQ(picture.Pixel(c.left, (24 - 16) / 2), ColorToRGB(clBlack));
+    }
+}
+
 TEST_F(StdCtrlsTest, TypingGoesThroughKeyPressAndRespectsMaxLength) {
     TEdit e(nullptr);
     int changes = 0;
