@@ -336,7 +336,11 @@ void FennicSpeedChannel::PlaceAxisButtons() {
     const int m = plot.Top;
     const int h = plot.Height();
     const int y = m + static_cast<int>(h * AmpAxis->StartPosition() / 100.0);
-    Reposition(YZoomIn, left, y);
+    // The splitter between the sections lies across the buttons' column at
+    // y: the amplitude zoom-in starts below it.
+    const TControl* splitter = Form->Panel_PhaseSplitter;
+    Reposition(YZoomIn, left,
+               y + (splitter != nullptr && splitter->Visible() ? splitter->Height() : 0));
     if (YZoomOut != nullptr)
         Reposition(YZoomOut, left, m + h - YZoomOut->Height());
     if (PZoomIn != nullptr)

@@ -1,6 +1,7 @@
 // The order analyzer window as the demo opens it, compressed and expanded:
 // no control cut, covered or outside the window (the button row whole above
-// the footer), the charts' labels clear of their buttons and of one another.
+// the footer), the charts' labels clear of their buttons and of one another;
+// the chart area's buttons clear of the splitter for one to four channels.
 #include "FennicSpeedRigSupport.h"
 
 #include "ChartLabelCheck.h"
@@ -13,20 +14,27 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 using chart_label_check::ExpectClearChartLabels;
 using chart_label_check::InForm;
-using chart_label_check::ZoomButtonsOnChart;
 using fennicspeed_rig::FennicSpeedRig;
+using layout_check::ControlPath;
 using layout_check::ExpectCleanLayout;
+using layout_check::RectText;
+
+// The demo's order analyzer: channel 1 on input 1 in 1/min.
+void ApplyDemo(FennicSpeedRig& rig) {
+    rig.Apply(
+        {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
+}
 
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
-    rig.Apply(
-        {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
+    ApplyDemo(rig);
     for (bool expanded : {false, true}) {
         SCOPED_TRACE(expanded ? "expanded" : "compressed");
         if (expanded)
@@ -34,15 +42,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        std::set<std::string> onChart = ZoomButtonsOnChart(form->Chart1);
-        // The splitter between phase and amplitude is a handle on the chart,
-        // the time unit a label on the time chart: both stand there by design.
-        for (const char* key : {"overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-                                "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
-                                "overlap Form_FennicSpeed.Panel_Charts.Chart_Time / "
-                                "Form_FennicSpeed.Panel_Charts.Label_TimeAxis"})
-            onChart.insert(key);
-        ExpectCleanLayout(form, onChart);
+        ExpectCleanLayout(form);
         // Without a run: the amplitude axis' top label and the phase axis'
         // bottom label stand at the splitter, the time labels a step apart.
         ExpectClearChartLabels(form, {form->Chart1, form->Chart_Time});
@@ -54,6 +54,54 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         // The button row ends where the footer begins.
         EXPECT_LE(InForm(form, form->Panel_Buttons).Bottom,
                   InForm(form, form->Panel_Copyright).Top);
+    }
+}
+
+// One to four channels and each split between phase and amplitude: the
+// charts lie aligned one above the other, and no zoom button of a channel
+// lies on the splitter or on another's.
+TEST(WindowLayout, ChartButtonsStandClearOfTheSplitterAndOfOneAnother) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    ApplyDemo(rig);
+    for (int n = 1; n <= 4; ++n) {
+        if (n > 1) {
+            rig.AddChannel();
+            // Margins by the number of channels, as applied settings set them.
+            form->ArrangeChartMargins();
+        }
+        ASSERT_EQ(form->NumChannels, n);
+        for (int split = 0; split < 4; ++split) {
+            SCOPED_TRACE("channels " + std::to_string(n) + ", split " + std::to_string(split));
+            form->ComboBox_PhaseSize->SetItemIndex(split);
+            form->ComboBox_PhaseSizeChange(nullptr);
+            EXPECT_EQ(form->Chart1->Align(), alClient);
+            EXPECT_EQ(form->Chart_Time->Align(), alBottom);
+            EXPECT_EQ(form->Chart1->BoundsRect().Bottom, form->Chart_Time->Top());
+            // Placed whether or not the zoom state shows them now: the
+            // buttons of each section shown.
+            std::vector<const TControl*> buttons;
+            for (int i = 0; i < n; ++i) {
+                const FennicSpeedChannel& ch = *form->Channels[static_cast<std::size_t>(i)];
+                if (split < 3) {
+                    buttons.push_back(ch.YZoomIn);
+                    buttons.push_back(ch.YZoomOut);
+                }
+                if (split > 0) {
+                    buttons.push_back(ch.PZoomIn);
+                    buttons.push_back(ch.PZoomOut);
+                }
+            }
+            if (form->Panel_PhaseSplitter->Visible())
+                buttons.push_back(form->Panel_PhaseSplitter);
+            for (std::size_t a = 0; a < buttons.size(); ++a)
+                for (std::size_t b = a + 1; b < buttons.size(); ++b)
+                    EXPECT_FALSE(layout_check::Overlapping(buttons[a]->BoundsRect(),
+                                                           buttons[b]->BoundsRect()))
+                        << ControlPath(buttons[a]) << " " << RectText(buttons[a]->BoundsRect())
+                        << " / " << ControlPath(buttons[b]) << " "
+                        << RectText(buttons[b]->BoundsRect());
+        }
     }
 }
 

@@ -417,8 +417,7 @@ const std::set<std::string> Allowed = {
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
     // Order analyzer (another change's): the display page's speed buttons
-    // without picture, the splitter on the chart's labels, settings pages
-    // with overlapping or cut controls.
+    // without picture, settings pages with overlapping or cut controls.
     "blank "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
     "SplitZoomMax",
@@ -442,18 +441,6 @@ const std::set<std::string> Allowed = {
     "outside "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_1.Frame_Signal_1.PageControl1.TabSheet2.RadioButton_Sum",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.VrBButton_YZoomIn_1",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.VrBButton_YZoomOut_1",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.VrBButton_fZoomOut",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart_Time / "
-    "Form_FennicSpeed.Panel_Charts.Label_TimeAxis",
-    "overlap Form_FennicSpeed.Panel_Charts.VrBButton_YZoomIn_1 / "
-    "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
     "overlap "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale "
     "/ Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YGridFine",
