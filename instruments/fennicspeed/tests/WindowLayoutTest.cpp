@@ -1,7 +1,10 @@
 // The order analyzer window as the demo opens it, compressed and expanded:
 // no control cut, covered or outside the window (the button row whole above
 // the footer), the charts' labels clear of their buttons and of one another;
-// the chart area's buttons clear of the splitter for one to four channels.
+// every settings page in both units and every channel mode with each setting
+// whole and in reach; the chart area's buttons clear of the splitter for one
+// to four channels.
+#include "FennicSpeedFrameSignal.h"
 #include "FennicSpeedRigSupport.h"
 
 #include "ChartLabelCheck.h"
@@ -31,6 +34,32 @@ void ApplyDemo(FennicSpeedRig& rig) {
         {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
 }
 
+// The check reports a control partly outside its parent; one wholly outside
+// passes there as out of view by design. On a settings page nothing is: each
+// shown control lies inside its parent, or in a scroll box whose bar shows
+// while the box holds more than it shows.
+void ExpectEveryControlInReach(TWinControl* parent) {
+    const TRect client = parent->ClientRect();
+    auto* box = dynamic_cast<TScrollBox*>(parent);
+    int bottom = 0;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!layout_check::Shown(c))
+            continue;
+        const TRect r = c->BoundsRect();
+        bottom = std::max(bottom, r.Bottom);
+        if (box == nullptr) {
+            EXPECT_TRUE(layout_check::Contains(client, r))
+                << ControlPath(c) << " " << RectText(r) << " in " << RectText(client);
+        }
+        if (auto* win = dynamic_cast<TWinControl*>(c))
+            ExpectEveryControlInReach(win);
+    }
+    if (box != nullptr && bottom > client.Height()) {
+        EXPECT_TRUE(box->ChildScrollBars()->Shown(true)) << ControlPath(box);
+    }
+}
+
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
@@ -55,6 +84,43 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         EXPECT_LE(InForm(form, form->Panel_Buttons).Bottom,
                   InForm(form, form->Panel_Copyright).Top);
     }
+}
+
+// Expanded, with each page in front: the ramp suggestion's tab and results
+// in either unit, the display and data transfer pages, and the signal frame's
+// pages in each mode (the filter page scrolls to what lies below).
+TEST(WindowLayout, EverySettingsPageShowsItsSettingsWholeAndInReach) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    ApplyDemo(rig);
+    form->Button_SettingsClick(form->Button_Settings);
+    ASSERT_TRUE(form->Expanded);
+    TFrame_SignalFyxS* frame = rig.Channel(0)->Frame;
+    ASSERT_NE(frame, nullptr);
+    for (int unit : {1, 0}) {
+        form->ComboBox_fUnit->SetItemIndex(unit);
+        form->ComboBox_fUnitChange(nullptr);
+        for (TRadioButton* mode : {frame->RadioButton_Order, frame->RadioButton_PrefilteredOrder,
+                                   frame->RadioButton_Sum, frame->RadioButton_Acoustic}) {
+            SCOPED_TRACE((unit == 0 ? "Hz, " : "1/min, ") + mode->Caption().ToUtf8());
+            mode->SetChecked(true);
+            // The settings pages only; their speed buttons without picture
+            // are another change's.
+            for (const auto& [key, detail] : layout_check::AllViewsFindings(form))
+                if (key.find("Form_FennicSpeed.Panel_Controls.") != std::string::npos &&
+                    key.rfind("blank ", 0) != 0)
+                    ADD_FAILURE() << key << ": " << detail;
+            layout_check::ForEachPage(form->Panel_Controls, "", [&](const std::string& page) {
+                SCOPED_TRACE(page);
+                ExpectEveryControlInReach(form->PageControl_Settings->ActivePage());
+            });
+        }
+    }
+    // The filter page's lowest mode is scrolled to.
+    frame->PageControl1->SetActivePage(frame->TabSheet2);
+    frame->ScrollBox_Filter->ScrollInView(frame->RadioButton_Acoustic);
+    EXPECT_TRUE(layout_check::Contains(frame->ScrollBox_Filter->ClientRect(),
+                                       frame->RadioButton_Acoustic->BoundsRect()));
 }
 
 // One to four channels and each split between phase and amplitude: the

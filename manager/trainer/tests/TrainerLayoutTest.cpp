@@ -417,7 +417,7 @@ const std::set<std::string> Allowed = {
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
     // Order analyzer (another change's): the display page's speed buttons
-    // without picture, settings pages with overlapping or cut controls.
+    // without picture.
     "blank "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_"
     "SplitZoomMax",
@@ -435,35 +435,6 @@ const std::set<std::string> Allowed = {
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale",
     "blank "
     "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fSpeed",
-    "outside "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgFast",
-    "outside "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl1.TabSheet2.RadioButton_Sum",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale "
-    "/ Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YGridFine",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgSlow / "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgFast",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampDurationValue / "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgSlow",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampValues / "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampDurationValue",
-    "text "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.RadioButton_"
-    "ToClipboard",
-    "text Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run tab \" "
-    "Vorschlag für Drehzahlrampe \" right edge",
     // Chart recorder: the display page's speed buttons without picture, the
     // time axis' last label at the window's edge (the right margin is
     // narrower than half the label), settings pages with controls outside
