@@ -330,7 +330,11 @@ void FennicSpeedChannel::PlaceAxisButtons() {
     if (YZoomIn == nullptr)
         return;
     const TRect plot = chart->ChartRect();
-    const int offset = static_cast<int>(AmpAxis->PositionPercent() * plot.Width() / 100.0);
+    // The axes stand off the plot by pixels (percent of the plot only in
+    // the chart's default unit).
+    const double position = AmpAxis->PositionPercent();
+    const int offset = static_cast<int>(
+        AmpAxis->PositionUnits() == muPixels ? position : position * plot.Width() / 100.0);
     const int left = Index < 2 ? chart->MarginLeft + offset - YZoomIn->Width() - 4
                                : chart->Width() - chart->MarginRight - offset + 5;
     const int m = plot.Top;

@@ -123,19 +123,19 @@ TEST(WindowLayout, EverySettingsPageShowsItsSettingsWholeAndInReach) {
                                        frame->RadioButton_Acoustic->BoundsRect()));
 }
 
-// One to four channels and each split between phase and amplitude: the
-// charts lie aligned one above the other, and no zoom button of a channel
-// lies on the splitter or on another's.
+// One to four channels, added and removed by the buttons, and each split
+// between phase and amplitude: the charts lie aligned one above the other,
+// and no zoom button of a channel lies on the splitter or on another's, or
+// outside the chart area.
 TEST(WindowLayout, ChartButtonsStandClearOfTheSplitterAndOfOneAnother) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
     ApplyDemo(rig);
-    for (int n = 1; n <= 4; ++n) {
-        if (n > 1) {
+    for (int n : {1, 2, 3, 4, 3, 2}) {
+        if (n > form->NumChannels)
             rig.AddChannel();
-            // Margins by the number of channels, as applied settings set them.
-            form->ArrangeChartMargins();
-        }
+        else if (n < form->NumChannels)
+            rig.RemoveChannel();
         ASSERT_EQ(form->NumChannels, n);
         for (int split = 0; split < 4; ++split) {
             SCOPED_TRACE("channels " + std::to_string(n) + ", split " + std::to_string(split));
@@ -158,6 +158,10 @@ TEST(WindowLayout, ChartButtonsStandClearOfTheSplitterAndOfOneAnother) {
                     buttons.push_back(ch.PZoomOut);
                 }
             }
+            for (const TControl* b : buttons)
+                EXPECT_TRUE(
+                    layout_check::Contains(form->Panel_Charts->ClientRect(), b->BoundsRect()))
+                    << ControlPath(b) << " " << RectText(b->BoundsRect());
             if (form->Panel_PhaseSplitter->Visible())
                 buttons.push_back(form->Panel_PhaseSplitter);
             for (std::size_t a = 0; a < buttons.size(); ++a)
