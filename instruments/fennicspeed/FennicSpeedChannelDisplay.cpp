@@ -330,13 +330,21 @@ void FennicSpeedChannel::PlaceAxisButtons() {
     if (YZoomIn == nullptr)
         return;
     const TRect plot = chart->ChartRect();
-    const int offset = static_cast<int>(AmpAxis->PositionPercent() * plot.Width() / 100.0);
+    // The axes stand off the plot by pixels (percent of the plot only in
+    // the chart's default unit).
+    const double position = AmpAxis->PositionPercent();
+    const int offset = static_cast<int>(
+        AmpAxis->PositionUnits() == muPixels ? position : position * plot.Width() / 100.0);
     const int left = Index < 2 ? chart->MarginLeft + offset - YZoomIn->Width() - 4
                                : chart->Width() - chart->MarginRight - offset + 5;
     const int m = plot.Top;
     const int h = plot.Height();
     const int y = m + static_cast<int>(h * AmpAxis->StartPosition() / 100.0);
-    Reposition(YZoomIn, left, y);
+    // The splitter between the sections lies across the buttons' column at
+    // y: the amplitude zoom-in starts below it.
+    const TControl* splitter = Form->Panel_PhaseSplitter;
+    Reposition(YZoomIn, left,
+               y + (splitter != nullptr && splitter->Visible() ? splitter->Height() : 0));
     if (YZoomOut != nullptr)
         Reposition(YZoomOut, left, m + h - YZoomOut->Height());
     if (PZoomIn != nullptr)

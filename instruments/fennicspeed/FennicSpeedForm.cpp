@@ -194,23 +194,25 @@ void TForm_FennicSpeed::CreateControls() {
     PlaceControl<TLabel>(this, r, "Label_deltafmin", 4, 50, 120, 14, "Drehzahlauflösung");
     ComboBox_DeltaFMin = PlaceControl<TComboBox>(this, r, "ComboBox_DeltaFMin", 4, 66, 150, 22);
     ComboBox_DeltaFMin->SetStyle(csDropDownList);
-    GroupBox_SpeedRange = PlaceControl<TGroupBox>(this, r, "GroupBox_SpeedRange", 162, 4, 160, 84,
+    // The speed range is narrow enough to leave the ramp suggestion the
+    // width of its tab; the check boxes stand below the suggestion.
+    GroupBox_SpeedRange = PlaceControl<TGroupBox>(this, r, "GroupBox_SpeedRange", 160, 4, 146, 84,
                                                   " Drehzahlbereich ");
-    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotUnitMin", 8, 16, 70, 14, "min [1/min]");
-    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotUnitMax", 82, 16, 70, 14, "max [1/min]");
+    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotUnitMin", 8, 16, 64, 14,
+                         "min [1/min]");
+    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotUnitMax", 76, 16, 64, 14,
+                         "max [1/min]");
     VrNumEdit_RotFmin =
-        PlaceControl<VrNumEdit>(this, GroupBox_SpeedRange, "VrNumEdit_RotFmin", 8, 32, 70, 22);
+        PlaceControl<VrNumEdit>(this, GroupBox_SpeedRange, "VrNumEdit_RotFmin", 8, 32, 64, 22);
     VrNumEdit_RotFmax =
-        PlaceControl<VrNumEdit>(this, GroupBox_SpeedRange, "VrNumEdit_RotFmax", 82, 32, 70, 22);
+        PlaceControl<VrNumEdit>(this, GroupBox_SpeedRange, "VrNumEdit_RotFmax", 76, 32, 64, 22);
     TrackBar_NumRev = PlaceControl<TTrackBar>(this, r, "TrackBar_NumRev", 330, 22, 160, 30);
     CheckBox_SpeedAveraging =
-        PlaceControl<TCheckBox>(this, r, "CheckBox_SpeedAveraging", 4, 96, 320, 17,
+        PlaceControl<TCheckBox>(this, r, "CheckBox_SpeedAveraging", 4, 102, 320, 17,
                                 "Drehzahlmittelung innerhalb eines Anzeigetakts");
-    CheckBox_IgnoreSpeedArtefacts =
-        PlaceControl<TCheckBox>(this, r, "CheckBox_IgnoreSpeedArtefacts", 4, 120, 200, 17,
-                                "Drehzahlsprünge ignorieren");
-    Panel_MaxSpeedChange =
-        PlaceControl<TPanel>(this, r, "Panel_MaxSpeedChange", 210, 116, 280, 26);
+    CheckBox_IgnoreSpeedArtefacts = PlaceControl<TCheckBox>(
+        this, r, "CheckBox_IgnoreSpeedArtefacts", 4, 126, 200, 17, "Drehzahlsprünge ignorieren");
+    Panel_MaxSpeedChange = PlaceControl<TPanel>(this, r, "Panel_MaxSpeedChange", 210, 122, 280, 26);
     Panel_MaxSpeedChange->BevelOuter = bvNone;
     Panel_MaxSpeedChange->SetVisible(false);
     PlaceControl<TLabel>(this, Panel_MaxSpeedChange, "Label_MaxSpeedChange", 0, 4, 190, 14,
@@ -232,11 +234,12 @@ void TForm_FennicSpeed::CreateControls() {
     // ---- data transfer page ----
     TTabSheet* x = TabSheet_DataTransfer;
     RadioButton_ToClipboard = PlaceControl<TRadioButton>(this, x, "RadioButton_ToClipboard", 8, 8,
-                                                         160, 17, "Zwischenablage");
+                                                         200, 17, "Zwischenablage");
     RadioButton_ToClipboard->SetChecked(true);
     RadioButton_ToFile =
-        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 160, 17, "Datei");
-    auto* formats = PlaceControl<TGroupBox>(this, x, "GroupBox_Format", 176, 4, 150, 96, " Format ");
+        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 200, 17, "Datei");
+    auto* formats =
+        PlaceControl<TGroupBox>(this, x, "GroupBox_Format", 216, 4, 150, 96, " Format ");
     RadioButton_Bitmap =
         PlaceControl<TRadioButton>(this, formats, "RadioButton_Bitmap", 8, 16, 130, 17, "Bitmap");
     RadioButton_PNG =

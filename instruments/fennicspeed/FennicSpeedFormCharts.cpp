@@ -94,7 +94,7 @@ void TForm_FennicSpeed::BuildDisplayControls() {
     };
     for (int m = 0; m < 4; ++m)
         YZoomButtons[At(m)] = speedButton(modes[m][0], 160 + 26 * m, 80, modes[m][1]);
-    CheckBox_YLockAutoscale = checkBox("CheckBox_YLockAutoscale", 268, 82, 110, "Autoskalierung");
+    CheckBox_YLockAutoscale = checkBox("CheckBox_YLockAutoscale", 264, 82, 110, "Autoskalierung");
     CheckBox_YGridFine = checkBox("CheckBox_YGridFine", 376, 82, 100, "Gitter fein");
 
     CheckBox_ShowRev =

@@ -79,6 +79,9 @@ void TForm_FennicSpeed::Button_AddChannelClick(TObject* Sender) {
     UpdateReportVariables();
     UpdatePixelStep();
     added->Show();
+    // Margins and axis offsets follow the number of channels; the split
+    // below places the axis buttons by them.
+    ArrangeChartMargins();
     ComboBox_PhaseSizeChange(nullptr);
     if (restart)
         SwitchOn();
@@ -103,6 +106,8 @@ void TForm_FennicSpeed::Button_RemoveChannelClick(TObject* Sender) {
     UpdateReportVariables();
     removed->Hide();
     DeactivateInput(removed->GetInput24());
+    ArrangeChartMargins();
+    Chart1Resize(nullptr);
     UpdatePixelStep();
     RedrawCurves();
 }

@@ -198,17 +198,19 @@ void TForm_FennicSpeed::ArrangeCharts() {
     const int height =
         Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
     const bool timeChart = CheckBox_TimeChart != nullptr && CheckBox_TimeChart->Checked();
-    Chart1->SetAlign(alNone);
-    Chart_Time->SetAlign(alNone);
+    // Aligned, the charts stay the ground that their buttons, the splitter
+    // and the time unit stand on: the time chart above the status bars, the
+    // main chart in the rest.
+    Chart_Time->SetAlign(alBottom);
+    Chart1->SetAlign(alClient);
     if (timeChart) {
         const int top = height * 3 / 4;
-        Chart1->SetBounds(0, 0, Panel_Charts->Width(), top);
         Chart_Time->SetBounds(0, top, Panel_Charts->Width(), height - top);
         Chart_Time->SetVisible(true);
     } else {
-        Chart1->SetBounds(0, 0, Panel_Charts->Width(), height);
         Chart_Time->SetVisible(false);
     }
+    Panel_Charts->Realign();
 }
 
 void TForm_FennicSpeed::ArrangeChartMargins() {

@@ -101,19 +101,21 @@ UnicodeString TForm_FennicSpeed::RampDurationText(double seconds) {
 void TForm_FennicSpeed::InitRunUp() {
     // The unit box sits under the speed-range edits.
     ComboBox_fUnit =
-        PlaceControl<TComboBox>(this, GroupBox_SpeedRange, "ComboBox_fUnit", 8, 58, 70, 22);
+        PlaceControl<TComboBox>(this, GroupBox_SpeedRange, "ComboBox_fUnit", 8, 58, 64, 22);
     ComboBox_fUnit->SetStyle(csDropDownList);
     ComboBox_fUnit->Items()->Add("Hz");
     ComboBox_fUnit->Items()->Add("1/min");
     ComboBox_fUnit->OnChange = [this](TObject* sender) { ComboBox_fUnitChange(sender); };
 
     // The ramp suggestion: the precision slider and its four results.
+    // Wide enough for its tab in either unit, high enough for the slider
+    // and the four results one under the other.
     PageControl_Run =
-        PlaceControl<TPageControl>(this, TabSheet_Run, "PageControl_Run", 326, 0, 166, 92);
+        PlaceControl<TPageControl>(this, TabSheet_Run, "PageControl_Run", 308, 0, 186, 100);
     TabSheet_Advice = PlacePage(this, PageControl_Run, "TabSheet_Advice", nullptr);
     TabSheet_Advice->SetCaption(T(" Vorschlag für Frequenzrampe "));
     TrackBar_NumRev->SetParent(TabSheet_Advice);
-    TrackBar_NumRev->SetBounds(0, 0, 158, 20);
+    TrackBar_NumRev->SetBounds(0, 0, 178, 20);
     TrackBar_NumRev->SetMax(10);
     TrackBar_NumRev->SetMin(1);
     TrackBar_NumRev->Hint = T("Kürzere Messung") + " - " + T("Genauere Messung");
@@ -122,7 +124,7 @@ void TForm_FennicSpeed::InitRunUp() {
     const char* names[4] = {"Label_RampValues", "Label_RampDurationValue", "Label_RampAvgSlow",
                             "Label_RampAvgFast"};
     for (int i = 0; i < 4; ++i)
-        *labels[i] = PlaceControl<TLabel>(this, TabSheet_Advice, names[i], 2, 20 + 12 * i, 156, 12);
+        *labels[i] = PlaceControl<TLabel>(this, TabSheet_Advice, names[i], 2, 20 + 13 * i, 174, 13);
 
     InitUnits();
     FillModeList();

@@ -84,25 +84,28 @@ TFrame_SignalFyxS::TFrame_SignalFyxS(TComponent* AOwner) : TFennicFrame(AOwner) 
     Label_Gain_1 = MakeLabel(this, TabSheet1, "Label_Gain_1", "Verstärkung", 8, 42);
     ComboBox_Gain = PlaceDropDownList(this, TabSheet1, "ComboBox_Gain", 120, 40);
 
-    RadioButton_Order = PlaceControl<TRadioButton>(this, TabSheet2, "RadioButton_Order", 8, 8, 210,
-                                                   17, "Ordnungsanalyse");
+    ScrollBox_Filter = PlaceControl<TScrollBox>(this, TabSheet2, "ScrollBox_Filter", 0, 0, 478, 66);
+    ScrollBox_Filter->SetAlign(alClient);
+    TWinControl* filter = ScrollBox_Filter;
+    RadioButton_Order = PlaceControl<TRadioButton>(this, filter, "RadioButton_Order", 8, 8, 210, 17,
+                                                   "Ordnungsanalyse");
     RadioButton_PrefilteredOrder =
-        PlaceControl<TRadioButton>(this, TabSheet2, "RadioButton_PrefilteredOrder", 8, 30, 210, 17,
+        PlaceControl<TRadioButton>(this, filter, "RadioButton_PrefilteredOrder", 8, 30, 210, 17,
                                    "Ordnungsanalyse mit Vorfilterung");
-    RadioButton_Sum = PlaceControl<TRadioButton>(this, TabSheet2, "RadioButton_Sum", 8, 52, 210, 17,
+    RadioButton_Sum = PlaceControl<TRadioButton>(this, filter, "RadioButton_Sum", 8, 52, 210, 17,
                                                  "Summenkennwert");
-    RadioButton_Acoustic = PlaceControl<TRadioButton>(this, TabSheet2, "RadioButton_Acoustic", 8,
-                                                      74, 210, 17, "Akustikkennwert");
+    RadioButton_Acoustic = PlaceControl<TRadioButton>(this, filter, "RadioButton_Acoustic", 8, 74,
+                                                      210, 17, "Akustikkennwert");
     RadioButton_Order->SetChecked(true);
 
-    Panel_Filter = PlaceControl<TPanel>(this, TabSheet2, "Panel_Filter", kPanelLeft, 0, 200, 40);
+    Panel_Filter = PlaceControl<TPanel>(this, filter, "Panel_Filter", kPanelLeft, 0, 200, 40);
     Label_fmin = MakeLabel(this, Panel_Filter, "Label_fmin", "fmin [Hz]", 0, 2, 90);
     VrNumEdit_fmin = PlaceNumberEdit(this, Panel_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 0, 18);
     Label_fMax = MakeLabel(this, Panel_Filter, "Label_fMax", "fmax [Hz]", 100, 2, 90);
     VrNumEdit_fmax =
         PlaceNumberEdit(this, Panel_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 100, 18);
 
-    Panel_Order = PlaceControl<TPanel>(this, TabSheet2, "Panel_Order", kPanelLeft, 0, 200, 40);
+    Panel_Order = PlaceControl<TPanel>(this, filter, "Panel_Order", kPanelLeft, 0, 200, 40);
     Label_Order = MakeLabel(this, Panel_Order, "Label_Order", "Ordnung", 0, 2, 90);
     VrNumEdit_OrderNom =
         PlaceNumberEdit(this, Panel_Order, "VrNumEdit_OrderNom", 0, 1.0, 1.0, 1000.0, 0, 18);
@@ -110,19 +113,20 @@ TFrame_SignalFyxS::TFrame_SignalFyxS(TComponent* AOwner) : TFennicFrame(AOwner) 
     VrNumEdit_OrderDen =
         PlaceNumberEdit(this, Panel_Order, "VrNumEdit_OrderDen", 0, 1.0, 1.0, 1000.0, 88, 18);
 
-    Panel_Weighing = PlaceControl<TPanel>(this, TabSheet2, "Panel_Weighing", kPanelLeft, 0, 200, 40);
+    Panel_Weighing = PlaceControl<TPanel>(this, filter, "Panel_Weighing", kPanelLeft, 0, 200, 40);
     Label_Weighing = MakeLabel(this, Panel_Weighing, "Label_Weighing", "Bewertungsfilter", 0, 2, 150);
     ComboBox_Weighing =
         PlaceControl<TComboBoxWithIndex>(this, Panel_Weighing, "ComboBox_Weighing", 0, 18, 150, 21);
     ComboBox_Weighing->SetStyle(csOwnerDrawFixed);
     Panel_Weighing->SetVisible(false);
 
-    Label_Measurand = MakeLabel(this, TabSheet3, "Label_Measurand", "Messgröße", 8, 12);
-    ComboBox_Measurand = PlaceDropDownList(this, TabSheet3, "ComboBox_Measurand", 120, 10);
-    Label_Unit = MakeLabel(this, TabSheet3, "Label_Unit", "Einheit", 8, 42);
-    ComboBox_Unit = PlaceDropDownList(this, TabSheet3, "ComboBox_Unit", 120, 40);
-    Label_Parameter = MakeLabel(this, TabSheet3, "Label_Parameter", "Kennwert", 8, 72);
-    ComboBox_Parameter = PlaceDropDownList(this, TabSheet3, "ComboBox_Parameter", 120, 70);
+    // Two rows fit the page: the unit beside the measurand.
+    Label_Measurand = MakeLabel(this, TabSheet3, "Label_Measurand", "Messgröße", 8, 12, 70);
+    ComboBox_Measurand = PlaceDropDownList(this, TabSheet3, "ComboBox_Measurand", 80, 10);
+    Label_Unit = MakeLabel(this, TabSheet3, "Label_Unit", "Einheit", 244, 12, 54);
+    ComboBox_Unit = PlaceDropDownList(this, TabSheet3, "ComboBox_Unit", 300, 10);
+    Label_Parameter = MakeLabel(this, TabSheet3, "Label_Parameter", "Kennwert", 8, 42, 70);
+    ComboBox_Parameter = PlaceDropDownList(this, TabSheet3, "ComboBox_Parameter", 80, 40);
 
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
     ComboBox_Gain->OnChange = [this](TObject* s) { ComboBox_GainChange(s); };

@@ -87,6 +87,8 @@ public:
     TLabel* Label_Gain_1 = nullptr;
     TComboBox* ComboBox_Gain = nullptr;
     TTabSheet* TabSheet2 = nullptr;
+    // The filter page holds more than the page shows: its controls scroll.
+    TScrollBox* ScrollBox_Filter = nullptr;
     TRadioButton* RadioButton_Order = nullptr;
     TRadioButton* RadioButton_PrefilteredOrder = nullptr;
     TRadioButton* RadioButton_Sum = nullptr;

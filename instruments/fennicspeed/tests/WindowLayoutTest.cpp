@@ -1,6 +1,10 @@
 // The order analyzer window as the demo opens it, compressed and expanded:
 // no control cut, covered or outside the window (the button row whole above
-// the footer), the charts' labels clear of their buttons and of one another.
+// the footer), the charts' labels clear of their buttons and of one another;
+// every settings page in both units and every channel mode with each setting
+// whole and in reach; the chart area's buttons clear of the splitter for one
+// to four channels.
+#include "FennicSpeedFrameSignal.h"
 #include "FennicSpeedRigSupport.h"
 
 #include "ChartLabelCheck.h"
@@ -13,20 +17,53 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 using chart_label_check::ExpectClearChartLabels;
 using chart_label_check::InForm;
-using chart_label_check::ZoomButtonsOnChart;
 using fennicspeed_rig::FennicSpeedRig;
+using layout_check::ControlPath;
 using layout_check::ExpectCleanLayout;
+using layout_check::RectText;
+
+// The demo's order analyzer: channel 1 on input 1 in 1/min.
+void ApplyDemo(FennicSpeedRig& rig) {
+    rig.Apply(
+        {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
+}
+
+// The check reports a control partly outside its parent; one wholly outside
+// passes there as out of view by design. On a settings page nothing is: each
+// shown control lies inside its parent, or in a scroll box whose bar shows
+// while the box holds more than it shows.
+void ExpectEveryControlInReach(TWinControl* parent) {
+    const TRect client = parent->ClientRect();
+    auto* box = dynamic_cast<TScrollBox*>(parent);
+    int bottom = 0;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!layout_check::Shown(c))
+            continue;
+        const TRect r = c->BoundsRect();
+        bottom = std::max(bottom, r.Bottom);
+        if (box == nullptr) {
+            EXPECT_TRUE(layout_check::Contains(client, r))
+                << ControlPath(c) << " " << RectText(r) << " in " << RectText(client);
+        }
+        if (auto* win = dynamic_cast<TWinControl*>(c))
+            ExpectEveryControlInReach(win);
+    }
+    if (box != nullptr && bottom > client.Height()) {
+        EXPECT_TRUE(box->ChildScrollBars()->Shown(true)) << ControlPath(box);
+    }
+}
 
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
-    rig.Apply(
-        {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
+    ApplyDemo(rig);
     for (bool expanded : {false, true}) {
         SCOPED_TRACE(expanded ? "expanded" : "compressed");
         if (expanded)
@@ -34,15 +71,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        std::set<std::string> onChart = ZoomButtonsOnChart(form->Chart1);
-        // The splitter between phase and amplitude is a handle on the chart,
-        // the time unit a label on the time chart: both stand there by design.
-        for (const char* key : {"overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-                                "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
-                                "overlap Form_FennicSpeed.Panel_Charts.Chart_Time / "
-                                "Form_FennicSpeed.Panel_Charts.Label_TimeAxis"})
-            onChart.insert(key);
-        ExpectCleanLayout(form, onChart);
+        ExpectCleanLayout(form);
         // Without a run: the amplitude axis' top label and the phase axis'
         // bottom label stand at the splitter, the time labels a step apart.
         ExpectClearChartLabels(form, {form->Chart1, form->Chart_Time});
@@ -54,6 +83,95 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         // The button row ends where the footer begins.
         EXPECT_LE(InForm(form, form->Panel_Buttons).Bottom,
                   InForm(form, form->Panel_Copyright).Top);
+    }
+}
+
+// Expanded, with each page in front: the ramp suggestion's tab and results
+// in either unit, the display and data transfer pages, and the signal frame's
+// pages in each mode (the filter page scrolls to what lies below).
+TEST(WindowLayout, EverySettingsPageShowsItsSettingsWholeAndInReach) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    ApplyDemo(rig);
+    form->Button_SettingsClick(form->Button_Settings);
+    ASSERT_TRUE(form->Expanded);
+    TFrame_SignalFyxS* frame = rig.Channel(0)->Frame;
+    ASSERT_NE(frame, nullptr);
+    for (int unit : {1, 0}) {
+        form->ComboBox_fUnit->SetItemIndex(unit);
+        form->ComboBox_fUnitChange(nullptr);
+        for (TRadioButton* mode : {frame->RadioButton_Order, frame->RadioButton_PrefilteredOrder,
+                                   frame->RadioButton_Sum, frame->RadioButton_Acoustic}) {
+            SCOPED_TRACE((unit == 0 ? "Hz, " : "1/min, ") + mode->Caption().ToUtf8());
+            mode->SetChecked(true);
+            // The settings pages only; their speed buttons without picture
+            // are another change's.
+            for (const auto& [key, detail] : layout_check::AllViewsFindings(form))
+                if (key.find("Form_FennicSpeed.Panel_Controls.") != std::string::npos &&
+                    key.rfind("blank ", 0) != 0)
+                    ADD_FAILURE() << key << ": " << detail;
+            layout_check::ForEachPage(form->Panel_Controls, "", [&](const std::string& page) {
+                SCOPED_TRACE(page);
+                ExpectEveryControlInReach(form->PageControl_Settings->ActivePage());
+            });
+        }
+    }
+    // The filter page's lowest mode is scrolled to.
+    frame->PageControl1->SetActivePage(frame->TabSheet2);
+    frame->ScrollBox_Filter->ScrollInView(frame->RadioButton_Acoustic);
+    EXPECT_TRUE(layout_check::Contains(frame->ScrollBox_Filter->ClientRect(),
+                                       frame->RadioButton_Acoustic->BoundsRect()));
+}
+
+// One to four channels, added and removed by the buttons, and each split
+// between phase and amplitude: the charts lie aligned one above the other,
+// and no zoom button of a channel lies on the splitter or on another's, or
+// outside the chart area.
+TEST(WindowLayout, ChartButtonsStandClearOfTheSplitterAndOfOneAnother) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    ApplyDemo(rig);
+    for (int n : {1, 2, 3, 4, 3, 2}) {
+        if (n > form->NumChannels)
+            rig.AddChannel();
+        else if (n < form->NumChannels)
+            rig.RemoveChannel();
+        ASSERT_EQ(form->NumChannels, n);
+        for (int split = 0; split < 4; ++split) {
+            SCOPED_TRACE("channels " + std::to_string(n) + ", split " + std::to_string(split));
+            form->ComboBox_PhaseSize->SetItemIndex(split);
+            form->ComboBox_PhaseSizeChange(nullptr);
+            EXPECT_EQ(form->Chart1->Align(), alClient);
+            EXPECT_EQ(form->Chart_Time->Align(), alBottom);
+            EXPECT_EQ(form->Chart1->BoundsRect().Bottom, form->Chart_Time->Top());
+            // Placed whether or not the zoom state shows them now: the
+            // buttons of each section shown.
+            std::vector<const TControl*> buttons;
+            for (int i = 0; i < n; ++i) {
+                const FennicSpeedChannel& ch = *form->Channels[static_cast<std::size_t>(i)];
+                if (split < 3) {
+                    buttons.push_back(ch.YZoomIn);
+                    buttons.push_back(ch.YZoomOut);
+                }
+                if (split > 0) {
+                    buttons.push_back(ch.PZoomIn);
+                    buttons.push_back(ch.PZoomOut);
+                }
+            }
+            for (const TControl* b : buttons)
+                EXPECT_TRUE(
+                    layout_check::Contains(form->Panel_Charts->ClientRect(), b->BoundsRect()))
+                    << ControlPath(b) << " " << RectText(b->BoundsRect());
+            if (form->Panel_PhaseSplitter->Visible())
+                buttons.push_back(form->Panel_PhaseSplitter);
+            for (std::size_t a = 0; a < buttons.size(); ++a)
+                for (std::size_t b = a + 1; b < buttons.size(); ++b)
+                    EXPECT_FALSE(layout_check::Overlapping(buttons[a]->BoundsRect(),
+                                                           buttons[b]->BoundsRect()))
+                        << ControlPath(buttons[a]) << " " << RectText(buttons[a]->BoundsRect())
+                        << " / " << ControlPath(buttons[b]) << " "
+                        << RectText(buttons[b]->BoundsRect());
+        }
     }
 }
 

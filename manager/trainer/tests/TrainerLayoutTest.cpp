@@ -373,49 +373,6 @@ const std::set<std::string> Allowed = {
     "text "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
-    // Order analyzer (another change's): the splitter on the chart's labels,
-    // settings pages with overlapping or cut controls.
-    "outside "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgFast",
-    "outside "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl1.TabSheet2.RadioButton_Sum",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.VrBButton_YZoomIn_1",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.VrBButton_YZoomOut_1",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart1 / "
-    "Form_FennicSpeed.Panel_Charts.VrBButton_fZoomOut",
-    "overlap Form_FennicSpeed.Panel_Charts.Chart_Time / "
-    "Form_FennicSpeed.Panel_Charts.Label_TimeAxis",
-    "overlap Form_FennicSpeed.Panel_Charts.VrBButton_YZoomIn_1 / "
-    "Form_FennicSpeed.Panel_Charts.Panel_PhaseSplitter",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale "
-    "/ Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YGridFine",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgSlow / "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgFast",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampDurationValue / "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampAvgSlow",
-    "overlap "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampValues / "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run.TabSheet_"
-    "Advice.Label_RampDurationValue",
-    "text "
-    "Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.RadioButton_"
-    "ToClipboard",
-    "text Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run tab \" "
-    "Vorschlag für Drehzahlrampe \" right edge",
     // Chart recorder: the time axis' last label at the window's edge (the
     // right margin is narrower than half the label), settings pages with
     // controls outside (the signal page's filter group and those below it
