@@ -5,7 +5,10 @@
 #include "FennicBandRigSupport.h"
 
 #include "ChartLabelCheck.h"
+#include "FennicBandFrameCursor.h"
 #include "LayoutCheck.h"
+#include "ReachCheck.h"
+#include "ReportCheck.h"
 
 #include "Chart.h"
 #include "ComCtrls.h"
@@ -63,6 +66,37 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         // No empty band between the channel's status bar and the buttons.
         const TRect status = InForm(form, form->StatusBars[0]);
         EXPECT_EQ(status.Bottom, InForm(form, form->Panel_Buttons).Top);
+    }
+}
+
+// Every setting of every settings page lies within its page, or in a frame
+// that scrolls to it, at the narrowest width the window takes: in each mode (each
+// has its own limit and signal frames), with the band marking on (its panel
+// and the list of maximum bands show), both cursors and their difference on,
+// and a printer, so that the report page shows.
+TEST(WindowLayout, EverySettingIsWithinReachOnEveryPageAtTheOpeningWidth) {
+    PrinterListScope printers({"PDF"}, 0);
+    fennicband_rig::RigOptions options;
+    // Fast enough for the acoustic mode to be offered.
+    options.sampleRate = 48000.0;
+    FennicBandRig rig(options);
+    TForm_FennicBand* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "NumChannels=1", "PeakFinderOn=1"});
+    form->Button_SettingsClick(form->Button_Settings);
+    ASSERT_TRUE(form->Expanded);
+    // As narrow as the window goes: its opening width (512) held to its
+    // minimum.
+    form->SetWidth(512);
+    ASSERT_LE(form->Width(), 520);
+    ASSERT_TRUE(form->TabSheet_Report->TabVisible());
+    for (TFrame_CursorFyxB* cursor : {form->Frame_Cursor1, form->Frame_Cursor2})
+        cursor->GroupBoxClick(cursor->GroupBox);
+    ASSERT_TRUE(form->Frame_CursorDiff->Visible());
+    for (int mode = 0; mode < FennicBandModeCount; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        rig.ChooseMode(mode);
+        ASSERT_TRUE(form->Panel_PeakSettings->Visible());
+        reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
     }
 }
 
