@@ -21,6 +21,7 @@ namespace {
 constexpr int kFrameWidth = 164;
 constexpr int kFrameHeight = 139;
 constexpr int kRowHeight = 16;
+constexpr int kSpinnerHeight = 21;
 constexpr int kDifferenceTag = 2;
 
 std::size_t At(int row) {
@@ -67,9 +68,9 @@ TFrame_CursorFyxB::TFrame_CursorFyxB(TComponent* AOwner) : TFennicFrame(AOwner) 
     GroupBox = PlaceControl<TGroupBox>(this, this, "GroupBox", 0, 0, kFrameWidth, kFrameHeight);
     GroupBox->SetAlign(alClient);
     GroupBox->OnClick = [this](TObject* sender) { GroupBoxClick(sender); };
-    // Below the check box standing on the caption.
-    GridPanel =
-        PlaceControl<TPanel>(this, GroupBox, "GridPanel", 2, 17, kFrameWidth - 4, 7 * kRowHeight);
+    // Below the check box and the spinner standing on the caption's line.
+    GridPanel = PlaceControl<TPanel>(this, GroupBox, "GridPanel", 2, kSpinnerHeight,
+                                     kFrameWidth - 4, 7 * kRowHeight);
     GridPanel->BevelOuter = bvNone;
     GridPanel->OnClick = [this](TObject* sender) { GroupBoxClick(sender); };
 
@@ -98,7 +99,8 @@ TFrame_CursorFyxB::TFrame_CursorFyxB(TComponent* AOwner) : TFennicFrame(AOwner) 
     // the box it heads.
     CheckBox_Active = PlaceControl<TCheckBox>(this, GroupBox, "CheckBox_Active", 8, 0, 17, 17);
     CheckBox_Active->OnClick = [this](TObject* sender) { CheckBox_ActiveClick(sender); };
-    VrSpinner = PlaceControl<TVrSpinner>(this, this, "VrSpinner", kFrameWidth - 52, 0, 50, 21);
+    VrSpinner = PlaceControl<TVrSpinner>(this, GroupBox, "VrSpinner", kFrameWidth - 52, 0, 50,
+                                         kSpinnerHeight);
     VrSpinner->Orientation = voHorizontal;
     VrSpinner->SetVisible(false);
     VrSpinner->OnDownClick = [this](TObject* sender) { VrSpinnerDownClick(sender); };
