@@ -46,6 +46,17 @@ constexpr const char* kWindowReportWords[8] = {"Datum",      "Zeit",        "Pro
                                                "Messgrafik", "Bänderliste", "Amplitudenliste",
                                                "Messdatum",  "Messzeit"};
 
+// A settings page as designed, in a window 579 wide.
+constexpr int kPageWidth = 571;
+constexpr int kPageHeight = 162;
+
+// A page placed in code keeps the size it is made with until first shown:
+// it gets the designed one, so that controls kept to its right and bottom
+// edges keep their distances to them whatever the window's width.
+void SizeAsDesigned(TTabSheet* page, int width, int height) {
+    page->SetBounds(page->Left(), page->Top(), width, height);
+}
+
 constexpr const char* kModeItems[FennicBandModeCount] = {"Freie Einstellungen", "ISO-Linien",
                                                          "VC-Linien", "Nano-Linien", "Akustik"};
 
@@ -179,6 +190,8 @@ void TForm_FennicBand::CreateControls() {
         {&TabSheet_Output, "TabSheet_Output", "Melder"},
     };
     PlaceSettingsPages(this, PageControl_Settings, pages);
+    for (const SettingsPageSpec& page : pages)
+        SizeAsDesigned(*page.page, kPageWidth, kPageHeight);
 
     Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 579, "Image_Company");
     Shape_CopyrightLine =
@@ -205,9 +218,10 @@ void TForm_FennicBand::CreateControls() {
     Frame_Signals->SetAlign(alClient);
 
     // ---- display page ----
+    // Both groups side by side within the page at the window's narrowest.
     TTabSheet* d = TabSheet_Display;
     GroupBox_YAxes =
-        PlaceControl<TGroupBox>(this, d, "GroupBox_YAxes", 4, 4, 270, 150, " Y-Achsen  ");
+        PlaceControl<TGroupBox>(this, d, "GroupBox_YAxes", 4, 4, 214, 150, " Y-Achsen  ");
     TGroupBox* y = GroupBox_YAxes;
     CheckBox_YGridFine =
         PlaceControl<TCheckBox>(this, y, "CheckBox_YGridFine", 8, 18, 120, 17, "Gitter fein");
@@ -228,7 +242,7 @@ void TForm_FennicBand::CreateControls() {
     VrSpinner_Y = PlaceControl<TVrSpinner>(this, y, "VrSpinner_Y", 180, 104, 20, 36);
 
     GroupBox_fAxis =
-        PlaceControl<TGroupBox>(this, d, "GroupBox_fAxis", 280, 4, 285, 150, " Frequenzachse ");
+        PlaceControl<TGroupBox>(this, d, "GroupBox_fAxis", 222, 4, 278, 150, " Frequenzachse ");
     TGroupBox* f = GroupBox_fAxis;
     ComboBox_BW = PlaceControl<TComboBoxWithIndex>(this, f, "ComboBox_BW", 8, 16, 120, 22);
     CheckBox_fGridDecadic = PlaceControl<TCheckBox>(this, f, "CheckBox_fGridDecadic", 140, 18, 130,
@@ -249,27 +263,37 @@ void TForm_FennicBand::CreateControls() {
         PlaceControl<TBitBtn>(this, f, "BitBtn_fZoomOut", 92, 110, 80, 24, "Stauchen");
 
     // ---- band list page ----
-    PageControl_Peak =
-        PlaceControl<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 571, 162);
+    PageControl_Peak = PlaceControl<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0,
+                                                  kPageWidth, kPageHeight);
     PageControl_Peak->SetAlign(alClient);
     TabSheet_Bands = PlacePage(this, PageControl_Peak, "TabSheet_Bands", "Alle Bänder");
     TabSheet_PeakSettings =
         PlacePage(this, PageControl_Peak, "TabSheet_PeakSettings", "Markierung");
     TabSheet_PeakList = PlacePage(this, PageControl_Peak, "TabSheet_PeakList", "Max. Bänder");
-    PxDataGrid_AllBands =
-        PlaceControl<TPxDataGrid>(this, TabSheet_Bands, "PxDataGrid_AllBands", 0, 0, 530, 134);
-    PxDataGrid_AllBands->SetAlign(alClient);
-    BitBtn_CopyAllBands =
-        PlaceControl<TBitBtn>(this, TabSheet_Bands, "BitBtn_CopyAllBands", 535, 4, 28, 28);
-    PxDataGrid_PeakList =
-        PlaceControl<TPxDataGrid>(this, TabSheet_PeakList, "PxDataGrid_PeakList", 0, 0, 530, 134);
-    PxDataGrid_PeakList->SetAlign(alClient);
-    BitBtn_CopyPeaks =
-        PlaceControl<TBitBtn>(this, TabSheet_PeakList, "BitBtn_CopyPeaks", 535, 4, 28, 28);
+    // Within the band list's border and below its tabs.
+    for (TTabSheet* page : {TabSheet_Bands, TabSheet_PeakSettings, TabSheet_PeakList})
+        SizeAsDesigned(page, kPageWidth - 8, kPageHeight - 28);
+    // Each list leaves a strip at the right for its copy button, both kept
+    // to the page's edges as the window's width changes.
+    const auto placeList = [this](TTabSheet* page, const char* gridName, const char* buttonName,
+                                  TPxDataGrid*& grid, TBitBtn*& button) {
+        const int w = page->ClientWidth();
+        const int h = page->ClientHeight();
+        grid = PlaceControl<TPxDataGrid>(this, page, gridName, 0, 0, w - 34, h);
+        grid->SetAnchors({akLeft, akTop, akRight, akBottom});
+        button = PlaceControl<TBitBtn>(this, page, buttonName, w - 31, 4, 28, 28);
+        button->SetAnchors({akTop, akRight});
+    };
+    placeList(TabSheet_Bands, "PxDataGrid_AllBands", "BitBtn_CopyAllBands", PxDataGrid_AllBands,
+              BitBtn_CopyAllBands);
+    placeList(TabSheet_PeakList, "PxDataGrid_PeakList", "BitBtn_CopyPeaks", PxDataGrid_PeakList,
+              BitBtn_CopyPeaks);
     TTabSheet* ps = TabSheet_PeakSettings;
     CheckBox_PeakFinderOn = PlaceControl<TCheckBox>(this, ps, "CheckBox_PeakFinderOn", 8, 8, 300,
                                                     17, "Markiere Bänder mit maximaler Amplitude");
-    Panel_PeakSettings = PlaceControl<TPanel>(this, ps, "Panel_PeakSettings", 0, 28, 563, 106);
+    Panel_PeakSettings =
+        PlaceControl<TPanel>(this, ps, "Panel_PeakSettings", 0, 28, ps->ClientWidth(), 106);
+    Panel_PeakSettings->SetAnchors({akLeft, akTop, akRight});
     Panel_PeakSettings->BevelOuter = bvNone;
     TPanel* pp = Panel_PeakSettings;
     PlaceControl<TLabel>(this, pp, "Label_DrawPeak", 8, 4, 150, 14, "Markierung in Grafik:");
@@ -281,12 +305,14 @@ void TForm_FennicBand::CreateControls() {
                                                   "Exakte Mittenfrequenz");
     CheckBox_DrawPeak_Amplitude = PlaceControl<TCheckBox>(this, pp, "CheckBox_DrawPeak_Amplitude",
                                                           8, 76, 160, 17, "Amplitude");
-    PlaceControl<TLabel>(this, pp, "Label_Valley", 200, 4, 150, 14, "Markierungstoleranz");
-    TrackBar_Valley = PlaceControl<TTrackBar>(this, pp, "TrackBar_Valley", 200, 20, 150, 30);
+    // The two sliders beside the marking, within the page at the window's
+    // narrowest.
+    PlaceControl<TLabel>(this, pp, "Label_Valley", 180, 4, 150, 14, "Markierungstoleranz");
+    TrackBar_Valley = PlaceControl<TTrackBar>(this, pp, "TrackBar_Valley", 180, 20, 150, 30);
     TrackBar_Valley->SetMin(0);
     TrackBar_Valley->SetMax(9);
-    PlaceControl<TLabel>(this, pp, "Label_SeaLevel", 360, 4, 150, 14, "Teppich ignorieren");
-    TrackBar_SeaLevel = PlaceControl<TTrackBar>(this, pp, "TrackBar_SeaLevel", 360, 20, 150, 30);
+    PlaceControl<TLabel>(this, pp, "Label_SeaLevel", 338, 4, 150, 14, "Teppich ignorieren");
+    TrackBar_SeaLevel = PlaceControl<TTrackBar>(this, pp, "TrackBar_SeaLevel", 338, 20, 150, 30);
 
     // ---- limit page: one page per channel, tabs on the left ----
     PageControl_Limits =
@@ -307,25 +333,26 @@ void TForm_FennicBand::CreateControls() {
         auto* frame = new TFrame_CursorFyxB(this);
         frame->SetName(k == 0 ? "Frame_Cursor1" : k == 1 ? "Frame_Cursor2" : "Frame_CursorDiff");
         frame->SetParent(TabSheet_Cursor);
-        frame->SetBounds(4 + 189 * k, 0, 185, 139);
+        frame->SetLeft(4 + (frame->Width() + 3) * k);
         frame->Tag = k;
         (k == 0 ? Frame_Cursor1 : k == 1 ? Frame_Cursor2 : Frame_CursorDiff) = frame;
     }
 
     // ---- report page ----
     TTabSheet* r = TabSheet_Report;
-    auto* configure = PlaceControl<TGroupBox>(this, r, "GroupBox_Configure", 4, 4, 300, 154,
+    // Both groups within the page at the window's narrowest.
+    auto* configure = PlaceControl<TGroupBox>(this, r, "GroupBox_Configure", 4, 4, 240, 154,
                                               " Berichte konfigurieren ");
-    ReportTree1 = PlaceControl<TReportTree>(this, configure, "ReportTree1", 4, 16, 292, 134);
+    ReportTree1 = PlaceControl<TReportTree>(this, configure, "ReportTree1", 4, 16, 232, 134);
     auto* print =
-        PlaceControl<TGroupBox>(this, r, "GroupBox_Print", 310, 4, 255, 154, " Berichte drucken ");
+        PlaceControl<TGroupBox>(this, r, "GroupBox_Print", 248, 4, 252, 154, " Berichte drucken ");
     PlaceControl<TLabel>(this, print, "Label_PrinterCaption", 8, 18, 60, 14, "Drucker:");
-    Label_Printer = PlaceControl<TLabel>(this, print, "Label_Printer", 70, 18, 180, 14);
+    Label_Printer = PlaceControl<TLabel>(this, print, "Label_Printer", 70, 18, 174, 14);
     Button_PrinterSettings = PlaceControl<TButton>(this, print, "Button_PrinterSettings", 8, 38,
                                                    180, 24, "Drucker einstellen");
     PlaceControl<TLabel>(this, print, "Label_UseReport", 8, 68, 200, 14,
                          "Diesen Bericht verwenden:");
-    ComboBox_Reports = PlaceControl<TComboBox>(this, print, "ComboBox_Reports", 8, 84, 238, 22);
+    ComboBox_Reports = PlaceControl<TComboBox>(this, print, "ComboBox_Reports", 8, 84, 236, 22);
     ComboBox_Reports->SetStyle(csDropDownList);
     Button_Print =
         PlaceControl<TButton>(this, print, "Button_Print", 8, 114, 180, 24, "Bericht drucken");
@@ -334,20 +361,26 @@ void TForm_FennicBand::CreateControls() {
 
     // ---- reporter page ----
     TTabSheet* o = TabSheet_Output;
-    TreeView_Outputs = PlaceControl<TTreeView>(this, o, "TreeView_Outputs", 0, 0, 300, 162);
+    // The tree leaves the texts beside it room to wrap within the page at
+    // the window's narrowest; they widen with the window.
+    TreeView_Outputs = PlaceControl<TTreeView>(this, o, "TreeView_Outputs", 0, 0, 250, 162);
     TreeView_Outputs->SetAlign(alLeft);
     TreeView_Outputs->Tag = 4;
     ImageList_Outputs = new TImageList(this);
     ImageList_Outputs->SetName("ImageList_Outputs");
-    auto* emailText = PlaceControl<TLabel>(
-        this, o, "Label_OutputEmail", 308, 8, 255, 60,
+    // Wrapped within the bounds they are placed with, not one line long.
+    const int textWidth = o->ClientWidth() - 262;
+    auto* emailText = PlaceFixedLabel(
+        this, o, "Label_OutputEmail", 258, 8, textWidth, 60,
         "Sendet per E-Mail automatisch gespeicherte Dateien (nicht die manuell exportierten).");
-    emailText->WordWrap = true;
-    auto* stateText = PlaceControl<TLabel>(
-        this, o, "Label_OutputState", 308, 72, 255, 80,
+    auto* stateText = PlaceFixedLabel(
+        this, o, "Label_OutputState", 258, 72, textWidth, 80,
         "Sendet Zustandswechsel bei Über-/Unterschreitung der Grenzwertkurve an Großanzeige, "
         "Funkschaltsteckdose und  Digitale Ausgänge.");
-    stateText->WordWrap = true;
+    for (TLabel* text : {emailText, stateText}) {
+        text->WordWrap = true;
+        text->SetAnchors({akLeft, akTop, akRight});
+    }
     PopupMenu_Tree = new TPopupMenu(this);
     PopupMenu_Tree->SetName("PopupMenu_Tree");
     struct MenuT {

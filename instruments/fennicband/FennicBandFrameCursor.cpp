@@ -16,9 +16,12 @@
 
 namespace {
 
-constexpr int kFrameWidth = 185;
+// Narrower than designed (185), so that the window's three frames stand side
+// by side within its cursor page at the width it opens with.
+constexpr int kFrameWidth = 164;
 constexpr int kFrameHeight = 139;
 constexpr int kRowHeight = 16;
+constexpr int kSpinnerHeight = 21;
 constexpr int kDifferenceTag = 2;
 
 std::size_t At(int row) {
@@ -31,21 +34,27 @@ bool ValidRow(int row) {
 
 // One cell of the panel's grid: three columns of 20 %, 40 % and 40 %, rows
 // of equal height; `span` columns wide.
-template <class C>
-C* PlaceInCell(TComponent* owner, TWinControl* grid, const UnicodeString& name, int column, int row,
-               int span, const char* caption) {
+TRect CellRect(const TWinControl* grid, int column, int row, int span) {
     const int width = grid->Width();
     const int left[4] = {0, width / 5, width * 3 / 5, width};
     const int right = left[std::min(column + span, 3)];
-    C* control = PlaceControl<C>(owner, grid, name, left[column], row * kRowHeight,
-                                 right - left[column], kRowHeight, caption);
-    return control;
+    return TRect{left[column], row * kRowHeight, right, (row + 1) * kRowHeight};
 }
 
+template <class C>
+C* PlaceInCell(TComponent* owner, TWinControl* grid, const UnicodeString& name, int column, int row,
+               int span, const char* caption) {
+    const TRect r = CellRect(grid, column, row, span);
+    return PlaceControl<C>(owner, grid, name, r.Left, r.Top, r.Width(), r.Height(), caption);
+}
+
+// A label fills its cell whatever its caption: sized to the design text,
+// the values and units that follow would not fit.
 TLabel* PlaceLabel(TComponent* owner, TWinControl* grid, const UnicodeString& name, int column,
                    int row, int span, const char* caption, TAlignment alignment) {
-    auto* label = PlaceInCell<TLabel>(owner, grid, name, column, row, span, caption);
-    label->SetAutoSize(false);
+    const TRect r = CellRect(grid, column, row, span);
+    TLabel* label =
+        PlaceFixedLabel(owner, grid, name, r.Left, r.Top, r.Width(), r.Height(), caption);
     label->Alignment = alignment;
     return label;
 }
@@ -59,8 +68,9 @@ TFrame_CursorFyxB::TFrame_CursorFyxB(TComponent* AOwner) : TFennicFrame(AOwner) 
     GroupBox = PlaceControl<TGroupBox>(this, this, "GroupBox", 0, 0, kFrameWidth, kFrameHeight);
     GroupBox->SetAlign(alClient);
     GroupBox->OnClick = [this](TObject* sender) { GroupBoxClick(sender); };
-    GridPanel =
-        PlaceControl<TPanel>(this, GroupBox, "GridPanel", 2, 15, kFrameWidth - 4, 7 * kRowHeight);
+    // Below the check box and the spinner standing on the caption's line.
+    GridPanel = PlaceControl<TPanel>(this, GroupBox, "GridPanel", 2, kSpinnerHeight,
+                                     kFrameWidth - 4, 7 * kRowHeight);
     GridPanel->BevelOuter = bvNone;
     GridPanel->OnClick = [this](TObject* sender) { GroupBoxClick(sender); };
 
@@ -85,10 +95,12 @@ TFrame_CursorFyxB::TFrame_CursorFyxB(TComponent* AOwner) : TFennicFrame(AOwner) 
         Label_peakK[At(row)]->Transparent = false;
     }
 
-    // Over the start of the group box caption (left blank for it).
-    CheckBox_Active = PlaceControl<TCheckBox>(this, this, "CheckBox_Active", 8, 0, 17, 17);
+    // Over the start of the group box caption (left blank for it), inside
+    // the box it heads.
+    CheckBox_Active = PlaceControl<TCheckBox>(this, GroupBox, "CheckBox_Active", 8, 0, 17, 17);
     CheckBox_Active->OnClick = [this](TObject* sender) { CheckBox_ActiveClick(sender); };
-    VrSpinner = PlaceControl<TVrSpinner>(this, this, "VrSpinner", kFrameWidth - 52, 0, 50, 21);
+    VrSpinner = PlaceControl<TVrSpinner>(this, GroupBox, "VrSpinner", kFrameWidth - 52, 0, 50,
+                                         kSpinnerHeight);
     VrSpinner->Orientation = voHorizontal;
     VrSpinner->SetVisible(false);
     VrSpinner->OnDownClick = [this](TObject* sender) { VrSpinnerDownClick(sender); };

@@ -8,6 +8,7 @@
 #include "SignalPagesSupport.h"
 
 #include "Chart.h"
+#include "LayoutCheck.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VrExtra.h"
@@ -133,6 +134,29 @@ TEST_F(CursorFrameTest, SwitchingCursorsAndTheDifferencePanel) {
     EXPECT_EQ(one->Label_f->Font().Color, clGray);
     EXPECT_EQ(Text(one->Label_rmsK[0]->Caption()), "--");
     EXPECT_EQ(one->Label_K[0]->Font().Color, clGray);
+}
+
+// With four channels in use and both cursors on, at the lowest and the
+// highest band, every text of the three panels shows whole: the bands'
+// frequencies, the unit, each channel's values and the differences.
+TEST_F(CursorFrameTest, PanelsShowTheirTextsWholeSideBySide) {
+    FreeThirds();
+    for (int i = 1; i < 4; ++i)
+        rig.AddChannel();
+    ASSERT_EQ(form->NumChannels, 4);
+    for (int i = 0; i < 4; ++i)
+        FillBars(rig.Channel(i), 1234.5678);
+    PlaceCursor(one, form->MidFrequencies.front());
+    PlaceCursor(two, form->MidFrequencies.back());
+    ASSERT_TRUE(diff->Visible());
+    // A cursor moved opens the cursor page.
+    ASSERT_TRUE(form->Expanded);
+    ASSERT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Cursor);
+    for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+        if (f.key.find("TabSheet_Cursor") != std::string::npos)
+            ADD_FAILURE() << f.key << ": " << f.detail;
+    // Not empty: the panels show what the channels hold.
+    EXPECT_NE(Text(two->Label_rmsK[3]->Caption()), "--");
 }
 
 // Down steps to the next higher band, up to the next lower one; nothing

@@ -5,9 +5,14 @@
 #include "FennicBandRigSupport.h"
 
 #include "ChartLabelCheck.h"
+#include "FennicBandFrameCursor.h"
 #include "LayoutCheck.h"
+#include "ReachCheck.h"
+#include "ReportCheck.h"
 
 #include "Chart.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
 #include "ComCtrls.h"
 #include "Graphics.h"
 #include "ImageComboBox.h"
@@ -64,6 +69,69 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         const TRect status = InForm(form, form->StatusBars[0]);
         EXPECT_EQ(status.Bottom, InForm(form, form->Panel_Buttons).Top);
     }
+}
+
+// Every setting of every settings page lies within its page, or in a frame
+// that scrolls to it, at the narrowest width the window takes: in each mode (each
+// has its own limit and signal frames), with the band marking on (its panel
+// and the list of maximum bands show), both cursors and their difference on,
+// and a printer, so that the report page shows.
+TEST(WindowLayout, EverySettingIsWithinReachOnEveryPageAtTheOpeningWidth) {
+    PrinterListScope printers({"PDF"}, 0);
+    fennicband_rig::RigOptions options;
+    // Fast enough for the acoustic mode to be offered.
+    options.sampleRate = 48000.0;
+    FennicBandRig rig(options);
+    TForm_FennicBand* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "NumChannels=1", "PeakFinderOn=1"});
+    form->Button_SettingsClick(form->Button_Settings);
+    ASSERT_TRUE(form->Expanded);
+    // As narrow as the window goes: its opening width (512) held to its
+    // minimum.
+    form->SetWidth(512);
+    ASSERT_LE(form->Width(), 520);
+    ASSERT_TRUE(form->TabSheet_Report->TabVisible());
+    for (TFrame_CursorFyxB* cursor : {form->Frame_Cursor1, form->Frame_Cursor2})
+        cursor->GroupBoxClick(cursor->GroupBox);
+    ASSERT_TRUE(form->Frame_CursorDiff->Visible());
+    for (int mode = 0; mode < FennicBandModeCount; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        rig.ChooseMode(mode);
+        ASSERT_TRUE(form->Panel_PeakSettings->Visible());
+        reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
+    }
+}
+
+// The reach check on the window's own pages: a group moved wholly beyond
+// its page and a copy button above the list page behind the front one are
+// out of reach; in a scroll box a button below its view is in reach, one
+// above its origin is not. The front pages stay in front.
+TEST(WindowLayout, ReachCheckFindsSettingsMovedOutOfView) {
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "NumChannels=1", "PeakFinderOn=1"});
+    form->Button_SettingsClick(form->Button_Settings);
+    ASSERT_TRUE(form->TabSheet_PeakList->TabVisible());
+    auto* box =
+        PlaceControl<TScrollBox>(form, form->TabSheet_Mode, "ScrollBox_Test", 8, 104, 200, 50);
+    PlaceControl<TButton>(form, box, "Button_Below", 8, 120, 80, 24, "unten");
+    PlaceControl<TButton>(form, box, "Button_Above", 8, -30, 80, 24, "oben");
+    form->GroupBox_fAxis->SetLeft(600);
+    form->BitBtn_CopyPeaks->SetTop(-40);
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Mode);
+    form->PageControl_Peak->SetActivePage(form->TabSheet_Bands);
+
+    std::set<std::string> keys;
+    for (const auto& [key, detail] : reach_check::PagesOutOfReach(form->PageControl_Settings))
+        keys.insert(key);
+    const std::string pages = "unreachable Form_FennicBand.Panel_Controls.PageControl_Settings.";
+    EXPECT_EQ(keys, (std::set<std::string>{
+                        pages + "TabSheet_Display.GroupBox_fAxis",
+                        pages + "TabSheet_Mode.ScrollBox_Test.Button_Above",
+                        pages + "TabSheet_Peak.PageControl_Peak.TabSheet_PeakList.BitBtn_CopyPeaks",
+                    }));
+    EXPECT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Mode);
+    EXPECT_EQ(form->PageControl_Peak->ActivePage(), form->TabSheet_Bands);
 }
 
 } // namespace

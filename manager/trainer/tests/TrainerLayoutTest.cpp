@@ -338,15 +338,10 @@ const std::set<std::string> Allowed = {
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Label_YHeader / "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings.Label_"
     "Time",
-    // Band analyzer: settings pages with controls outside or cut, the mode
-    // combo outside its page and drawn twice (another change's).
-    "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Display.GroupBox_fAxis",
-    "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_OutputEmail",
-    "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_OutputState",
-    "outside "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakSettings.Panel_PeakSettings",
-    "outside Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Report.GroupBox_Print",
+    // Band analyzer: the chart's own zoom buttons and settling display lying
+    // on it by design (a chart holding its axis titles is no background to
+    // the check); "Enhanced Metafile" wider than its radio button in the
+    // shared export panel.
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / Form_FennicBand.Panel_ChartExt.TimerPanel",
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
     "Form_FennicBand.Panel_ChartExt.VrBButton_YZoomIn_1",
@@ -356,20 +351,6 @@ const std::set<std::string> Allowed = {
     "Form_FennicBand.Panel_ChartExt.VrBButton_fZoomIn",
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
     "Form_FennicBand.Panel_ChartExt.VrBButton_fZoomOut",
-    "overlap "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor1.GroupBox / "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor1.CheckBox_"
-    "Active",
-    "overlap "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor2.GroupBox / "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor2.CheckBox_"
-    "Active",
-    "text "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor1.GroupBox."
-    "GridPanel.Label_Unit",
-    "text "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor2.GroupBox."
-    "GridPanel.Label_Unit",
     "text "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
