@@ -9,6 +9,7 @@
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
+#include "ReachCheck.h"
 
 #include "Chart.h"
 #include "Graphics.h"
@@ -32,32 +33,6 @@ using layout_check::RectText;
 void ApplyDemo(FennicSpeedRig& rig) {
     rig.Apply(
         {rig.InputLine(0, 0), "Rounds=1000", "fUnit=1", "fMin=1450", "fMax=1550", "YAutoScale=1"});
-}
-
-// The check reports a control partly outside its parent; one wholly outside
-// passes there as out of view by design. On a settings page nothing is: each
-// shown control lies inside its parent, or in a scroll box whose bar shows
-// while the box holds more than it shows.
-void ExpectEveryControlInReach(TWinControl* parent) {
-    const TRect client = parent->ClientRect();
-    auto* box = dynamic_cast<TScrollBox*>(parent);
-    int bottom = 0;
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        TControl* c = parent->Controls(i);
-        if (!layout_check::Shown(c))
-            continue;
-        const TRect r = c->BoundsRect();
-        bottom = std::max(bottom, r.Bottom);
-        if (box == nullptr) {
-            EXPECT_TRUE(layout_check::Contains(client, r))
-                << ControlPath(c) << " " << RectText(r) << " in " << RectText(client);
-        }
-        if (auto* win = dynamic_cast<TWinControl*>(c))
-            ExpectEveryControlInReach(win);
-    }
-    if (box != nullptr && bottom > client.Height()) {
-        EXPECT_TRUE(box->ChildScrollBars()->Shown(true)) << ControlPath(box);
-    }
 }
 
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
@@ -104,16 +79,11 @@ TEST(WindowLayout, EverySettingsPageShowsItsSettingsWholeAndInReach) {
                                    frame->RadioButton_Sum, frame->RadioButton_Acoustic}) {
             SCOPED_TRACE((unit == 0 ? "Hz, " : "1/min, ") + mode->Caption().ToUtf8());
             mode->SetChecked(true);
-            // The settings pages only; their speed buttons without picture
-            // are another change's.
+            // The settings pages only.
             for (const auto& [key, detail] : layout_check::AllViewsFindings(form))
-                if (key.find("Form_FennicSpeed.Panel_Controls.") != std::string::npos &&
-                    key.rfind("blank ", 0) != 0)
+                if (key.find("Form_FennicSpeed.Panel_Controls.") != std::string::npos)
                     ADD_FAILURE() << key << ": " << detail;
-            layout_check::ForEachPage(form->Panel_Controls, "", [&](const std::string& page) {
-                SCOPED_TRACE(page);
-                ExpectEveryControlInReach(form->PageControl_Settings->ActivePage());
-            });
+            reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
         }
     }
     // The filter page's lowest mode is scrolled to.
