@@ -31,47 +31,6 @@ protected:
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
 const std::set<std::string> Allowed = {
-    // Wind-turbine window, mode page: the place list and the plant part's pages
-    // stand at fixed places over rows of the description that move down when
-    // its first line wraps; the plant part's settings are taller than its pages,
-    // "spez. Anlagenwert" and "hh:mm:ss" wider than their boxes.
-    "outside "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_FirstMeasurement.Frame_Config_WindEnergy1",
-    "outside "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3",
-    "overlap "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.Memo_Choice / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.ComboBox_Place",
-    "overlap "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.Memo_Choice / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_FirstMeasurement.Frame_Config_WindEnergy1."
-    "Label1",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_FirstMeasurement.Frame_Config_WindEnergy1."
-    "Label_SpecificValue",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3."
-    "Label1",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3."
-    "Label_SpecificValue",
-    "texts overlap "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.Memo_Choice / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.ComboBox_Place",
     // Balancer: walked page by page, the setting areas' column scrolls and
     // the check counts the areas it cuts at its edges as outside.
     "outside Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Aim",
