@@ -34,12 +34,18 @@ TTabSheet* AddPage(TComponent* owner, TPageControl* pages, const char* name, con
     return page;
 }
 
-// One line of a page: label, editor and, where given, the unit label.
+// One line of a page: label, editor and, where given, the unit label. The
+// labels' column holds the longest one-line caption, the editors' column
+// what is left beside the units.
+constexpr int kLabelWidth = 132;
+constexpr int kLabelRowHeight = 16;
+
 VAzNumEdit* AddEditLine(TComponent* owner, TWinControl* page, int top, const char* labelName,
                         const char* caption, TLabel*& label, const char* editName,
                         const char* unitName, TLabel** unit) {
-    label = PlaceFixedLabel(owner, page, labelName, 8, top + 3, 120, 16, caption);
-    auto* edit = PlaceControl<VAzNumEdit>(owner, page, editName, 132, top, 80, 21);
+    label =
+        PlaceFixedLabel(owner, page, labelName, 8, top + 3, kLabelWidth, kLabelRowHeight, caption);
+    auto* edit = PlaceControl<VAzNumEdit>(owner, page, editName, 144, top, 68, 21);
     if (unit)
         *unit = PlaceFixedLabel(owner, page, unitName, 216, top + 3, 40, 16, "");
     return edit;
@@ -224,8 +230,11 @@ void TFrame_CorrectionSetup::BuildForm() {
         this, TabSheet_MassList, 194, "Label_MaxMasslistLength", "Maximale Befesti- gungslänge",
         Label_MaxMasslistLength, "VrNumEdit_MaxMasslistLength", "Label_MaxMasslistLengthUnit",
         &Label_MaxMasslistLengthUnit);
+    // The caption breaks after its hyphen onto a second row.
+    Label_MaxMasslistLength->WordWrap = true;
+    Label_MaxMasslistLength->SetHeight(2 * kLabelRowHeight);
     VrNumEdit_MountingMass =
-        AddEditLine(this, TabSheet_MassList, 222, "Label_MasslistMountingMass",
+        AddEditLine(this, TabSheet_MassList, 232, "Label_MasslistMountingMass",
                     "Masse für Befestigung", Label_MasslistMountingMass, "VrNumEdit_MountingMass",
                     "Label_MasslistMountingMassUnit", &Label_MasslistMountingMassUnit);
 

@@ -15,6 +15,7 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "Runs.h"
+#include "TFrame_CorrectionPreset.h"
 #include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_MainPanelTestSetup.h"
@@ -53,6 +54,11 @@ bool OnForm(const TControl* control, const TForm* form) {
         if (c == form)
             return true;
     return false;
+}
+
+// Where a setting area's cover ends, in the area's coordinates.
+int CoverBottom(const TControl* cover) {
+    return cover->Top() + cover->Height();
 }
 
 } // namespace window_layout
@@ -535,7 +541,7 @@ TEST(WindowLayout, TheRotorAreasCoverGrowsWithPlaneBsRotorData) {
             cover = c;
     ASSERT_NE(cover, nullptr);
     const int onePlane = w.CategoryPanel_Rotor->ExpandedHeight();
-    EXPECT_EQ(cover->Height(), onePlane);
+    EXPECT_EQ(window_layout::CoverBottom(cover), onePlane);
     w.RadioButton_TwoPlanes->SetChecked(true);
     ASSERT_EQ(w.GetVibChannelCount(), 2);
     const TRect planeB = window_layout::RectIn(w.Frame_Rotor_2, w.CategoryPanel_Rotor);
@@ -543,11 +549,11 @@ TEST(WindowLayout, TheRotorAreasCoverGrowsWithPlaneBsRotorData) {
         dynamic_cast<TControl*>(w.FindComponent("GroupBox_Quality")), w.CategoryPanel_Rotor);
     EXPECT_GE(quality.Top, planeB.Bottom) << "the quality data below plane B's rotor data";
     EXPECT_GT(w.CategoryPanel_Rotor->ExpandedHeight(), onePlane);
-    EXPECT_EQ(cover->Height(), w.CategoryPanel_Rotor->ExpandedHeight());
-    EXPECT_GE(cover->Height(), quality.Bottom);
+    EXPECT_EQ(window_layout::CoverBottom(cover), w.CategoryPanel_Rotor->ExpandedHeight());
+    EXPECT_GE(window_layout::CoverBottom(cover), quality.Bottom);
     w.RadioButton_OnePlane->SetChecked(true);
     EXPECT_EQ(w.CategoryPanel_Rotor->ExpandedHeight(), onePlane);
-    EXPECT_EQ(cover->Height(), onePlane);
+    EXPECT_EQ(window_layout::CoverBottom(cover), onePlane);
 }
 
 // The workflow's and the inputs' check boxes each say what they do, on the
@@ -690,7 +696,7 @@ TEST(WindowLayout, TheAimAreasCoverFollowsTheFoldedToleranceAreas) {
     for (TCategoryPanel* area : areas)
         area->Expand();
     const int open = w.CategoryPanel_Aim->ExpandedHeight();
-    EXPECT_EQ(cover->Height(), open);
+    EXPECT_EQ(window_layout::CoverBottom(cover), open);
     int heights = open;
     for (bool fold : {true, false})
         for (TCategoryPanel* area : areas) {
@@ -704,8 +710,50 @@ TEST(WindowLayout, TheAimAreasCoverFollowsTheFoldedToleranceAreas) {
             EXPECT_EQ(w.CategoryPanel_Aim->ExpandedHeight(), sum);
             EXPECT_NE(w.CategoryPanel_Aim->ExpandedHeight(), heights);
             heights = w.CategoryPanel_Aim->ExpandedHeight();
-            EXPECT_EQ(cover->Height(), w.CategoryPanel_Aim->ExpandedHeight());
-            EXPECT_EQ(cover->Top(), 0);
+            EXPECT_EQ(window_layout::CoverBottom(cover), w.CategoryPanel_Aim->ExpandedHeight());
+            EXPECT_EQ(cover->Top(), w.CategoryPanel_Aim->HeaderHeight());
         }
-    EXPECT_EQ(cover->Height(), open);
+    EXPECT_EQ(window_layout::CoverBottom(cover), open);
+}
+
+// A confirmed two-plane job with some setting areas folded: the folded
+// areas' covers stay out of view below their headers, the correction pages'
+// captions are whole on each correction method's page, and the journey's
+// quantity buttons stand side by side in their row.
+TEST(WindowLayout, ConfirmedSettingsWithFoldedAreasAndTheJourneyPageAreClean) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    window_layout::OpenTheWholeSettingsPage(rig, "BalanceMethod=1");
+    w.SetEditFinished(true);
+    TCategoryPanelGroup& group = *w.CategoryPanelGroup_Setup;
+    for (TCategoryPanel* area :
+         {w.CategoryPanel_Rotorlist, w.CategoryPanel_Units, w.CategoryPanel_Misc})
+        area->Collapse();
+    w.SetClientHeight(w.ClientHeight() - group.ClientHeight() + group.ContentHeight());
+    TPageControl& measures =
+        *w.Frame_CorrectionPreset_1->Frame_CorrectionSetup->PageControl_Measures;
+    for (int page = 0; page < measures.PageCount(); ++page) {
+        SCOPED_TRACE(measures.Pages(page)->Name().ToUtf8());
+        for (TFrame_CorrectionPreset* preset :
+             {w.Frame_CorrectionPreset_1, w.Frame_CorrectionPreset_2})
+            preset->Frame_CorrectionSetup->PageControl_Measures->SetActivePage(
+                preset->Frame_CorrectionSetup->PageControl_Measures->Pages(page));
+        layout_check::ExpectCleanLayout(&w);
+    }
+
+    w.PageControl_Main->SetActivePage(w.TabSheet_Tools);
+    w.PageControl_Tools->SetActivePage(w.TabSheet_Journey);
+    const TControl* row = w.Panel_HistoryButtons;
+    ASSERT_TRUE(row->Showing());
+    int right = 0;
+    for (const TControl* b : {w.SpeedButton_Q, w.SpeedButton_U, w.SpeedButton_m, w.SpeedButton_x,
+                              w.SpeedButton_v, w.SpeedButton_a}) {
+        SCOPED_TRACE(b->Caption().ToUtf8());
+        EXPECT_EQ(b->Parent(), row);
+        EXPECT_GE(b->Left(), right);
+        EXPECT_LE(b->Left() + b->Width(), row->Width());
+        EXPECT_LE(b->Top() + b->Height(), row->Height());
+        right = b->Left() + b->Width();
+    }
+    layout_check::ExpectCleanLayout(&w);
 }

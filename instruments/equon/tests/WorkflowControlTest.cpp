@@ -219,10 +219,14 @@ TEST(WorkflowControl, ConfirmedSettingsCoverEverySettingAreaAndUsedOnesCloseOpen
     const int areas = w.CategoryPanelGroup_Setup->PanelCount();
     ASSERT_EQ(areas, 10);
     ASSERT_EQ(static_cast<int>(w.BlockingPanels_Confirmed.size()), areas);
-    // Each cover is as large as its area when open, folded or not.
+    // Each cover spans its area below the header as the area is when open,
+    // folded or not.
     w.CategoryPanel_Units->Collapse();
-    EXPECT_EQ(w.BlockingPanels_Confirmed[8]->Parent(), w.CategoryPanel_Units);
-    EXPECT_EQ(w.BlockingPanels_Confirmed[8]->Height(), w.CategoryPanel_Units->ExpandedHeight());
+    const TBlockingPanel* units = w.BlockingPanels_Confirmed[8];
+    EXPECT_EQ(units->Parent(), w.CategoryPanel_Units);
+    EXPECT_EQ(units->Top(), w.CategoryPanel_Units->HeaderHeight());
+    EXPECT_EQ(units->Top() + units->Height(), w.CategoryPanel_Units->ExpandedHeight());
+    EXPECT_EQ(units->Width(), w.CategoryPanel_Units->Width());
 
     // finished, first run measured, first test mass on: shown covers of C,
     // S, R and whether P shows.

@@ -219,6 +219,22 @@ void DrawAngleClockwise(TImage* image) {
     DrawTurn(image, true);
 }
 
+// The buttons of a button group side by side, each as wide as its caption,
+// and the panel around them as large as the row.
+void RowOfButtons(TPanel* panel, std::initializer_list<TControl*> buttons) {
+    constexpr int kButtonHeight = 22;
+    panel->BevelOuter = bvNone;
+    int x = 0;
+    for (TControl* b : buttons) {
+        b->SetHeight(kButtonHeight);
+        FitButton(b, {b->Caption()}, 0);
+        b->SetLeft(x);
+        b->SetTop(0);
+        x += b->Width() + 4;
+    }
+    panel->SetBounds(panel->Left(), panel->Top(), std::max(x - 4, 0), kButtonHeight);
+}
+
 void CaptionIfNone(TControl* c, const UnicodeString& caption) {
     if (c->Caption().IsEmpty())
         c->SetCaption(caption);
@@ -412,21 +428,8 @@ void TForm_Equon::BuildLayout() {
             FlowControls(CategoryPanel_SpeedSettings, top, kAreaWidth,
                          {ComboBox_Trigger, VrNumEdit_MinSpeed, Label_MinSpeedUnit,
                           VrNumEdit_SpeedDeviation, CheckBox_Pause}));
-    {
-        // The two supports side by side, each as wide as its caption.
-        Panel_FlexibilityButtons->BevelOuter = bvNone;
-        for (TControl* b : {static_cast<TControl*>(SpeedButton_rigid),
-                            static_cast<TControl*>(SpeedButton_soft)}) {
-            b->SetHeight(22);
-            FitButton(b, {b->Caption()}, 0);
-        }
-        SpeedButton_rigid->SetLeft(0);
-        SpeedButton_rigid->SetTop(0);
-        SpeedButton_soft->SetLeft(SpeedButton_rigid->Width() + 4);
-        SpeedButton_soft->SetTop(0);
-        Panel_FlexibilityButtons->SetBounds(
-            0, 0, SpeedButton_soft->Left() + SpeedButton_soft->Width(), 22);
-    }
+    // The two supports side by side, each as wide as its caption.
+    RowOfButtons(Panel_FlexibilityButtons, {SpeedButton_rigid, SpeedButton_soft});
     FitArea(CategoryPanel_Workflow,
             FlowControls(CategoryPanel_Workflow, top, kAreaWidth,
                          {CheckBox_SwitchPanels, CheckBox_ClearInterrupted,
@@ -530,6 +533,9 @@ void TForm_Equon::BuildLayout() {
     Panel_Journey = NewPanel(this, TabSheet_Journey, "Panel_Journey", alClient, 0);
     CaptionIfNone(BitBtn_SaveHistory, BalancerTr("Speichern"));
     CaptionIfNone(BitBtn_OpenHistory, BalancerTr("Öffnen"));
+    // The quantities the journey shows, in the order of the aims.
+    RowOfButtons(Panel_HistoryButtons, {SpeedButton_Q, SpeedButton_U, SpeedButton_m, SpeedButton_x,
+                                        SpeedButton_v, SpeedButton_a});
     FlowControls(NewPanel(this, Panel_Journey, "Panel_JourneyButtons", alTop, 30), 3, kClientWidth,
                  {Panel_HistoryButtons, BitBtn_SaveHistory, BitBtn_OpenHistory});
     Panel_JourneyPolar = NewPanel(this, Panel_Journey, "Panel_JourneyPolar", alTop, 260);

@@ -68,6 +68,14 @@ TBlockingPanel* NewBlockingPanel(TForm_Equon* window, TWinControl* parent, TAlig
     return panel;
 }
 
+// A confirmed job's cover of a setting area: over the whole open area below
+// its header, so that a folded area shows its header alone and the header
+// still folds and opens the area.
+void FitConfirmedCover(TBlockingPanel* cover, const TCategoryPanel* area) {
+    const int header = area->HeaderHeight();
+    cover->SetBounds(0, header, area->Width(), std::max(area->ExpandedHeight() - header, 0));
+}
+
 void ShowAll(const std::vector<TBlockingPanel*>& panels, bool visible) {
     for (TBlockingPanel* panel : panels)
         panel->SetVisible(visible);
@@ -179,12 +187,10 @@ void TForm_Equon::CreateBlockingPanels() {
     // Each covers its area as it is when open.
     for (int i = 0; i < CategoryPanelGroup_Setup->PanelCount(); ++i) {
         TCategoryPanel* area = CategoryPanelGroup_Setup->Panels(i);
-        const bool collapsed = area->Collapsed();
-        area->Expand();
         TBlockingPanel* cover = NewBlockingPanel(this, area, alNone);
-        cover->SetBounds(0, 0, area->Width(), area->Height());
+        FitConfirmedCover(cover, area);
+        cover->SetAnchors(TAnchors{akLeft, akTop, akRight});
         BlockingPanels_Confirmed.push_back(cover);
-        area->SetCollapsed(collapsed);
     }
 }
 
@@ -508,7 +514,7 @@ void TForm_Equon::UpdateAimPanelHeight(bool scroll) {
     // The cover of a confirmed job keeps covering the whole open area.
     for (TBlockingPanel* cover : BlockingPanels_Confirmed)
         if (cover->Parent() == CategoryPanel_Aim)
-            cover->SetHeight(CategoryPanel_Aim->ExpandedHeight());
+            FitConfirmedCover(cover, CategoryPanel_Aim);
     if (scroll)
         CategoryPanelGroup_Setup->ScrollInView(CategoryPanel_Aim);
     CategoryPanel_Aim->Realign();
@@ -590,7 +596,7 @@ void TForm_Equon::UpdateRotorPanelHeight() {
     // The cover of a confirmed job keeps covering the whole area.
     for (TBlockingPanel* cover : BlockingPanels_Confirmed)
         if (cover->Parent() == CategoryPanel_Rotor)
-            cover->SetHeight(CategoryPanel_Rotor->ExpandedHeight());
+            FitConfirmedCover(cover, CategoryPanel_Rotor);
 }
 
 void TForm_Equon::UpdateUnitCaptions() {

@@ -15,9 +15,24 @@ namespace {
 constexpr const char* kWindDurationMask = "!90:00:00;1;";
 
 TLabel* PlaceWindLabel(TFrame_Config_WindEnergy* frame, const char* name, int left, int top,
-                       int width, const char* caption, TAlignment alignment = taLeftJustify) {
-    auto* label = PlaceFixedLabel(frame, frame, name, left, top, width, 16, caption);
+                       int width, const char* caption, TAlignment alignment = taLeftJustify,
+                       int height = 16) {
+    auto* label = PlaceFixedLabel(frame, frame, name, left, top, width, height, caption);
     label->Alignment = alignment;
+    return label;
+}
+
+// The column headings take two rows: the plant's heading is wider than its
+// column and breaks; the others stand on its lower row.
+constexpr int kHeadingHeight = 30;
+// Where the zones begin, below the headings.
+constexpr int kZonesTop = 4 + kHeadingHeight + 2;
+
+TLabel* PlaceHeading(TFrame_Config_WindEnergy* frame, const char* name, int left, int width,
+                     const char* caption) {
+    auto* label = PlaceWindLabel(frame, name, left, 4, width, caption, taCenter, kHeadingHeight);
+    label->Layout = tlBottom;
+    label->WordWrap = true;
     return label;
 }
 
@@ -54,34 +69,42 @@ bool WindValueInLimits(const VAzNumEdit* edit) {
 
 TFrame_Config_WindEnergy::TFrame_Config_WindEnergy(TComponent* AOwner) : TFrame(AOwner) {
     SetBounds(0, 0, 229, 219);
-    Label_VDIValue = PlaceWindLabel(this, "Label_VDIValue", 4, 4, 70, "Richtwert", taCenter);
-    Label_Area = PlaceWindLabel(this, "Label_Area", 82, 4, 65, "Zone", taCenter);
-    Label_SpecificValue =
-        PlaceWindLabel(this, "Label_SpecificValue", 152, 4, 75, "spez. Anlagenwert", taCenter);
-    Label_RedBox1 = PlaceZoneBox(this, "Label_RedBox1", 24, clRed, "III");
-    Label_YellowBox1 = PlaceZoneBox(this, "Label_YellowBox1", 64, clYellow, "II");
-    Label_GreenBox1 = PlaceZoneBox(this, "Label_GreenBox1", 104, clLime, "I");
+    // The page is narrower than the frame: the frame takes the page's size
+    // and everything in it stays within the page.
+    SetAlign(alClient);
+    Label_VDIValue = PlaceHeading(this, "Label_VDIValue", 4, 70, "Richtwert");
+    Label_Area = PlaceHeading(this, "Label_Area", 82, 65, "Zone");
+    Label_SpecificValue = PlaceHeading(this, "Label_SpecificValue", 150, 74, "spez. Anlagenwert");
+    Label_RedBox1 = PlaceZoneBox(this, "Label_RedBox1", kZonesTop, clRed, "III");
+    Label_YellowBox1 = PlaceZoneBox(this, "Label_YellowBox1", kZonesTop + 40, clYellow, "II");
+    Label_GreenBox1 = PlaceZoneBox(this, "Label_GreenBox1", kZonesTop + 80, clLime, "I");
     // Each limit sits beside the border between two boxes.
-    VrNumEdit_VDIValue2 = PlaceLimitEdit(this, "VrNumEdit_VDIValue2", 8, 53, false);
-    VrNumEdit_VDIValue1 = PlaceLimitEdit(this, "VrNumEdit_VDIValue1", 8, 93, false);
-    VrNumEdit_PlantValue2 = PlaceLimitEdit(this, "VrNumEdit_PlantValue2", 156, 53, true);
-    VrNumEdit_PlantValue1 = PlaceLimitEdit(this, "VrNumEdit_PlantValue1", 156, 93, true);
+    VrNumEdit_VDIValue2 = PlaceLimitEdit(this, "VrNumEdit_VDIValue2", 8, kZonesTop + 29, false);
+    VrNumEdit_VDIValue1 = PlaceLimitEdit(this, "VrNumEdit_VDIValue1", 8, kZonesTop + 69, false);
+    VrNumEdit_PlantValue2 =
+        PlaceLimitEdit(this, "VrNumEdit_PlantValue2", 154, kZonesTop + 29, true);
+    VrNumEdit_PlantValue1 =
+        PlaceLimitEdit(this, "VrNumEdit_PlantValue1", 154, kZonesTop + 69, true);
 
+    const int durationTop = kZonesTop + 124;
     Label_AveragingTime =
-        PlaceWindLabel(this, "Label_AveragingTime", 4, 152, 120, "Geplante Messdauer");
-    MaskEdit_Duration = PlaceControl<TMaskEdit>(this, this, "MaskEdit_Duration", 4, 170, 64, 21);
+        PlaceWindLabel(this, "Label_AveragingTime", 4, durationTop, 120, "Geplante Messdauer");
+    MaskEdit_Duration =
+        PlaceControl<TMaskEdit>(this, this, "MaskEdit_Duration", 4, durationTop + 18, 64, 21);
     MaskEdit_Duration->SetEditMask(kWindDurationMask);
     MaskEdit_Duration->MaxLength = 8;
-    Label1 = PlaceWindLabel(this, "Label1", 72, 174, 50, "hh:mm:ss");
-    Button_ISO = PlaceControl<TButton>(this, this, "Button_ISO", 156, 168, 66, 25, "VDI");
+    Label1 = PlaceWindLabel(this, "Label1", 72, durationTop + 22, 58, "hh:mm:ss");
+    Button_ISO =
+        PlaceControl<TButton>(this, this, "Button_ISO", 154, durationTop + 16, 66, 25, "VDI");
 
+    const int integrationTop = durationTop + 44;
     Label_IntegrationTimeConstant =
-        PlaceWindLabel(this, "Label_IntegrationTimeConstant", 4, 196, 150,
+        PlaceWindLabel(this, "Label_IntegrationTimeConstant", 4, integrationTop + 2, 150,
                        "Integrationszeit für gleitenden Effektivwert");
-    VrNumEdit_IntegrationTimeConstant =
-        PlaceControl<VAzNumEdit>(this, this, "VrNumEdit_IntegrationTimeConstant", 156, 194, 40, 21);
+    VrNumEdit_IntegrationTimeConstant = PlaceControl<VAzNumEdit>(
+        this, this, "VrNumEdit_IntegrationTimeConstant", 156, integrationTop, 40, 21);
     VrNumEdit_IntegrationTimeConstant->SetupValues(30, 1, 1);
-    Label_Seconds = PlaceWindLabel(this, "Label_Seconds", 198, 196, 30, "Sekunden");
+    Label_Seconds = PlaceWindLabel(this, "Label_Seconds", 198, integrationTop + 2, 30, "Sekunden");
     Label_IntegrationTimeConstant->SetVisible(false);
     VrNumEdit_IntegrationTimeConstant->SetVisible(false);
     Label_Seconds->SetVisible(false);

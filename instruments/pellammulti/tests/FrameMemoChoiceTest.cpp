@@ -101,9 +101,23 @@ TEST(FrameMemoChoice, PlantTabsStandInAColumnAndLeaveThePlantFramesTheirHeight) 
         }
         EXPECT_LE(r.Right, frame->TabSheet_FirstMeasurement->Left());
     }
-    // A plant frame is shown whole from top to bottom on its page.
+    // A plant frame and every control of it are shown whole on its page.
     const TFrame_Config_WindEnergy& plant = *frame->Frame_Config_WindEnergy1;
-    EXPECT_GE(frame->TabSheet_FirstMeasurement->ClientHeight(), plant.Top() + plant.Height());
+    const TTabSheet& page = *frame->TabSheet_FirstMeasurement;
+    EXPECT_GE(plant.Left(), 0);
+    EXPECT_GE(plant.Top(), 0);
+    EXPECT_LE(plant.Left() + plant.Width(), page.ClientWidth());
+    EXPECT_LE(plant.Top() + plant.Height(), page.ClientHeight());
+    for (int i = 0; i < plant.ControlCount(); ++i) {
+        const TControl* c = plant.Controls(i);
+        if (!c->Visible())
+            continue;
+        SCOPED_TRACE(c->Name().ToUtf8());
+        EXPECT_GE(c->Left(), 0);
+        EXPECT_GE(c->Top(), 0);
+        EXPECT_LE(c->Left() + c->Width(), plant.ClientWidth());
+        EXPECT_LE(c->Top() + c->Height(), plant.ClientHeight());
+    }
 }
 
 TEST(FrameMemoChoice, OwnLimitGroupShrinksTheMemoOnceAndGivesTheSpaceBack) {

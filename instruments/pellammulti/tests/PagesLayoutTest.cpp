@@ -4,6 +4,7 @@
 // stored result shown in the storage detail (and, in the whole-body window,
 // in the evaluation lists).
 #include "DateUtils.h"
+#include "Frame_Config_MemoChoice.h"
 #include "Din4150Rig.h"
 #include "LayoutCheck.h"
 #include "ModeWindowRig.h"
@@ -29,28 +30,6 @@ void StoreAndShow(TForm_PellamMulti& w, std::unique_ptr<ResultT> result) {
     w.AddToStorage(std::move(result));
     w.SelectLastStorageRow();
 }
-
-// Findings of the wind-turbine window's mode page not mended yet, each
-// with why: the place list and the plant part's pages stand at fixed
-// places over the rows the description leaves for them, but in this type
-// the description's first line wraps, so its "Messort:" row and the rows
-// below move under them; and the plant part's settings (zones, values,
-// duration) are taller than its pages and the "spez. Anlagenwert" and
-// "hh:mm:ss" captions wider than their boxes.
-const std::string WindChoice = "Form_PellamMulti.PageControl1.TabSheet_Choice.Frame_Config_"
-                               "MemoChoice.Panel_Config_MemoChoice.";
-const std::string WindPlant = WindChoice + "PageControl_WindEnergiePlant.";
-const std::set<std::string> WindPageKnown = {
-    "overlap " + WindChoice + "Memo_Choice / " + WindChoice + "ComboBox_Place",
-    "texts overlap " + WindChoice + "Memo_Choice / " + WindChoice + "ComboBox_Place",
-    "overlap " + WindChoice + "Memo_Choice / " + WindPlant.substr(0, WindPlant.size() - 1),
-    "outside " + WindPlant + "TabSheet_FirstMeasurement.Frame_Config_WindEnergy1",
-    "outside " + WindPlant + "TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3",
-    "text " + WindPlant + "TabSheet_FirstMeasurement.Frame_Config_WindEnergy1.Label1",
-    "text " + WindPlant + "TabSheet_FirstMeasurement.Frame_Config_WindEnergy1.Label_SpecificValue",
-    "text " + WindPlant + "TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3.Label1",
-    "text " + WindPlant + "TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3.Label_SpecificValue",
-};
 
 // Fails for every finding of every page not in known.
 void ExpectCleanPages(TForm_PellamMulti& w, const std::set<std::string>& known) {
@@ -115,7 +94,17 @@ TEST(PagesLayout, WindTurbineWindowWithAStoredResult) {
     result->unitText = "mm/s";
     result->ratingText = "gut";
     StoreAndShow(*rig.form, std::move(result));
-    ExpectCleanPages(*rig.form, WindPageKnown);
+    ExpectCleanPages(*rig.form, {});
+    // The description, the place list and the plant part's pages one below
+    // the other, however the description wraps.
+    const TFrame_Config_MemoChoice& choice = *rig.form->Frame_Config_MemoChoice;
+    ASSERT_TRUE(choice.ComboBox_Place->Visible());
+    ASSERT_TRUE(choice.PageControl_WindEnergiePlant->Visible());
+    const auto bottom = [](const TControl* c) { return c->Top() + c->Height(); };
+    EXPECT_LE(bottom(choice.Memo_Choice), choice.ComboBox_Place->Top());
+    EXPECT_LE(bottom(choice.ComboBox_Place), choice.PageControl_WindEnergiePlant->Top());
+    EXPECT_LE(bottom(choice.PageControl_WindEnergiePlant),
+              choice.Panel_Config_MemoChoice->ClientHeight());
 }
 
 } // namespace

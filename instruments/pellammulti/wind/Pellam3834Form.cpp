@@ -458,10 +458,20 @@ int TForm_Pellam3834::InitMode(int) {
     Button_ISO2->SetCaption("VDI");
     if (TFrame_Config_MemoChoice* choice = Frame_Config_MemoChoice) {
         choice->SetHeight(370);
-        if (choice->PageControl_WindEnergiePlant && choice->Panel_Config_MemoChoice)
-            choice->PageControl_WindEnergiePlant->SetTop(
-                choice->Panel_Config_MemoChoice->Height() -
-                choice->PageControl_WindEnergiePlant->Height() - 1);
+        // The plant part's pages at the bottom and the place list above them,
+        // the description in what they leave: the description's rows move
+        // with its wrapping, so nothing stands over them.
+        TPageControl* plant = choice->PageControl_WindEnergiePlant;
+        TComboBox* place = choice->ComboBox_Place;
+        if (plant && place && choice->Panel_Config_MemoChoice) {
+            plant->SetTop(choice->Panel_Config_MemoChoice->Height() - plant->Height() - 1);
+            plant->SetAlign(alBottom);
+            place->SetTop(plant->Top() - place->Height());
+            place->SetAlign(alBottom);
+            // Both are shown together after they were hidden: of two bottom
+            // edges alike the aligner puts the first control lowest.
+            plant->SendToBack();
+        }
     }
     // Duration and integration time are edited per band in the plant frames.
     for (TControl* control :

@@ -31,164 +31,11 @@ protected:
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
 const std::set<std::string> Allowed = {
-    // Wind-turbine window, mode page: the place list and the plant part's pages
-    // stand at fixed places over rows of the description that move down when
-    // its first line wraps; the plant part's settings are taller than its pages,
-    // "spez. Anlagenwert" and "hh:mm:ss" wider than their boxes.
-    "outside "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_FirstMeasurement.Frame_Config_WindEnergy1",
-    "outside "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3",
-    "overlap "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.Memo_Choice / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.ComboBox_Place",
-    "overlap "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.Memo_Choice / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_FirstMeasurement.Frame_Config_WindEnergy1."
-    "Label1",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_FirstMeasurement.Frame_Config_WindEnergy1."
-    "Label_SpecificValue",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3."
-    "Label1",
-    "text "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.PageControl_WindEnergiePlant.TabSheet_ThirdMeasurement.Frame_Config_WindEnergy3."
-    "Label_SpecificValue",
-    "texts overlap "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.Memo_Choice / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Choice.Frame_Config_MemoChoice.Panel_Config_"
-    "MemoChoice.ComboBox_Place",
-    // Balancer: walked page by page, its setup categories lie over one another,
-    // the history buttons are stacked on one another, and captions of the
-    // correction pages are wider than their boxes.
+    // Balancer: walked page by page, the setting areas' column scrolls and
+    // the check counts the areas it cuts at its edges as outside.
     "outside Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Aim",
     "outside "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Misc."
-    "TBlockingPanel",
-    "outside "
     "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Rotor",
-    "outside "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Rotorlist."
-    "TBlockingPanel",
-    "outside "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Units."
-    "TBlockingPanel",
-    "outside "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_Q / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_U",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_Q / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_a",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_Q / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_m",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_Q / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_v",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_Q / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_x",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_U / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_a",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_U / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_m",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_U / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_v",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_U / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_x",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_m / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_a",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_m / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_v",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_m / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_x",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_v / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_a",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_x / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_a",
-    "overlap "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_x / "
-    "Form_Equon.PageControl_Main.TabSheet_Tools.PageControl_Tools.TabSheet_Journey.Panel_Journey."
-    "Panel_JourneyButtons.Panel_HistoryButtons.SpeedButton_v",
-    "text "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
-    "Frame_CorrectionPreset_1.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
-    "MassList.Label_MasslistMountingMass",
-    "text "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
-    "Frame_CorrectionPreset_1.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
-    "MassList.Label_MaxMasslistLength",
-    "text "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
-    "Frame_CorrectionPreset_1.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
-    "RadialDrilling.Label_MaxNumDrills",
-    "text "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
-    "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
-    "MassList.Label_MasslistMountingMass",
-    "text "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
-    "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
-    "MassList.Label_MaxMasslistLength",
-    "text "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_MassChange."
-    "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
-    "RadialDrilling.Label_MaxNumDrills",
     // FFT analyzer: the mode combo's text drawn twice (another change's),
     // settings pages with controls outside their pages, overlapping or cut.
     "outside "
@@ -338,10 +185,11 @@ const std::set<std::string> Allowed = {
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Label_YHeader / "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings.Label_"
     "Time",
-    // Band analyzer: the chart's own zoom buttons and settling display lying
-    // on it by design (a chart holding its axis titles is no background to
-    // the check); "Enhanced Metafile" wider than its radio button in the
-    // shared export panel.
+    // Band analyzer: speed and copy buttons without picture (another
+    // change's); the chart's own zoom buttons and settling display lying on
+    // it by design (a chart holding its axis titles is no background to the
+    // check); "Enhanced Metafile" wider than its radio button in the shared
+    // export panel.
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / Form_FennicBand.Panel_ChartExt.TimerPanel",
     "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
     "Form_FennicBand.Panel_ChartExt.VrBButton_YZoomIn_1",
