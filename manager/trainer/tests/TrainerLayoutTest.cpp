@@ -479,9 +479,8 @@ const std::set<std::string> Allowed = {
     "Vorschlag für Drehzahlrampe \" right edge",
     // Chart recorder: the display page's speed buttons without picture, the
     // time axis' last label at the window's edge (the right margin is
-    // narrower than half the label), settings pages with controls outside
-    // (the signal page's filter group and those below it reach past the
-    // page), overlapping or cut.
+    // narrower than half the label), the alarm line's sample and a row
+    // caption of the statistics cut, "Enhanced Metafile" wider than its box.
     "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_AutoScroll",
     "blank "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
@@ -500,139 +499,9 @@ const std::set<std::string> Allowed = {
     "ColorTabSheet_2.Frame_Alarm_2.Label_AlarmLineStyle",
     "cut TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Statistics.cxTreeList_Statistics",
     "edge TForm_Rivlo.Panel_ChartExt.Chart1",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Overall.GroupBox_Filter",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "Label_Offset",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "VrNumEdit_Offset",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_Input",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_fs",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_fs.ComboBox_BW",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Overall.GroupBox_Filter",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "Label_Offset",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "VrNumEdit_Offset",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_Input",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_fs",
-    "outside "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_fs.ComboBox_BW",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "ComboBox_SpeedParameter / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "VrNumEdit_MinSpeed",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_fs / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_Input",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_fs.Label_BW / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_fs.GroupBox_fs.ComboBox_BW",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "ComboBox_SpeedParameter / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Speed.GroupBox_SpeedMeasurement."
-    "VrNumEdit_MinSpeed",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_fs / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_Input",
-    "overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_fs.Label_BW / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_fs.GroupBox_fs.ComboBox_BW",
     "text "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
     "Format.RadioButton_EMF",
-    "texts overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic.cxTreeList_"
-    "Params / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.ComboBox_"
-    "Inputs",
-    "texts overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic.cxTreeList_"
-    "Params / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.Label_Gain",
-    "texts overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic.cxTreeList_"
-    "Params / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.Label_"
-    "Inputs",
-    "texts overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic.cxTreeList_"
-    "Params / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.ComboBox_"
-    "Inputs",
-    "texts overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic.cxTreeList_"
-    "Params / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.Label_Gain",
-    "texts overlap "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.Frame_Acoustic.cxTreeList_"
-    "Params / "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.Label_"
-    "Inputs",
     // Oscilloscope: the second channel's unit box over its axis' top label
     // (its column between the first channel's axis and its labels is narrower
     // than the box), the trigger panel over the status bars, settings pages
