@@ -3,7 +3,7 @@
 // cut, covered or outside the window, every status text whole in its panel,
 // every zoom button with a picture, the chart's labels clear of its buttons
 // and of one another, and no empty band between status bars and buttons;
-// the signal pages scrolling to what they hold.
+// every settings page whole, the signal pages scrolling to what they hold.
 #include "RivloAcousticFrame.h"
 #include "RivloRigSupport.h"
 #include "RivloSignalFrame.h"
@@ -72,11 +72,8 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
         TBitmap picture;
         form->PaintTo(picture);
         // Found, not mended here: the first time labels touch the end labels
-        // of the second channel's axis by a pixel or two, and the time axis'
-        // last label ends at the chart's right edge, which is the window's.
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        known.insert("edge TForm_Rivlo.Panel_ChartExt.Chart1");
-        ExpectCleanLayout(form, known);
+        // of the second channel's axis by a pixel or two.
+        ExpectCleanLayout(form, ZoomButtonsOnChart(form->Chart1));
         ExpectClearChartLabels(form, {form->Chart1},
                                {"label over label TForm_Rivlo.Panel_ChartExt.Chart1 "
                                 "\"01/01/2026\" / \"2.4\"",
@@ -191,6 +188,25 @@ TEST(WindowLayout, EverySettingOfTheSignalPagesScrollsIntoViewWhole) {
     EXPECT_EQ(list.Top, 0);
     EXPECT_EQ(list.Bottom, frame->TabSheet_Acoustic->ClientHeight());
     EXPECT_EQ(list.Right, frame->TabSheet_Acoustic->ClientWidth());
+}
+
+// Every page of the Pro window, expanded, as a user brings it to the front:
+// nothing cut, covered or outside.
+TEST(WindowLayout, EveryPageOfTheProWindowShowsItsControlsWhole) {
+    ScopedManualClock clock;
+    RigOptions options;
+    options.inputs = 2;
+    RivloRig rig(options);
+    TForm_Rivlo* form = rig.form;
+    ApplyDemoSettings(rig);
+    std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
+    // Not mended here: the display page's speed buttons have no picture yet.
+    for (const char* button : {"AutoScroll", "SplitZoomMax", "SplitZoomOneScale", "ZoomMax",
+                               "ZoomOneScale", "tScale"})
+        known.insert(std::string("blank TForm_Rivlo.Panel_Controls.PageControl_Settings."
+                                 "TabSheet_Display.SpeedButton_") +
+                     button);
+    layout_check::ExpectCleanViews(form, known);
 }
 
 } // namespace

@@ -477,10 +477,7 @@ const std::set<std::string> Allowed = {
     "ToClipboard",
     "text Form_FennicSpeed.Panel_Controls.PageControl_Settings.TabSheet_Run.PageControl_Run tab \" "
     "Vorschlag für Drehzahlrampe \" right edge",
-    // Chart recorder: the display page's speed buttons without picture, the
-    // time axis' last label at the window's edge (the right margin is
-    // narrower than half the label), the alarm line's sample and a row
-    // caption of the statistics cut, "Enhanced Metafile" wider than its box.
+    // Chart recorder: the display page's speed buttons without picture.
     "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_AutoScroll",
     "blank "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
@@ -491,17 +488,6 @@ const std::set<std::string> Allowed = {
     "blank "
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_ZoomOneScale",
     "blank TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_tScale",
-    "cut "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Alarm.PageControl_Alarm."
-    "ColorTabSheet_1.Frame_Alarm_1.Label_AlarmLineStyle",
-    "cut "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Alarm.PageControl_Alarm."
-    "ColorTabSheet_2.Frame_Alarm_2.Label_AlarmLineStyle",
-    "cut TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Statistics.cxTreeList_Statistics",
-    "edge TForm_Rivlo.Panel_ChartExt.Chart1",
-    "text "
-    "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
-    "Format.RadioButton_EMF",
     // Oscilloscope: the second channel's unit box over its axis' top label
     // (its column between the first channel's axis and its labels is narrower
     // than the box), the trigger panel over the status bars, settings pages
