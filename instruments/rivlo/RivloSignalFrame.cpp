@@ -324,9 +324,13 @@ bool TSignalFrame_Rvl::Running() const {
 
 void TSignalFrame_Rvl::ApplyEdition() {
     if (Edition() != 2) {
-        // Only the overall settings: their scroll box stands on the channel's tab.
+        // Only the overall settings: their scroll box stands on the channel's
+        // tab, the input group as mode 0 arranges it, without a speed input.
         GroupBox_Input->SetParent(ScrollBox_Overall);
         ScrollBox_Overall->SetParent(this);
+        Label_SpeedInputs->SetVisible(false);
+        ComboBox_SpeedInputs->SetVisible(false);
+        GroupBox_Input->SetHeight(ComboBox_Gain->Top() + ComboBox_Gain->Height() + 8);
         PageControl_Signal->SetActivePage(TabSheet_Overall);
         PageControl_Signal->SetVisible(false);
         return;

@@ -190,23 +190,41 @@ TEST(WindowLayout, EverySettingOfTheSignalPagesScrollsIntoViewWhole) {
     EXPECT_EQ(list.Right, frame->TabSheet_Acoustic->ClientWidth());
 }
 
-// Every page of the Pro window, expanded, as a user brings it to the front:
-// nothing cut, covered or outside.
-TEST(WindowLayout, EveryPageOfTheProWindowShowsItsControlsWhole) {
-    ScopedManualClock clock;
-    RigOptions options;
-    options.inputs = 2;
-    RivloRig rig(options);
-    TForm_Rivlo* form = rig.form;
-    ApplyDemoSettings(rig);
-    std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-    // Not mended here: the display page's speed buttons have no picture yet.
-    for (const char* button : {"AutoScroll", "SplitZoomMax", "SplitZoomOneScale", "ZoomMax",
-                               "ZoomOneScale", "tScale"})
-        known.insert(std::string("blank TForm_Rivlo.Panel_Controls.PageControl_Settings."
-                                 "TabSheet_Display.SpeedButton_") +
-                     button);
-    layout_check::ExpectCleanViews(form, known);
+// Every page of the window in each edition, expanded, as a user brings it to
+// the front: nothing cut, covered or outside. The lesser editions show the
+// overall settings alone, scrolling on the channel's tab.
+TEST(WindowLayout, EveryPageOfEachEditionShowsItsControlsWhole) {
+    for (unsigned type : {610u, 600u, 601u}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        ScopedManualClock clock;
+        RigOptions options;
+        options.type = type;
+        options.inputs = 2;
+        RivloRig rig(options);
+        TForm_Rivlo* form = rig.form;
+        ApplyDemoSettings(rig);
+        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
+        // Not mended here: the display page's speed buttons have no picture yet.
+        for (const char* button : {"AutoScroll", "SplitZoomMax", "SplitZoomOneScale", "ZoomMax",
+                                   "ZoomOneScale", "tScale"})
+            known.insert(std::string("blank TForm_Rivlo.Panel_Controls.PageControl_Settings."
+                                     "TabSheet_Display.SpeedButton_") +
+                         button);
+        layout_check::ExpectCleanViews(form, known);
+        if (type == 610)
+            continue;
+        // The lowest setting scrolls into view on the channel's tab.
+        TSignalFrame_Rvl* frame = rig.Channel(1)->SignalFrame;
+        TScrollBox* box = frame->ScrollBox_Overall;
+        ASSERT_EQ(box->Parent(), frame);
+        ASSERT_FALSE(frame->PageControl_Signal->Visible());
+        if (!form->Expanded)
+            form->Button_SettingsClick(form->Button_Settings);
+        EXPECT_GT(RectIn(frame->VrNumEdit_TimeWindow, box).Bottom, box->ClientHeight());
+        box->ScrollInView(frame->VrNumEdit_TimeWindow);
+        const TRect view{0, 0, box->ClientWidth() - TInnerScrollBars::Size, box->ClientHeight()};
+        EXPECT_TRUE(layout_check::Contains(view, RectIn(frame->VrNumEdit_TimeWindow, box)));
+    }
 }
 
 } // namespace
