@@ -54,6 +54,8 @@ TFrame_Acoustic_Rvl::TFrame_Acoustic_Rvl(TComponent* owner)
     cxCol_Param = cxTreeList_Params->Columns(0);
     cxCol_Weighing = cxTreeList_Params->Columns(1);
     cxCol_Timeconst = cxTreeList_Params->Columns(2);
+    // The fitted widths follow these shares: the level names are the longest.
+    cxCol_Param->Width = 100;
     Localize();
     cxCol_Param->SetSortOrder(soAscending);
     cxTreeList_Params->OnFocusedNodeChanged = [this](TObject* sender) {

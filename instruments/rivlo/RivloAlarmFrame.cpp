@@ -130,6 +130,8 @@ TFrame_Alarm::TFrame_Alarm(TForm_Rivlo* owner) : TFrame(owner), Form(owner) {
     Label_AlarmLineStyle = MakeLabel(this, "Label_AlarmLineStyle", "- - - - -", 250, 24);
     Label_AlarmLineStyle->Font().SetHeight(21);
     Label_AlarmLineStyle->Font().Style = TFontStyles{fsBold};
+    // Sized for the sample's large font, not the one it was placed with.
+    Label_AlarmLineStyle->AdjustSize();
     CheckBox_AlarmVisible = MakeBox(this, "CheckBox_AlarmVisible", 345, 30);
     CheckBox_AlarmMessages = MakeBox(this, "CheckBox_AlarmMessages", 410, 30);
 
@@ -138,6 +140,7 @@ TFrame_Alarm::TFrame_Alarm(TForm_Rivlo* owner) : TFrame(owner), Form(owner) {
     Label_WarningUnit = MakeLabel(this, "Label_WarningUnit", "% vom Alarm", 156, 62, 90);
     Label_WarningLineStyle = MakeLabel(this, "Label_WarningLineStyle", "............", 250, 56);
     Label_WarningLineStyle->Font().SetHeight(21);
+    Label_WarningLineStyle->AdjustSize();
     CheckBox_WarningVisible = MakeBox(this, "CheckBox_WarningVisible", 345, 62);
     CheckBox_WarningMessages = MakeBox(this, "CheckBox_WarningMessages", 410, 62);
 

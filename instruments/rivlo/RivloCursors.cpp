@@ -3,6 +3,7 @@
 #include "RivloForm.h"
 
 #include "ChartCursor.h"
+#include "Graphics.h"
 #include "RivloChannel.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ constexpr AxisLayoutT kAxisLayouts[4] = {
     {80, 55, {-40, 0, 0, 0}},
     {80, 95, {-40, 0, 0, -40}},
 };
+
+// Pixels between the time axes' last label and the window's edge.
+constexpr int kLabelEdgeGap = 4;
 
 } // namespace
 
@@ -69,7 +73,14 @@ void TForm_Rivlo::ArrangeAxes() {
     if (n >= 1 && n <= 4) {
         const AxisLayoutT& layout = kAxisLayouts[n - 1];
         Chart1->MarginLeft = layout.marginLeft;
-        Chart1->MarginRight = layout.marginRight;
+        // The time axes' last labels stand centred on the plot's right end;
+        // a margin narrower than half of one puts it at the window's edge.
+        int halfLabel = 0;
+        for (TChartAxis* axis : {TimeAxis, ClockAxis})
+            if (axis != nullptr)
+                halfLabel = std::max(
+                    halfLabel, TextMeasurer::Instance().TextWidth(axis->LabelsFont(), "00:00:00") / 2);
+        Chart1->MarginRight = std::max(layout.marginRight, halfLabel + kLabelEdgeGap);
         for (int i = 0; i < n && i < static_cast<int>(AnalogChannels.size()); ++i) {
             RivloChannelT* channel = AnalogChannels[i].get();
             if (!channel || !channel->Axis)

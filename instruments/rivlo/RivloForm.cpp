@@ -312,9 +312,12 @@ void TForm_Rivlo::CreateControls() {
     cxTreeList_Statistics = PlaceControl<TcxTreeList>(this, TabSheet_Statistics,
                                                       "cxTreeList_Statistics", 0, 0, 496, 162);
     cxTreeList_Statistics->SetAlign(alClient);
+    // The shown channels share the width: their heads carry the input names.
+    cxTreeList_Statistics->ColumnAutoWidth = true;
     // Row captions in a band of their own, then one band per channel; the
     // rows are maximum, mean and minimum (captions by the localisation).
-    cxTreeList_Statistics->CreateColumn(cxTreeList_Statistics->CreateBand());
+    // Wide enough for "Mittel (arithm.)".
+    cxTreeList_Statistics->CreateColumn(cxTreeList_Statistics->CreateBand())->Width = 100;
     for (int i = 0; i < 4; ++i)
         cxCol_Ch[i] = cxTreeList_Statistics->CreateColumn(cxTreeList_Statistics->CreateBand());
     for (const char* row : {"Maximum", "Mittel (arithm.)", "Minimum"})

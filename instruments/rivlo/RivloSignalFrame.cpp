@@ -59,6 +59,22 @@ TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const char* name, c
     return PlaceControl<TGroupBox>(owner, parent, name, 4, top, 300, height, caption);
 }
 
+// The speed group's second column, and the width of its fields.
+// Between the input group and the group below it, as on the overall page.
+constexpr int kGroupGap = 10;
+constexpr int kSpeedLabelColumn = 300;
+constexpr int kSpeedFieldColumn = 380;
+constexpr int kSpeedFieldWidth = 70;
+constexpr int kSpeedGroupWidth = kSpeedFieldColumn + kSpeedFieldWidth + 8;
+// The acoustic list beside the input group on its page.
+constexpr int kAcousticListWidth = 180;
+
+TScrollBox* MakeScrollBox(TComponent* owner, TTabSheet* page, const char* name) {
+    auto* box = PlaceControl<TScrollBox>(owner, page, name, 0, 0, 320, 300);
+    box->SetAlign(alClient);
+    return box;
+}
+
 TTabSheet* MakePage(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
     return PlaceControl<TTabSheet>(owner, pages, name, 0, 0, 0, 0, caption);
 }
@@ -81,7 +97,11 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     TabSheet_Speed = MakePage(this, PageControl_Signal, "TabSheet_Speed", "Tachokennwerte");
     TabSheet_Acoustic = MakePage(this, PageControl_Signal, "TabSheet_Acoustic", "Akustikkennwerte");
 
-    GroupBox_Input = MakeGroup(this, TabSheet_Overall, "GroupBox_Input", " Signaleingang ", 4, 80);
+    ScrollBox_Overall = MakeScrollBox(this, TabSheet_Overall, "ScrollBox_Overall");
+    ScrollBox_fs = MakeScrollBox(this, TabSheet_fs, "ScrollBox_fs");
+    ScrollBox_Speed = MakeScrollBox(this, TabSheet_Speed, "ScrollBox_Speed");
+
+    GroupBox_Input = MakeGroup(this, ScrollBox_Overall, "GroupBox_Input", " Signaleingang ", 4, 80);
     Label_Inputs = MakeLabel(this, GroupBox_Input, "Label_Inputs", "Signalquelle", 8, 20);
     ComboBox_Inputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Inputs", 140, 18);
     Label_Gain = MakeLabel(this, GroupBox_Input, "Label_Gain", "Verstärkung", 8, 48);
@@ -89,7 +109,7 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     Label_SpeedInputs = MakeLabel(this, GroupBox_Input, "Label_SpeedInputs", "Tachoquelle", 8, 76);
     ComboBox_SpeedInputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_SpeedInputs", 140, 74);
 
-    GroupBox_Filter = MakeGroup(this, TabSheet_Overall, "GroupBox_Filter", " Filter ", 88, 52);
+    GroupBox_Filter = MakeGroup(this, ScrollBox_Overall, "GroupBox_Filter", " Filter ", 88, 52);
     Label_fmin = MakeLabel(this, GroupBox_Filter, "Label_fmin", "fmin [Hz]", 8, 20);
     VrNumEdit_fmin =
         PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 70, 18);
@@ -98,7 +118,7 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
         PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 220, 18);
 
     GroupBox_Measuring =
-        MakeGroup(this, TabSheet_Overall, "GroupBox_Measuring", " Messung ", 144, 130);
+        MakeGroup(this, ScrollBox_Overall, "GroupBox_Measuring", " Messung ", 144, 130);
     Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 20);
     ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 140, 18);
     Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 48);
@@ -112,7 +132,8 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     VrNumEdit_TimeWindow = PlaceNumberEdit(this, GroupBox_Measuring, "VrNumEdit_TimeWindow", 3, 0.1,
                                            1.0, 100.0, 140, 102);
 
-    GroupBox_fs = MakeGroup(this, TabSheet_fs, "GroupBox_fs", " Messung ", 88, 170);
+    // Below the input group, whose height the page arrangement sets.
+    GroupBox_fs = MakeGroup(this, ScrollBox_fs, "GroupBox_fs", " Messung ", 120, 198);
     // Its caption is the overall page's parameter label, moved here in mode 1.
     ComboBox_fsParameter = PlaceDropDownList(this, GroupBox_fs, "ComboBox_fsParameter", 140, 74);
     Label_Order = MakeLabel(this, GroupBox_fs, "Label_Order", "Ordnung", 8, 142);
@@ -124,46 +145,59 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
         MakeLabel(this, GroupBox_fs, "Label_MinSpeed", "Minimale Drehzahl [1/min]", 8, 114);
     VrNumEdit_MinSpeed =
         PlaceNumberEdit(this, GroupBox_fs, "VrNumEdit_MinSpeed", 0, 6, 30, 600000, 158, 112);
+    // The caption is wider than the other labels' column: the list stands
+    // right of it.
     Label_BW = MakeLabel(this, GroupBox_fs, "Label_BW", "Bandbreite des Mitlauffilters", 8, 170);
-    ComboBox_BW = PlaceDropDownList(this, GroupBox_fs, "ComboBox_BW", 140, 168);
+    ComboBox_BW = PlaceDropDownList(this, GroupBox_fs, "ComboBox_BW", 176, 168);
+    ComboBox_BW->SetWidth(114);
 
+    // Two columns: the minimum-speed entry takes the unit list's column in
+    // the parameter's row.
     GroupBox_SpeedMeasurement =
-        MakeGroup(this, TabSheet_Speed, "GroupBox_SpeedMeasurement", " Messung ", 88, 200);
+        PlaceControl<TGroupBox>(this, ScrollBox_Speed, "GroupBox_SpeedMeasurement", 4, 61,
+                                kSpeedGroupWidth, 164, " Messung ");
     Label_SpeedMeasurand =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedMeasurand", "Messgröße", 8, 20);
     ComboBox_SpeedMeasurand =
         PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedMeasurand", 140, 18);
-    Label_SpeedUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedUnit", "Einheit", 8, 48);
-    ComboBox_SpeedUnit =
-        PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedUnit", 140, 46);
+    Label_SpeedUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedUnit", "Einheit",
+                                kSpeedLabelColumn, 20);
+    ComboBox_SpeedUnit = PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedUnit",
+                                           kSpeedFieldColumn, 18);
+    ComboBox_SpeedUnit->SetWidth(kSpeedFieldWidth);
     Label_SpeedParameter =
-        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedParameter", "Kennwert", 8, 76);
+        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedParameter", "Kennwert", 8, 48);
     ComboBox_SpeedParameter =
-        PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedParameter", 140, 74);
+        PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedParameter", 140, 46);
+    Label_SpeedMinSpeed = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedMinSpeed",
+                                    "min n [1/min]", kSpeedLabelColumn, 48);
     Label_MyMeasurand =
-        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyMeasurand", "Eigene Messgröße", 8, 104);
+        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyMeasurand", "Eigene Messgröße", 8, 76);
     Edit_MyMeasurand =
-        PlaceControl<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyMeasurand", 140, 102, 150, 21);
+        PlaceControl<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyMeasurand", 140, 74, 150, 21);
     Edit_MyMeasurand->MaxLength = 40;
-    Label_MyUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit", "Einheit", 8, 132);
-    Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyUnit", 140, 130, 60, 21);
+    Label_MyUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit", "Einheit",
+                             kSpeedLabelColumn, 76);
+    Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyUnit",
+                                      kSpeedFieldColumn, 74, kSpeedFieldWidth, 21);
     Edit_MyUnit->MaxLength = 10;
     Label_PulseFactor =
-        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_PulseFactor", "Umrechnung", 8, 160);
-    Label_SrcUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SrcUnit", "1 1/min ->", 80, 160);
+        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_PulseFactor", "Umrechnung", 8, 104);
+    Label_SrcUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SrcUnit", "1 1/min ->", 86, 104);
     VrNumEdit_PulseMultiplier =
         PlaceNumberEdit(this, GroupBox_SpeedMeasurement, "VrNumEdit_PulseMultiplier", 3, 0.001, 1,
-                        999999, 150, 158);
-    Label_DstUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_DstUnit", "m/min", 225, 160);
-    Label_Offset = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_Offset", "Offset", 8, 188);
+                        999999, 150, 102);
+    Label_DstUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_DstUnit", "m/min", 225, 104);
+    Label_Offset = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_Offset", "Offset", 8, 132);
     VrNumEdit_Offset = PlaceNumberEdit(this, GroupBox_SpeedMeasurement, "VrNumEdit_Offset", 2, -999,
-                                       0, 999, 150, 186);
+                                       0, 999, 150, 130);
     Label_MyUnit_Offset =
-        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit_Offset", "min", 225, 188);
+        MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit_Offset", "min", 225, 132);
 
-    Frame_Acoustic =
-        PlaceControl<TFrame_Acoustic_Rvl>(this, TabSheet_Acoustic, "Frame_Acoustic", 0, 0, 300, 260);
-    Frame_Acoustic->SetAlign(alClient);
+    // Beside the input group, which the page arrangement moves here.
+    Frame_Acoustic = PlaceControl<TFrame_Acoustic_Rvl>(this, TabSheet_Acoustic, "Frame_Acoustic", 0,
+                                                       0, kAcousticListWidth, 260);
+    Frame_Acoustic->SetAlign(alRight);
 
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
     ComboBox_Gain->OnChange = [this](TObject* s) { ComboBox_GainChange(s); };
@@ -290,11 +324,13 @@ bool TSignalFrame_Rvl::Running() const {
 
 void TSignalFrame_Rvl::ApplyEdition() {
     if (Edition() != 2) {
-        // Only the overall settings: its groups stand on the channel's tab.
-        for (TWinControl* group : {static_cast<TWinControl*>(GroupBox_Input),
-                                   static_cast<TWinControl*>(GroupBox_Filter),
-                                   static_cast<TWinControl*>(GroupBox_Measuring)})
-            group->SetParent(this);
+        // Only the overall settings: their scroll box stands on the channel's
+        // tab, the input group as mode 0 arranges it, without a speed input.
+        GroupBox_Input->SetParent(ScrollBox_Overall);
+        ScrollBox_Overall->SetParent(this);
+        Label_SpeedInputs->SetVisible(false);
+        ComboBox_SpeedInputs->SetVisible(false);
+        GroupBox_Input->SetHeight(ComboBox_Gain->Top() + ComboBox_Gain->Height() + 8);
         PageControl_Signal->SetActivePage(TabSheet_Overall);
         PageControl_Signal->SetVisible(false);
         return;
@@ -673,10 +709,20 @@ void TSignalFrame_Rvl::RefreshChart() {
 
 // ------------------------------------------------------ page arrangement
 
+TWinControl* TSignalFrame_Rvl::PageContent(TTabSheet* page) const {
+    if (page == TabSheet_Overall)
+        return ScrollBox_Overall;
+    if (page == TabSheet_fs)
+        return ScrollBox_fs;
+    if (page == TabSheet_Speed)
+        return ScrollBox_Speed;
+    return page;
+}
+
 void TSignalFrame_Rvl::ArrangePage() {
     TTabSheet* page = PageControl_Signal->ActivePage();
     if (page != nullptr && PageControl_Signal->Visible())
-        GroupBox_Input->SetParent(page);
+        GroupBox_Input->SetParent(PageContent(page));
 
     if (window != nullptr) {
         const bool ready = window->AllChannelsReady();
@@ -726,6 +772,7 @@ void TSignalFrame_Rvl::ArrangePage() {
         Label_SpeedInputs->SetVisible(true);
         ComboBox_SpeedInputs->SetVisible(true);
         GroupBox_Input->SetHeight(ComboBox_SpeedInputs->Top() + ComboBox_SpeedInputs->Height() + 8);
+        GroupBox_fs->SetTop(GroupBox_Input->Top() + GroupBox_Input->Height() + kGroupGap);
         break;
     case 2:
         Label_SpeedInputs->SetBounds(Label_Inputs->Left(), Label_Inputs->Top(), Label_Inputs->Width(),
@@ -739,6 +786,7 @@ void TSignalFrame_Rvl::ArrangePage() {
         VrNumEdit_MinSpeed->SetBounds(ComboBox_SpeedUnit->Left(), ComboBox_SpeedParameter->Top(),
                                       ComboBox_SpeedUnit->Width(), VrNumEdit_MinSpeed->Height());
         GroupBox_Input->SetHeight(ComboBox_SpeedInputs->Top() + ComboBox_SpeedInputs->Height() + 8);
+        GroupBox_SpeedMeasurement->SetTop(GroupBox_Input->Top() + GroupBox_Input->Height() + kGroupGap);
         SetStatus(RivloChannelT::kPanelSensor, T("<binär>"));
         SetStatus(RivloChannelT::kPanelGain, "");
         SetStatus(RivloChannelT::kPanelUnder, "");

@@ -63,6 +63,8 @@ public:
     void UpdateParameterChoice();
     // After every mode change.
     void ArrangePage();
+    // Where a page's groups lie: its scroll box, or the page itself.
+    TWinControl* PageContent(TTabSheet* page) const;
 
     // For example "Eff. 2:1".
     UnicodeString GetOrderCaption() const;
@@ -137,6 +139,11 @@ public:
     TTabSheet* TabSheet_fs = nullptr;
     TTabSheet* TabSheet_Speed = nullptr;
     TTabSheet* TabSheet_Acoustic = nullptr;
+    // The settings of the first three pages are taller than the pages: each
+    // page's groups lie in a box that scrolls.
+    TScrollBox* ScrollBox_Overall = nullptr;
+    TScrollBox* ScrollBox_fs = nullptr;
+    TScrollBox* ScrollBox_Speed = nullptr;
 
     TGroupBox* GroupBox_Input = nullptr;
     TLabel* Label_Inputs = nullptr;
@@ -190,6 +197,8 @@ public:
     TLabel* Label_SrcUnit = nullptr;
     TLabel* Label_DstUnit = nullptr;
     TLabel* Label_MyUnit_Offset = nullptr;
+    // The minimum-speed entry's caption on the speed page.
+    TLabel* Label_SpeedMinSpeed = nullptr;
 
     // On the acoustic page; null until the acoustic panel exists.
     TFrame_Acoustic_Rvl* Frame_Acoustic = nullptr;

@@ -1,12 +1,15 @@
 // Cursor read-outs, the statistics refresh and the axis arrangement of the
 // recorder window.
 #include "ChartCursor.h"
+#include "Graphics.h"
 #include "RivloChannel.h"
 #include "RivloForm.h"
 #include "RivloHistory.h"
 #include "TimeDisplaySupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using time_display::kSecond;
 
@@ -37,12 +40,19 @@ TEST_F(CursorTest, AxisTableByChannelCount) {
         {3, 80, 55, {-40, 0, 0}},
         {4, 80, 95, {-40, 0, 0, -40}},
     };
+    // The right margin leaves room for half the time axes' last label, which
+    // stands centred on the plot's right end: more than the table's 15.
+    const int labelRoom =
+        TextMeasurer::Instance().TextWidth(form->Chart1->TopAxis()->LabelsFont(), "00:00:00") / 2 +
+        4;
+    ASSERT_GT(labelRoom, 15);
+    ASSERT_LT(labelRoom, 55);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         form->NumChannels = c.n;
         form->ArrangeAxes();
         EXPECT_EQ(form->Chart1->MarginLeft, c.left);
-        EXPECT_EQ(form->Chart1->MarginRight, c.right);
+        EXPECT_EQ(form->Chart1->MarginRight, std::max(c.right, labelRoom));
         for (int i = 0; i < c.n; ++i) {
             TChartAxis* axis = rig.Channel(i + 1)->Axis;
             ASSERT_NE(axis, nullptr);

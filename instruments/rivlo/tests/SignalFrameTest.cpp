@@ -656,7 +656,8 @@ TEST(SignalFrameInWindow, PagesSetModeStatusAndStartButton) {
         frame->PageControl_Signal->SetActivePageIndex(c.page);
         frame->PageControl_SignalChange(frame->PageControl_Signal);
         EXPECT_EQ(frame->GetMode(), c.page);
-        EXPECT_EQ(frame->GroupBox_Input->Parent(), frame->PageControl_Signal->ActivePage());
+        EXPECT_EQ(frame->GroupBox_Input->Parent(),
+                  frame->PageContent(frame->PageControl_Signal->ActivePage()));
         if (!c.sensorPanel.empty()) {
             EXPECT_EQ(PanelText(channel, RivloChannelT::kPanelSensor), c.sensorPanel);
         }

@@ -2,19 +2,25 @@
 // RMS with their alarm and warning lines, compressed and expanded. No control
 // cut, covered or outside the window, every status text whole in its panel,
 // every zoom button with a picture, the chart's labels clear of its buttons
-// and of one another, and no empty band between status bars and buttons.
+// and of one another, and no empty band between status bars and buttons;
+// every settings page whole, the signal pages scrolling to what they hold.
+#include "RivloAcousticFrame.h"
 #include "RivloRigSupport.h"
+#include "RivloSignalFrame.h"
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
 
 #include "Chart.h"
 #include "ComCtrls.h"
+#include "ExtCtrls.h"
 #include "Graphics.h"
+#include "ScrollBars.h"
 #include "Vr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -28,12 +34,9 @@ using layout_check::ExpectCleanLayout;
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
 
-TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
-    ScopedManualClock clock;
-    RigOptions options;
-    options.inputs = 2;
-    RivloRig rig(options);
-    TForm_Rivlo* form = rig.form;
+// The demo's recorder: two channels recording the true RMS with their alarm
+// and warning lines.
+void ApplyDemoSettings(RivloRig& rig) {
     std::vector<std::string> settings{"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1),
                                       "AlarmAnd=0", "YAutoScale=1", "AutoScroll=1"};
     for (const char* n : {"0", "1"})
@@ -46,6 +49,15 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
             settings.push_back(line);
         }
     rig.Apply(settings);
+}
+
+TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
+    ScopedManualClock clock;
+    RigOptions options;
+    options.inputs = 2;
+    RivloRig rig(options);
+    TForm_Rivlo* form = rig.form;
+    ApplyDemoSettings(rig);
     ASSERT_EQ(form->NumChannels, 2);
     const double mV = 1.0 / 10.197;
     rig.SetTones(0, {{20.0 * mV, 25.0, 0.0}, {8.0 * mV, 50.0, 0.0}, {5.0 * mV, 400.0, 0.0}});
@@ -59,16 +71,9 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        // Found, not mended here: the signal page's filter group reaches below
-        // its page, the first time labels touch the end labels of the second
-        // channel's axis by a pixel or two, and the time axis' last label ends
-        // at the chart's right edge, which is the window's.
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        known.insert("outside TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal."
-                     "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.PageControl_Signal."
-                     "TabSheet_Overall.GroupBox_Filter");
-        known.insert("edge TForm_Rivlo.Panel_ChartExt.Chart1");
-        ExpectCleanLayout(form, known);
+        // Found, not mended here: the first time labels touch the end labels
+        // of the second channel's axis by a pixel or two.
+        ExpectCleanLayout(form, ZoomButtonsOnChart(form->Chart1));
         ExpectClearChartLabels(form, {form->Chart1},
                                {"label over label TForm_Rivlo.Panel_ChartExt.Chart1 "
                                 "\"01/01/2026\" / \"2.4\"",
@@ -96,6 +101,129 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
         // The status bars of the two channels right above the buttons.
         EXPECT_EQ(chart_label_check::InForm(form, form->StatusBars[1]).Bottom,
                   chart_label_check::InForm(form, form->Panel_Buttons).Top);
+    }
+}
+
+
+// A control's rectangle in ancestor's client coordinates.
+TRect RectIn(const TControl* control, const TWinControl* ancestor) {
+    TRect r = control->BoundsRect();
+    for (const TWinControl* p = control->Parent(); p != nullptr && p != ancestor; p = p->Parent())
+        r = TRect{r.Left + p->Left(), r.Top + p->Top(), r.Right + p->Left(), r.Bottom + p->Top()};
+    return r;
+}
+
+// The signal pages hold more than they show: every setting of the overall,
+// order and speed pages scrolls into view whole, clear of the scroll bar; on
+// the speed page the minimum speed stands in the unit list's column of the
+// parameter's row, and on the acoustic page the level list beside the input
+// group.
+TEST(WindowLayout, EverySettingOfTheSignalPagesScrollsIntoViewWhole) {
+    ScopedManualClock clock;
+    RigOptions options;
+    options.inputs = 2;
+    RivloRig rig(options);
+    TForm_Rivlo* form = rig.form;
+    ApplyDemoSettings(rig);
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    TSignalFrame_Rvl* frame = rig.Channel(1)->SignalFrame;
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        frame->PageControl_Signal->SetActivePageIndex(mode);
+        frame->PageControl_SignalChange(frame->PageControl_Signal);
+        ASSERT_EQ(frame->GetMode(), mode);
+        auto* box = dynamic_cast<TScrollBox*>(frame->PageContent(frame->PageControl_Signal->ActivePage()));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(frame->GroupBox_Input->Parent(), box);
+        int lowest = 0;
+        int controls = 0;
+        for (int g = 0; g < box->ControlCount(); ++g) {
+            auto* group = dynamic_cast<TGroupBox*>(box->Controls(g));
+            ASSERT_NE(group, nullptr);
+            if (!group->Visible())
+                continue;
+            lowest = std::max(lowest, group->Top() + group->Height());
+            for (int i = 0; i < group->ControlCount(); ++i) {
+                TControl* setting = group->Controls(i);
+                if (!setting->Visible())
+                    continue;
+                SCOPED_TRACE(setting->Name().ToUtf8());
+                ++controls;
+                EXPECT_TRUE(layout_check::Contains(group->ClientRect(), setting->BoundsRect()));
+                box->ScrollInView(setting);
+                const TControlScrollBars* bars = box->ChildScrollBars();
+                const TRect view{0, 0,
+                                 box->ClientWidth() - (bars->Shown(true) ? TInnerScrollBars::Size : 0),
+                                 box->ClientHeight() -
+                                     (bars->Shown(false) ? TInnerScrollBars::Size : 0)};
+                EXPECT_TRUE(layout_check::Contains(view, RectIn(setting, box)))
+                    << layout_check::RectText(RectIn(setting, box)) << " in "
+                    << layout_check::RectText(view);
+            }
+        }
+        EXPECT_GT(controls, 4);
+        // The page shows less than it holds: the bar is what reaches the rest.
+        EXPECT_GT(lowest, box->ClientHeight());
+        EXPECT_TRUE(box->ChildScrollBars()->Shown(true));
+        box->ChildScrollBars()->SetPosition(true, 0);
+    }
+
+    // Mode 2 puts the minimum speed at the parameter list's top in the unit
+    // list's column.
+    EXPECT_EQ(frame->VrNumEdit_MinSpeed->Parent(), frame->GroupBox_SpeedMeasurement);
+    EXPECT_EQ(frame->VrNumEdit_MinSpeed->Top(), frame->ComboBox_SpeedParameter->Top());
+    EXPECT_EQ(frame->VrNumEdit_MinSpeed->Left(), frame->ComboBox_SpeedUnit->Left());
+    EXPECT_EQ(frame->VrNumEdit_MinSpeed->Width(), frame->ComboBox_SpeedUnit->Width());
+    EXPECT_FALSE(layout_check::Overlapping(frame->VrNumEdit_MinSpeed->BoundsRect(),
+                                           frame->ComboBox_SpeedParameter->BoundsRect()));
+    EXPECT_FALSE(layout_check::Overlapping(frame->Label_SpeedMinSpeed->BoundsRect(),
+                                           frame->VrNumEdit_MinSpeed->BoundsRect()));
+
+    frame->PageControl_Signal->SetActivePageIndex(3);
+    frame->PageControl_SignalChange(frame->PageControl_Signal);
+    ASSERT_EQ(frame->GroupBox_Input->Parent(), frame->TabSheet_Acoustic);
+    const TRect list = frame->Frame_Acoustic->BoundsRect();
+    EXPECT_FALSE(layout_check::Overlapping(list, frame->GroupBox_Input->BoundsRect()));
+    EXPECT_EQ(list.Top, 0);
+    EXPECT_EQ(list.Bottom, frame->TabSheet_Acoustic->ClientHeight());
+    EXPECT_EQ(list.Right, frame->TabSheet_Acoustic->ClientWidth());
+}
+
+// Every page of the window in each edition, expanded, as a user brings it to
+// the front: nothing cut, covered or outside. The lesser editions show the
+// overall settings alone, scrolling on the channel's tab.
+TEST(WindowLayout, EveryPageOfEachEditionShowsItsControlsWhole) {
+    for (unsigned type : {610u, 600u, 601u}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        ScopedManualClock clock;
+        RigOptions options;
+        options.type = type;
+        options.inputs = 2;
+        RivloRig rig(options);
+        TForm_Rivlo* form = rig.form;
+        ApplyDemoSettings(rig);
+        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
+        // Not mended here: the display page's speed buttons have no picture yet.
+        for (const char* button : {"AutoScroll", "SplitZoomMax", "SplitZoomOneScale", "ZoomMax",
+                                   "ZoomOneScale", "tScale"})
+            known.insert(std::string("blank TForm_Rivlo.Panel_Controls.PageControl_Settings."
+                                     "TabSheet_Display.SpeedButton_") +
+                         button);
+        layout_check::ExpectCleanViews(form, known);
+        if (type == 610)
+            continue;
+        // The lowest setting scrolls into view on the channel's tab.
+        TSignalFrame_Rvl* frame = rig.Channel(1)->SignalFrame;
+        TScrollBox* box = frame->ScrollBox_Overall;
+        ASSERT_EQ(box->Parent(), frame);
+        ASSERT_FALSE(frame->PageControl_Signal->Visible());
+        if (!form->Expanded)
+            form->Button_SettingsClick(form->Button_Settings);
+        EXPECT_GT(RectIn(frame->VrNumEdit_TimeWindow, box).Bottom, box->ClientHeight());
+        box->ScrollInView(frame->VrNumEdit_TimeWindow);
+        const TRect view{0, 0, box->ClientWidth() - TInnerScrollBars::Size, box->ClientHeight()};
+        EXPECT_TRUE(layout_check::Contains(view, RectIn(frame->VrNumEdit_TimeWindow, box)));
     }
 }
 
