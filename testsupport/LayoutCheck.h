@@ -16,7 +16,9 @@
 // - Bevels are frames drawn around other controls, blocking panels
 //   see-through hatching over locked settings: neither overlaps; nor do
 //   labels without text.
-// - A scroll box's children may lie outside it: it scrolls to them. A
+// - A scroll box's children may lie outside it: it scrolls to them; so do
+//   those of a frame, form or panel group while it shows scroll bars, and a
+//   text such a container cuts at its edge is scrolled, not cut. A
 //   control wholly outside its parent is out of view by design (the part of
 //   a window that its compact view leaves off); so is one partly outside
 //   whose part inside lies under a background stacked above it (the footer
@@ -94,6 +96,15 @@ inline bool Overlapping(const TRect& a, const TRect& b) {
 inline bool Contains(const TRect& outer, const TRect& inner) {
     return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
            inner.Bottom <= outer.Bottom;
+}
+
+// A scroll box, or a container showing scroll bars (a frame, a form, a
+// panel group): it scrolls to the children that reach beyond it.
+inline bool Scrolls(const TWinControl* c) {
+    if (dynamic_cast<const TScrollBox*>(c))
+        return true;
+    const TControlScrollBars* bars = c->ChildScrollBars();
+    return bars != nullptr && (bars->Shown(true) || bars->Shown(false));
 }
 
 // An aligned control without caption that others may float on.
@@ -266,7 +277,7 @@ private:
                 shown.push_back(c);
         }
         const TRect client = parent->ClientRect();
-        const bool scrolls = dynamic_cast<TScrollBox*>(parent) != nullptr;
+        const bool scrolls = Scrolls(parent);
         // A control partly outside whose part inside lies under a background
         // stacked above it is out of view: a footer over the part of a
         // window that its compact view leaves off.
@@ -530,6 +541,12 @@ private:
                 return true;
         if (!across && ScrollsRows(t.control))
             return false;
+        // Whole within its own control, cut by the edge of a container that
+        // scrolls: scrolled partly out of view there.
+        if (Contains(drawn_.PlaceOf(t.control), ink))
+            for (const TWinControl* p = t.control->Parent(); p; p = p->Parent())
+                if (Scrolls(p) && !Contains(drawn_.PlaceOf(p), ink))
+                    return false;
         // Labels running past a tree's right edge scroll with its bar.
         if (!down)
             if (auto* tree = dynamic_cast<const TTreeView*>(t.control);

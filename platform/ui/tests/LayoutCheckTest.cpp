@@ -236,6 +236,22 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
              PlaceControl<TButton>(f, box, "Far", 10, 300, 80, 25, "Start");
          },
          {}},
+        {"a group past the bottom of a frame that scrolls, and of one that does not",
+         [](TForm* f) {
+             auto* scrolling = PlaceControl<TFrame>(f, f, "F", 10, 10, 150, 80);
+             PlaceControl<TGroupBox>(f, scrolling, "G", 5, 40, 120, 100, "Filter");
+             auto* fixed = PlaceControl<TFrame>(f, f, "Fixed", 170, 10, 150, 80);
+             fixed->SetAutoScroll(false);
+             PlaceControl<TGroupBox>(f, fixed, "H", 5, 40, 120, 100, "Filter");
+         },
+         {"outside Form_Small.Fixed.H"}},
+        {"a label a scroll box cuts at its bottom edge",
+         [](TForm* f) {
+             auto* box = PlaceControl<TScrollBox>(f, f, "S", 10, 10, 150, 60);
+             PlaceControl<TLabel>(f, box, "L", 5, 50, 100, 17, "Drehzahl");
+             PlaceControl<TButton>(f, box, "Far", 5, 120, 80, 25, "Start");
+         },
+         {}},
         {"a fixed label exactly as wide as its text",
          [](TForm* f) {
              auto* label = PlaceFixedLabel(f, f, "L", 10, 10, 10, 17, "Abklingzeit");
