@@ -105,12 +105,13 @@ void TForm_Fennic3D::CreateControls() {
     RadioButton_digital = PlaceControl<TRadioButton>(this, sourceGroup, "RadioButton_digital", 0,
                                                      24, 80, 17, "Digital");
     RadioButton_analog->SetChecked(true);
+    // Under the source, wide enough for the input's name beside the channel.
     ComboBoxWithIndex_Trigger = PlaceControl<TComboBoxWithIndex>(
-        this, TabSheet_Trigger, "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
+        this, TabSheet_Trigger, "ComboBoxWithIndex_Trigger", 160, 52, 150, 22);
     VrNumEdit_Pretrigger =
-        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
+        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 80, 70, 21);
     VrNumEdit_Posttrigger =
-        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 80, 70, 21);
+        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 104, 70, 21);
     GroupBox_TriggerLevel = PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel",
                                                     320, 4, 170, 100, " Pegel ");
     VrNumEdit_TriggerLevel = PlaceControl<VrNumEdit>(this, GroupBox_TriggerLevel,
@@ -210,10 +211,6 @@ void TForm_Fennic3D::CreateControls() {
     CheckBox_Sync3D = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_Sync3D", 310, 40,
                                               120, 17, "Sync 3D");
     CheckBox_Sync3D->SetChecked(true);
-    CheckBox_Sync2D =
-        PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_Sync2D", 8, 8, 120, 17, "Sync 2D");
-    CheckBox_SyncOtherDim =
-        PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_SyncOtherDim", 8, 28, 200, 17);
 
     // ---- peak list page ----
     PageControl_Peak =
