@@ -479,6 +479,9 @@ void TForm_Fennic3D::InitChart() {
         auto* self = static_cast<TForm_Fennic3D*>(window);
         if (self->cursor2DFrame)
             self->cursor2DFrame->KeepCursorsVisible();
+        // The unit box keeps clear of the first frequency label.
+        if (Fennic3DChannel* channel = self->Channel())
+            channel->PlaceUnitBox();
         self->BitBtn_fZoomOut->SetEnabled(self->VrBButton_fZoomOut->Visible());
         self->BitBtn_fZoomIn->SetEnabled(self->VrBButton_fZoomIn->Visible());
     };
