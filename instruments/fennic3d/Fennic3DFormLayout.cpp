@@ -81,8 +81,6 @@ void TForm_Fennic3D::CreateControls() {
     for (int m = 0; m < 3; ++m)
         cxComboBox_Mode->Items()->Add(fennic3d::T(modes[m]), m, m);
     cxComboBox_Mode->SelectByValue(0);
-    ComboBox_SpeedInputs =
-        PlaceControl<TComboBox>(this, TabSheet_Mode, "ComboBox_SpeedInputs", 8, 40, 240, 22);
     Label_Bearing = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_Bearing", 8, 70, 380, 16);
 
     // ---- trigger page ----
@@ -108,6 +106,9 @@ void TForm_Fennic3D::CreateControls() {
     // Under the source, wide enough for the input's name beside the channel.
     ComboBoxWithIndex_Trigger = PlaceControl<TComboBoxWithIndex>(
         this, TabSheet_Trigger, "ComboBoxWithIndex_Trigger", 160, 52, 150, 22);
+    // The digital source's input, in the channel list's place.
+    ComboBox_SpeedInputs =
+        PlaceControl<TComboBox>(this, TabSheet_Trigger, "ComboBox_SpeedInputs", 160, 52, 150, 22);
     VrNumEdit_Pretrigger =
         PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 80, 70, 21);
     VrNumEdit_Posttrigger =

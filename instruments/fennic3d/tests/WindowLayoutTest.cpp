@@ -149,6 +149,30 @@ TEST(WindowLayout, EveryPageOfBothViewsAndModesShowsItsControlsWholeAndApart) {
         }
 }
 
+// The trigger page shows the analog source's channel list or, for the
+// digital source, the speed input list in its place, whole and apart.
+TEST(WindowLayout, TriggerPageShowsTheDigitalInputInTheChannelListsPlace) {
+    Fennic3DRig rig(Type450(), kDemo);
+    TForm_Fennic3D* form = rig.form;
+    form->Button_SettingsClick(form->Button_Settings);
+    layout_check::ShowPage(form->PageControl_Settings, form->TabSheet_Trigger);
+    form->CheckBox_TriggerOn->Click();
+    for (TRadioButton* source : {form->RadioButton_digital, form->RadioButton_analog}) {
+        SCOPED_TRACE(source->Name().ToUtf8());
+        source->Click();
+        const bool digital = source == form->RadioButton_digital;
+        TControl* shown = digital ? static_cast<TControl*>(form->ComboBox_SpeedInputs)
+                                  : static_cast<TControl*>(form->ComboBoxWithIndex_Trigger);
+        EXPECT_TRUE(shown->Showing());
+        EXPECT_EQ(shown->Parent(), form->TabSheet_Trigger);
+        EXPECT_EQ(form->ComboBox_SpeedInputs->BoundsRect(),
+                  form->ComboBoxWithIndex_Trigger->BoundsRect());
+        TBitmap picture;
+        form->PaintTo(picture);
+        ExpectCleanLayout(form);
+    }
+}
+
 // The unit box below the plot's left corner ends before the first frequency
 // label and lies below the lowest value label, wherever the frequency
 // window lies and whatever the box says.
