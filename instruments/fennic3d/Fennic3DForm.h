@@ -135,7 +135,9 @@ public:
     TFrame_SignalsFyx3D* Frame_Signals = nullptr;
     // trigger page
     TCheckBox* CheckBox_TriggerOn = nullptr;
+    // " Triggerquelle " (the source) and " Triggermodus " (repetition and times)
     TGroupBox* GroupBox_TriggerMode = nullptr;
+    TGroupBox* GroupBox_TriggerTiming = nullptr;
     TRadioButton* RadioButton_TriggerRepeat = nullptr;
     TRadioButton* RadioButton_TriggerSingle = nullptr;
     TRadioButton* RadioButton_analog = nullptr;

@@ -164,7 +164,8 @@ TEST(WindowLayout, TriggerPageShowsTheDigitalInputInTheChannelListsPlace) {
         TControl* shown = digital ? static_cast<TControl*>(form->ComboBox_SpeedInputs)
                                   : static_cast<TControl*>(form->ComboBoxWithIndex_Trigger);
         EXPECT_TRUE(shown->Showing());
-        EXPECT_EQ(shown->Parent(), form->TabSheet_Trigger);
+        EXPECT_TRUE(layout_check::Within(shown, form->TabSheet_Trigger));
+        EXPECT_EQ(form->ComboBox_SpeedInputs->Parent(), form->ComboBoxWithIndex_Trigger->Parent());
         EXPECT_EQ(form->ComboBox_SpeedInputs->BoundsRect(),
                   form->ComboBoxWithIndex_Trigger->BoundsRect());
         TBitmap picture;
