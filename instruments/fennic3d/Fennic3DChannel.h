@@ -121,6 +121,8 @@ public:
     void ApplyColor() override;
     // Layout by the split position (the value axis' start position).
     void ArrangeZoomButtons();
+    // The unit box below the plot's left corner, clear of the labels there.
+    void PlaceUnitBox();
     void ApplyAxisSplit();
     // Scale the axes to the shown data; nothing without a shown entry.
     void AutoScaleAmplitude();

@@ -17,6 +17,7 @@
 #include "FennicDisplay.h"
 #include "FennicKernels.h"
 #include "FennicSignalFrames.h"
+#include "Graphics.h"
 #include "PxDataGrid.h"
 #include "StdCtrls.h"
 #include "Vr.h"
@@ -140,7 +141,10 @@ void Fennic3DChannel::InitDisplay() {
                                                           chart, &ValueRange);
         ValueNavigator->activate_std_events();
         ValueNavigator->after_change = [](void* self) {
-            static_cast<Fennic3DChannel*>(self)->OnAmplitudeAxisChanged();
+            auto* channel = static_cast<Fennic3DChannel*>(self);
+            // The unit box keeps below the labels of the new scale.
+            channel->PlaceUnitBox();
+            channel->OnAmplitudeAxisChanged();
         };
         ValueNavigator->after_change_context = this;
     }
@@ -357,10 +361,7 @@ void Fennic3DChannel::ArrangeZoomButtons() {
         ValueZoomIn->SetLeft(left);
         ValueZoomIn->SetTop(y);
     }
-    if (Annotation != nullptr) {
-        Annotation->SetLeft(left - 15);
-        Annotation->SetTop(T + H + 1);
-    }
+    PlaceUnitBox();
     if (ValueZoomOut != nullptr) {
         ValueZoomOut->SetLeft(left);
         ValueZoomOut->SetTop(T + H - ValueZoomOut->Height());
@@ -373,6 +374,35 @@ void Fennic3DChannel::ArrangeZoomButtons() {
         PhaseZoomOut->SetLeft(left);
         PhaseZoomOut->SetTop(y - PhaseZoomOut->Height());
     }
+}
+
+void Fennic3DChannel::PlaceUnitBox() {
+    if (Annotation == nullptr || ValueAxis == nullptr || Window == nullptr ||
+        Window->Chart1 == nullptr)
+        return;
+    TChart* chart = Window->Chart1;
+    chart->EnsureLayout();
+    const int width = ValueZoomIn != nullptr ? ValueZoomIn->Width() : 0;
+    int left = ValueAxis->PosAxis() - width - 4 - 15;
+    int top = chart->ChartRect().Bottom + 1;
+    // The box lies below the value axis' lowest label, which reaches below
+    // the plot, and ends before the frequency axis' first label, which
+    // shares its row.
+    const int half = (TextMeasurer::Instance().TextHeight(ValueAxis->LabelsFont(), "0") + 1) / 2;
+    for (const TAxisLabel& label : ValueAxis->VisibleLabels())
+        top = std::max(top, label.Pos + half + 1);
+    TChartAxis* freq = chart->BottomAxis();
+    const std::vector<TAxisLabel> labels = freq->VisibleLabels();
+    const auto first =
+        std::min_element(labels.begin(), labels.end(),
+                         [](const TAxisLabel& a, const TAxisLabel& b) { return a.Pos < b.Pos; });
+    if (first != labels.end()) {
+        const int labelLeft =
+            first->Pos - TextMeasurer::Instance().TextWidth(freq->LabelsFont(), first->Text) / 2;
+        left = std::max(0, std::min(left, labelLeft - Annotation->Width() - 1));
+    }
+    Annotation->SetLeft(left);
+    Annotation->SetTop(top);
 }
 
 void Fennic3DChannel::ApplyAxisSplit() {

@@ -135,7 +135,9 @@ public:
     TFrame_SignalsFyx3D* Frame_Signals = nullptr;
     // trigger page
     TCheckBox* CheckBox_TriggerOn = nullptr;
+    // " Triggerquelle " (the source) and " Triggermodus " (repetition and times)
     TGroupBox* GroupBox_TriggerMode = nullptr;
+    TGroupBox* GroupBox_TriggerTiming = nullptr;
     TRadioButton* RadioButton_TriggerRepeat = nullptr;
     TRadioButton* RadioButton_TriggerSingle = nullptr;
     TRadioButton* RadioButton_analog = nullptr;
@@ -194,8 +196,6 @@ public:
     TBitBtn* BitBtn_YZoomOut = nullptr;
     TComboBox* ComboBox_PhaseSize = nullptr;
     TCheckBox* CheckBox_Sync3D = nullptr;
-    TCheckBox* CheckBox_Sync2D = nullptr;
-    TCheckBox* CheckBox_SyncOtherDim = nullptr;
     // peak list page
     TPageControl* PageControl_Peak = nullptr;
     TTabSheet* TabSheet_PeakSettings = nullptr;
@@ -511,6 +511,9 @@ public:
     void AutoScaleAmplitudeAxis();
     void Show3D();
     void Show2D();
+    // The display page's own controls set the 2D chart; the waterfall's
+    // settings frame takes the whole page in their place in the 3D view.
+    void ShowDisplayControls2D(bool show);
     void UpdatePageVisibility();
     void SyncSettingsTo3D(bool withFrequency);
     void SetSync3D(bool on);

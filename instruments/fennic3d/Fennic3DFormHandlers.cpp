@@ -370,8 +370,7 @@ void TForm_Fennic3D::CheckBox_TriggerOnClick(TObject* /*Sender*/) {
     const bool on = CheckBox_TriggerOn->Checked();
     const bool wasOn = triggerMode != 0;
     for (TControl* control : {static_cast<TControl*>(GroupBox_TriggerMode),
-                              static_cast<TControl*>(RadioButton_analog),
-                              static_cast<TControl*>(RadioButton_digital),
+                              static_cast<TControl*>(GroupBox_TriggerTiming),
                               static_cast<TControl*>(GroupBox_TriggerLevel)})
         SetShown(control, on);
     if (on)

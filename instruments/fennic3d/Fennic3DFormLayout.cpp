@@ -81,38 +81,42 @@ void TForm_Fennic3D::CreateControls() {
     for (int m = 0; m < 3; ++m)
         cxComboBox_Mode->Items()->Add(fennic3d::T(modes[m]), m, m);
     cxComboBox_Mode->SelectByValue(0);
-    ComboBox_SpeedInputs =
-        PlaceControl<TComboBox>(this, TabSheet_Mode, "ComboBox_SpeedInputs", 8, 40, 240, 22);
     Label_Bearing = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_Bearing", 8, 70, 380, 16);
 
-    // ---- trigger page ----
-    CheckBox_TriggerOn = PlaceControl<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8,
-                                                 120, 17, "Trigger ein");
-    GroupBox_TriggerMode =
-        PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerMode", 8, 28, 150, 50, "");
+    // ---- trigger page: the switch, then source, mode and level groups ----
+    CheckBox_TriggerOn = PlaceControl<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 4,
+                                                 300, 17, "FFT erst nach Trigger durchführen");
+    GroupBox_TriggerMode = PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerMode",
+                                                   4, 24, 150, 104, " Triggerquelle ");
+    RadioButton_analog = PlaceControl<TRadioButton>(this, GroupBox_TriggerMode,
+                                                    "RadioButton_analog", 8, 18, 64, 17, "analog");
+    RadioButton_digital = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerMode, "RadioButton_digital", 76, 18, 64, 17, "digital");
+    RadioButton_analog->SetChecked(true);
+    // The analog channel or the digital input, in the same place.
+    ComboBoxWithIndex_Trigger = PlaceControl<TComboBoxWithIndex>(
+        this, GroupBox_TriggerMode, "ComboBoxWithIndex_Trigger", 8, 42, 134, 22);
+    ComboBox_SpeedInputs =
+        PlaceControl<TComboBox>(this, GroupBox_TriggerMode, "ComboBox_SpeedInputs", 8, 42, 134, 22);
+    GroupBox_TriggerTiming = PlaceControl<TGroupBox>(
+        this, TabSheet_Trigger, "GroupBox_TriggerTiming", 158, 24, 160, 104, " Triggermodus ");
     RadioButton_TriggerRepeat =
-        PlaceControl<TRadioButton>(this, GroupBox_TriggerMode, "RadioButton_TriggerRepeat", 4, 8,
+        PlaceControl<TRadioButton>(this, GroupBox_TriggerTiming, "RadioButton_TriggerRepeat", 8, 18,
                                    140, 17, "Wiederholt triggern");
     RadioButton_TriggerSingle =
-        PlaceControl<TRadioButton>(this, GroupBox_TriggerMode, "RadioButton_TriggerSingle", 4, 28,
+        PlaceControl<TRadioButton>(this, GroupBox_TriggerTiming, "RadioButton_TriggerSingle", 8, 36,
                                    140, 17, "Einmalig triggern");
     RadioButton_TriggerRepeat->SetChecked(true);
-    auto* sourceGroup =
-        PlaceControl<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
-    sourceGroup->BevelOuter = bvNone;
-    RadioButton_analog =
-        PlaceControl<TRadioButton>(this, sourceGroup, "RadioButton_analog", 0, 4, 80, 17, "Analog");
-    RadioButton_digital = PlaceControl<TRadioButton>(this, sourceGroup, "RadioButton_digital", 0,
-                                                     24, 80, 17, "Digital");
-    RadioButton_analog->SetChecked(true);
-    ComboBoxWithIndex_Trigger = PlaceControl<TComboBoxWithIndex>(
-        this, TabSheet_Trigger, "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
-    VrNumEdit_Pretrigger =
-        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
-    VrNumEdit_Posttrigger =
-        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 80, 70, 21);
+    PlaceControl<TLabel>(this, GroupBox_TriggerTiming, "Label_Pretrigger", 8, 60, 104, 16,
+                         "Vortriggerzeit [s]");
+    VrNumEdit_Pretrigger = PlaceControl<VrNumEdit>(this, GroupBox_TriggerTiming,
+                                                   "VrNumEdit_Pretrigger", 114, 58, 40, 21);
+    PlaceControl<TLabel>(this, GroupBox_TriggerTiming, "Label_Posttrigger", 8, 82, 104, 16,
+                         "Nachtriggerzeit [s]");
+    VrNumEdit_Posttrigger = PlaceControl<VrNumEdit>(this, GroupBox_TriggerTiming,
+                                                    "VrNumEdit_Posttrigger", 114, 80, 40, 21);
     GroupBox_TriggerLevel = PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel",
-                                                    320, 4, 170, 100, " Pegel ");
+                                                    320, 24, 170, 104, " Pegel ");
     VrNumEdit_TriggerLevel = PlaceControl<VrNumEdit>(this, GroupBox_TriggerLevel,
                                                      "VrNumEdit_TriggerLevel", 8, 20, 70, 21);
     Label_CurrentLevel = PlaceControl<TLabel>(this, GroupBox_TriggerLevel, "Label_CurrentLevel", 86,
@@ -210,10 +214,6 @@ void TForm_Fennic3D::CreateControls() {
     CheckBox_Sync3D = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_Sync3D", 310, 40,
                                               120, 17, "Sync 3D");
     CheckBox_Sync3D->SetChecked(true);
-    CheckBox_Sync2D =
-        PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_Sync2D", 8, 8, 120, 17, "Sync 2D");
-    CheckBox_SyncOtherDim =
-        PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_SyncOtherDim", 8, 28, 200, 17);
 
     // ---- peak list page ----
     PageControl_Peak =

@@ -299,6 +299,7 @@ void TForm_Fennic3D::Show3D() {
     Button_3D->SetCaption("2D");
     if (chartSettingsFrame)
         chartSettingsFrame->SetVisible(true);
+    ShowDisplayControls2D(false);
     TabSheet_View3D->SetTabVisible(true);
     if (cursor2DFrame)
         cursor2DFrame->SetVisible(false);
@@ -320,6 +321,7 @@ void TForm_Fennic3D::Show2D() {
     Button_3D->SetCaption("3D");
     if (chartSettingsFrame)
         chartSettingsFrame->SetVisible(false);
+    ShowDisplayControls2D(true);
     if (PageControl_Settings->ActivePage() == TabSheet_View3D)
         PageControl_Settings->SetActivePage(TabSheet_Display);
     if (cursor3DFrame)
@@ -327,6 +329,12 @@ void TForm_Fennic3D::Show2D() {
     if (cursor2DFrame)
         cursor2DFrame->SetVisible(true);
     UpdatePageVisibility();
+}
+
+void TForm_Fennic3D::ShowDisplayControls2D(bool show) {
+    for (int i = 0; i < TabSheet_Display->ControlCount(); ++i)
+        if (TControl* c = TabSheet_Display->Controls(i); c != chartSettingsFrame)
+            c->SetVisible(show);
 }
 
 void TForm_Fennic3D::UpdatePageVisibility() {
@@ -471,6 +479,9 @@ void TForm_Fennic3D::InitChart() {
         auto* self = static_cast<TForm_Fennic3D*>(window);
         if (self->cursor2DFrame)
             self->cursor2DFrame->KeepCursorsVisible();
+        // The unit box keeps clear of the first frequency label.
+        if (Fennic3DChannel* channel = self->Channel())
+            channel->PlaceUnitBox();
         self->BitBtn_fZoomOut->SetEnabled(self->VrBButton_fZoomOut->Visible());
         self->BitBtn_fZoomIn->SetEnabled(self->VrBButton_fZoomIn->Visible());
     };

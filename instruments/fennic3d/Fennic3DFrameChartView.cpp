@@ -103,30 +103,42 @@ void TChartView_Fyx3D::CreateParts() {
     SetName("ChartView_Fyx3D");
     SetBounds(0, 0, 492, 162);
     GroupBox_Pos = PlaceControl<TGroupBox>(this, this, "GroupBox_Pos", 4, 0, 250, 158, " Lage ");
-    Shape_RotHor = PlaceControl<TShape>(this, GroupBox_Pos, "Shape_RotHor", 8, 16, 110, 40);
+    // Each rotation spinner lies on its ellipse, which fills a panel of
+    // their own as its background.
+    Panel_RotHor = PlaceControl<TPanel>(this, GroupBox_Pos, "Panel_RotHor", 8, 16, 110, 40);
+    Panel_RotHor->BevelOuter = bvNone;
+    Shape_RotHor = PlaceControl<TShape>(this, Panel_RotHor, "Shape_RotHor", 0, 0, 110, 40);
+    Shape_RotHor->SetAlign(alClient);
     Shape_RotHor->Shape = stEllipse;
     Shape_RotHor->Pen.Color = clNavy;
-    Shape_RotVert = PlaceControl<TShape>(this, GroupBox_Pos, "Shape_RotVert", 126, 16, 40, 110);
+    Panel_RotVert = PlaceControl<TPanel>(this, GroupBox_Pos, "Panel_RotVert", 126, 16, 40, 110);
+    Panel_RotVert->BevelOuter = bvNone;
+    Shape_RotVert = PlaceControl<TShape>(this, Panel_RotVert, "Shape_RotVert", 0, 0, 40, 110);
+    Shape_RotVert->SetAlign(alClient);
     Shape_RotVert->Shape = stEllipse;
     Shape_RotVert->Pen.Color = clNavy;
     VrSpinner_RotHor =
-        PlaceControl<TVrSpinner>(this, GroupBox_Pos, "VrSpinner_RotHor", 14, 26, 98, 20);
+        PlaceControl<TVrSpinner>(this, Panel_RotHor, "VrSpinner_RotHor", 6, 10, 98, 20);
     VrSpinner_RotHor->Orientation = voHorizontal;
     VrNumEdit_HorAngle =
         PlaceControl<VrNumEdit>(this, GroupBox_Pos, "VrNumEdit_HorAngle", 38, 60, 50, 21);
     VrNumEdit_HorAngle->SetupValues(80, 0, -80);
     VrSpinner_RotVert =
-        PlaceControl<TVrSpinner>(this, GroupBox_Pos, "VrSpinner_RotVert", 136, 22, 20, 98);
+        PlaceControl<TVrSpinner>(this, Panel_RotVert, "VrSpinner_RotVert", 10, 6, 20, 98);
     VrNumEdit_VertAngle =
         PlaceControl<VrNumEdit>(this, GroupBox_Pos, "VrNumEdit_VertAngle", 170, 60, 50, 21);
     VrNumEdit_VertAngle->SetupValues(0, 0, -90);
     Panel1 = PlaceControl<TPanel>(this, GroupBox_Pos, "Panel1", 8, 96, 110, 24);
+    Panel1->BevelOuter = bvNone;
     VrSpinner_MoveHor = PlaceControl<TVrSpinner>(this, Panel1, "VrSpinner_MoveHor", 0, 0, 110, 24);
+    VrSpinner_MoveHor->SetAlign(alClient);
     VrSpinner_MoveHor->Orientation = voHorizontal;
     VrNumEdit_HorTrans = PlaceControl<VrNumEdit>(this, Panel1, "VrNumEdit_HorTrans", 30, 2, 50, 20);
     VrNumEdit_HorTrans->SetupValues(9999, 0, -9999);
     Panel2 = PlaceControl<TPanel>(this, GroupBox_Pos, "Panel2", 190, 86, 50, 66);
+    Panel2->BevelOuter = bvNone;
     VrSpinner_MoveVert = PlaceControl<TVrSpinner>(this, Panel2, "VrSpinner_MoveVert", 0, 0, 50, 66);
+    VrSpinner_MoveVert->SetAlign(alClient);
     VrNumEdit_VertTrans =
         PlaceControl<VrNumEdit>(this, Panel2, "VrNumEdit_VertTrans", 2, 23, 46, 20);
     VrNumEdit_VertTrans->SetupValues(9999, 0, -9999);

@@ -110,7 +110,9 @@ public:
 
     // components (owned by the frame)
     TGroupBox* GroupBox_Pos = nullptr;
+    TPanel* Panel_RotHor = nullptr;
     TShape* Shape_RotHor = nullptr;
+    TPanel* Panel_RotVert = nullptr;
     TShape* Shape_RotVert = nullptr;
     TVrSpinner* VrSpinner_RotHor = nullptr;
     VrNumEdit* VrNumEdit_HorAngle = nullptr;

@@ -79,10 +79,12 @@ TFrame_Cursor_Fyx3D::TFrame_Cursor_Fyx3D(TComponent* AOwner) : TFennicFrame(AOwn
     Label_fDiff = MakeLabel(this, GroupBox_CursorDiff, "Label_fDiff", 8, 24, "f   : --");
     Label_CursorDiff_1 = MakeLabel(this, GroupBox_CursorDiff, "Label_CursorDiff_1", 8, 48, "K1: --");
     Label_CursorDiff_1->Font().Color = clBlue;
+    // The switches stand on their groups' captions, in the room the
+    // captions' leading blanks leave.
     CheckBox_Cursor1_Active =
-        PlaceControl<TCheckBox>(this, this, "CheckBox_Cursor1_Active", 12, 4, 14, 14);
+        PlaceControl<TCheckBox>(this, GroupBox_Cursor1, "CheckBox_Cursor1_Active", 8, 0, 14, 14);
     CheckBox_Cursor2_Active =
-        PlaceControl<TCheckBox>(this, this, "CheckBox_Cursor2_Active", 176, 4, 14, 14);
+        PlaceControl<TCheckBox>(this, GroupBox_Cursor2, "CheckBox_Cursor2_Active", 8, 0, 14, 14);
     CheckBox_Cursor2_Active->Tag = 1;
     VrSpinner_Cursor1 = PlaceControl<TVrSpinner>(this, GroupBox_Cursor1, "VrSpinner_Cursor1", 8,
                                                   72, 40, 18);
@@ -467,8 +469,6 @@ TFrame_Cursor3D_Fyx3D::TFrame_Cursor3D_Fyx3D(TComponent* AOwner) : TFrame_Cursor
     }
     for (TVrSpinner* spinner : {VrSpinner_Cursor1, VrSpinner_Cursor2})
         spinner->SetTop(40);
-    CheckBox_Cursor1_Active->SetTop(0);
-    CheckBox_Cursor2_Active->SetTop(0);
     GroupBox_FFT_Cursor = PlaceControl<TGroupBox>(this, this, "GroupBox_FFT_Cursor", 4, 68, 160,
                                                   90, "       FFT-Cursor ");
     Label_Index = MakeLabel(this, GroupBox_FFT_Cursor, "Label_Index", 8, 20, "Index: --");
@@ -480,8 +480,8 @@ TFrame_Cursor3D_Fyx3D::TFrame_Cursor3D_Fyx3D(TComponent* AOwner) : TFrame_Cursor
     VrSpinner_FFT_Cursor->SetVisible(false);
     VrSpinner_FFT_Cursor->OnUpClick = [this](TObject* s) { VrSpinner_CursorUpClick(s); };
     VrSpinner_FFT_Cursor->OnDownClick = [this](TObject* s) { VrSpinner_CursorDownClick(s); };
-    CheckBox_FFT_Cursor_Active =
-        PlaceControl<TCheckBox>(this, this, "CheckBox_FFT_Cursor_Active", 12, 68, 14, 14);
+    CheckBox_FFT_Cursor_Active = PlaceControl<TCheckBox>(
+        this, GroupBox_FFT_Cursor, "CheckBox_FFT_Cursor_Active", 8, 0, 14, 14);
     CheckBox_FFT_Cursor_Active->Tag = 1;
     CheckBox_FFT_Cursor_Active->OnClick = [this](TObject* s) { CheckBox_FFTCursor_ActiveClick(s); };
     GroupBox_FFT_Cursor->OnClick = [this](TObject* s) { GroupBox_FFT_CursorClick(s); };

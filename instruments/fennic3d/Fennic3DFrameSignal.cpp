@@ -42,6 +42,8 @@ void Fennic3DChannel::SetStatusText(int panel, const UnicodeString& text) {
 void Fennic3DChannel::SetAnnotationText(const UnicodeString& text) {
     if (Annotation != nullptr)
         Annotation->SetText(text);
+    // The box is as wide as its text.
+    PlaceUnitBox();
     // The signal frame shows its unit here: the waterfall takes it too.
     if (Window != nullptr && Window->chartFrame != nullptr)
         Window->chartFrame->SetAxisTitle(1);

@@ -741,6 +741,8 @@ TFrame_SignalAcousticsFyx::TFrame_SignalAcousticsFyx(TComponent* AOwner, int mod
     GroupBox_Measuring = MakeGroup(this, this, "GroupBox_Measuring", " Messung ", 56);
     Label_Weighing =
         MakeLabel(this, GroupBox_Measuring, "Label_Weighing", "Bewertungsfilter", 8, 20);
+    // Its text is wider than the other labels': up to the list beside it.
+    Label_Weighing->SetWidth(92);
     ComboBox_Weighing =
         MakeControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Weighing");
     ComboBox_Weighing->SetStyle(csDropDownList);

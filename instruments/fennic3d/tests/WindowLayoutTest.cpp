@@ -2,7 +2,9 @@
 // compressed and expanded no control of the hidden 2D chart shows (its zoom
 // buttons went below the waterfall and the status bar), and at any size of
 // the window the waterfall's box fills the chart's plot in width or height
-// until the user zooms or moves the view himself.
+// until the user zooms or moves the view himself. Every settings page of
+// both views lays out whole and apart, and the 2D chart's unit box keeps
+// clear of the axis labels wherever the frequency window lies.
 #include "Fennic3DRigSupport.h"
 
 #include "ChartLabelCheck.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,13 +94,107 @@ TEST(WindowLayout, ThreeDViewShowsNoControlOfTheHiddenChart) {
     ASSERT_FALSE(form->view3D);
     TBitmap picture;
     form->PaintTo(picture);
-    // Found, not mended here: the value axis' zoom-out button on the chart
-    // covers the first pixels of its lowest label.
-    ExpectCleanLayout(form, {"hidden TForm_Fennic3D.Panel_ChartExt.Chart1 under "
-                             "TForm_Fennic3D.Panel_ChartExt.Chart1"});
+    ExpectCleanLayout(form);
     ExpectClearChartLabels(form, {form->Chart1});
     EXPECT_TRUE(ShownOnScreen(form->VrBButton_YZoomOut_1));
     EXPECT_TRUE(ShownOnScreen(form->VrBButton_fZoomIn) || ShownOnScreen(form->VrBButton_fZoomOut));
+}
+
+// Findings that belong to other changes: the glyphs of the picture buttons
+// (blank until they get them), and the frames this window shares with the
+// FFT analyzer, whose findings there are the same.
+bool OthersFinding(const std::string& key) {
+    const std::string pages = "TForm_Fennic3D.Panel_Controls.PageControl_Settings.";
+    static const std::set<std::string> shared = {
+        "outside " + pages +
+            "TabSheet_Signal.Frame_Signals.PageControl_Signal.ColorTabSheet_1.Frame_Signal_1."
+            "GroupBox_Measuring",
+        "text " + pages + "TabSheet_DataTransfer.Frame_Export.GroupBox_Format.RadioButton_EMF",
+        "outside " + pages + "TabSheet_Markers.Frame_Marker.ComboBox_SpeedInputs",
+        "outside " + pages + "TabSheet_Markers.Frame_Marker.Label_SpeedInputs",
+        "outside " + pages + "TabSheet_Markers.Frame_Marker.cxTreeList_Markers",
+        "outside " + pages +
+            "TabSheet_BearingDiagnostics.Frame_Bearing.PageControl_BearingDiagnostics",
+    };
+    return key.rfind("blank ", 0) == 0 || shared.count(key) != 0;
+}
+
+// Every settings page a user can bring to the front, compressed and
+// expanded, in both views and each analysis mode: every control whole,
+// inside its page (or in a frame that scrolls to it) and apart from the
+// others, every text in its box.
+TEST(WindowLayout, EveryPageOfBothViewsAndModesShowsItsControlsWholeAndApart) {
+    for (int mode : {0, 1, 2})
+        for (bool view3D : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << (view3D ? ", 3D view" : ", 2D view"));
+            fennic3d_rig::RigOptions options = Type450();
+            // Acoustics wants microphones and an audio rate.
+            if (mode == 2) {
+                options.microphones = true;
+                options.sampleRate = 51200.0;
+            }
+            Fennic3DRig rig(options, kDemo);
+            TForm_Fennic3D* form = rig.form;
+            fennic3d_rig::ChooseMode(form, mode);
+            ASSERT_EQ(form->mode, mode);
+            if (!view3D)
+                form->Button_3DClick(form->Button_3D);
+            ASSERT_EQ(form->view3D, view3D);
+            for (const auto& [key, detail] : layout_check::AllViewsFindings(form))
+                if (!OthersFinding(key))
+                    ADD_FAILURE() << key << ": " << detail;
+            // The walk put the view back.
+            EXPECT_FALSE(form->Expanded);
+        }
+}
+
+// The trigger page shows the analog source's channel list or, for the
+// digital source, the speed input list in its place, whole and apart.
+TEST(WindowLayout, TriggerPageShowsTheDigitalInputInTheChannelListsPlace) {
+    Fennic3DRig rig(Type450(), kDemo);
+    TForm_Fennic3D* form = rig.form;
+    form->Button_SettingsClick(form->Button_Settings);
+    layout_check::ShowPage(form->PageControl_Settings, form->TabSheet_Trigger);
+    form->CheckBox_TriggerOn->Click();
+    for (TRadioButton* source : {form->RadioButton_digital, form->RadioButton_analog}) {
+        SCOPED_TRACE(source->Name().ToUtf8());
+        source->Click();
+        const bool digital = source == form->RadioButton_digital;
+        TControl* shown = digital ? static_cast<TControl*>(form->ComboBox_SpeedInputs)
+                                  : static_cast<TControl*>(form->ComboBoxWithIndex_Trigger);
+        EXPECT_TRUE(shown->Showing());
+        EXPECT_TRUE(layout_check::Within(shown, form->TabSheet_Trigger));
+        EXPECT_EQ(form->ComboBox_SpeedInputs->Parent(), form->ComboBoxWithIndex_Trigger->Parent());
+        EXPECT_EQ(form->ComboBox_SpeedInputs->BoundsRect(),
+                  form->ComboBoxWithIndex_Trigger->BoundsRect());
+        TBitmap picture;
+        form->PaintTo(picture);
+        ExpectCleanLayout(form);
+    }
+}
+
+// The unit box below the plot's left corner ends before the first frequency
+// label and lies below the lowest value label, wherever the frequency
+// window lies and whatever the box says.
+TEST(WindowLayout, UnitBoxKeepsClearOfTheAxisLabels) {
+    Fennic3DRig rig(Type450(), kDemo);
+    TForm_Fennic3D* form = rig.form;
+    form->Button_3DClick(form->Button_3D);
+    ASSERT_FALSE(form->view3D);
+    const struct {
+        double min, max;
+        const char* unit;
+    } cases[] = {{10, 100, "m/s²"}, {0, 100, "m/s²"},  {12.5, 40, "m/s²"},
+                 {37, 61, "dB"},    {10, 100, "mm/s"}, {0, 1000, "dB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << " to " << c.max << " " << c.unit);
+        form->Channel()->SetAnnotationText(c.unit);
+        form->SetFrequencyWindow(c.min, c.max);
+        TBitmap picture;
+        form->PaintTo(picture);
+        ExpectCleanLayout(form);
+    }
 }
 
 // The mode list shows a picture place only for a picture its list holds:

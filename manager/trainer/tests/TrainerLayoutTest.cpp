@@ -68,123 +68,15 @@ const std::set<std::string> Allowed = {
     "text "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
     "Format.RadioButton_EMF",
-    // 3D analyzer (another change's): the frequency zoom buttons outside the
-    // chart, the mode combo outside its page and drawn twice, the display
-    // page's old controls under its chart settings frame.
-    "cut "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Trigger.ComboBoxWithIndex_Trigger",
+    // 3D analyzer: the 3D view's bit buttons without picture (another change's);
+    // the analyzers' shared signal frame taller than its page, the shared
+    // export frame's "Enhanced Metafile" wider than its box.
     "outside "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Signal.Frame_Signals.PageControl_"
     "Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Measuring",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.GroupBox_"
-    "Cursor1 / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.CheckBox_"
-    "Cursor1_Active",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.GroupBox_"
-    "Cursor2 / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.CheckBox_"
-    "Cursor2_Active",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.GroupBox_"
-    "FFT_Cursor / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Cursor.Frame_Cursor3D.CheckBox_"
-    "FFT_Cursor_Active",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.BitBtn_YZoomIn / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.BitBtn_YZoomOut / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.BitBtn_fZoomIn / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.BitBtn_fZoomOut / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_Sync3D / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YGridFine / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_fGridFine / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_fLockAutoscale / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_yLogAxis "
-    "/ TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.ComboBox_PhaseSize / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.ComboBox_YDiff / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.ComboBox_fDiff / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.ComboBox_fUnit / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Label_YHeader / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_fScale / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings",
-    "overlap TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.CheckBox_Sync2D / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.CheckBox_SyncOtherDim / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.Panel1.VrSpinner_MoveHor / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.Panel1.VrNumEdit_HorTrans",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.Panel2.VrSpinner_MoveVert / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.Panel2.VrNumEdit_VertTrans",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.Shape_RotHor / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.VrSpinner_RotHor",
-    "overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.Shape_RotVert / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_View3D.Frame_ChartView.GroupBox_"
-    "Pos.VrSpinner_RotVert",
     "text "
     "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.BitBtn_YZoomOut / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings."
-    "GroupBox2.CheckBox_BottomWall",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings."
-    "BitBtn_YZoomOut",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_fLockAutoscale / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings."
-    "CheckBox_yLogAxis",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_yLogAxis / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings."
-    "VrNumEdit_yHeight",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.ComboBox_PhaseSize / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings.Label_"
-    "Time",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.ComboBox_fDiff / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings."
-    "CheckBox_YLockAutoscale",
-    "texts overlap "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Label_YHeader / "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Display.Frame_ChartSettings.Label_"
-    "Time",
     // Band analyzer: speed and copy buttons without picture (another
     // change's); the chart's own zoom buttons and settling display lying on
     // it by design (a chart holding its axis titles is no background to the
