@@ -190,8 +190,8 @@ const std::set<std::string> Allowed = {
     "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
     "RadialDrilling.Label_MaxNumDrills",
     // FFT analyzer: the display page's speed buttons and the copy button
-    // without picture, the mode combo's text drawn twice (another change's),
-    // settings pages with controls outside their pages, overlapping or cut.
+    // without picture (another change's); the bearing pages higher and wider
+    // than their settings page.
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
     "blank "
@@ -207,33 +207,6 @@ const std::set<std::string> Allowed = {
     "outside "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_BearingDiagnostics.Frame_Bearing."
     "PageControl_BearingDiagnostics",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fresUnit",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.ComboBox_"
-    "SpeedInputs",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.Label_"
-    "SpeedInputs",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.cxTreeList_"
-    "Markers",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakSettings.Panel_PeakListDrawSettings",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakSettings.Panel_PeakListSeaLevel",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Signal.Frame_Signals.PageControl_"
-    "Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Measuring",
-    "overlap "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale / "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.VrSpinner_Y",
-    "text "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
-    "Format.RadioButton_EMF",
     // 3D analyzer (another change's): speed and bit buttons without picture,
     // the frequency zoom buttons outside the chart, the mode combo outside its
     // page and drawn twice, the display page's old controls under its chart
