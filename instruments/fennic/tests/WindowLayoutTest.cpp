@@ -158,9 +158,6 @@ TEST(WindowLayout, EverySettingsPageHoldsItsControlsWhole) {
                          button);
         known.insert("blank TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak."
                      "PageControl_Peak.TabSheet_PeakList.BitBtn_CopyPeaks");
-        // Not mended yet: the bearing pages are higher and wider than the page.
-        known.insert("outside TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_"
-                     "BearingDiagnostics.Frame_Bearing.PageControl_BearingDiagnostics");
         layout_check::ExpectCleanViews(form, known);
         for (const char* page : setup.pages)
             EXPECT_TRUE(dynamic_cast<TTabSheet*>(form->FindComponent(page))->TabVisible()) << page;

@@ -190,8 +190,7 @@ const std::set<std::string> Allowed = {
     "Frame_CorrectionPreset_2.Panel_Border.Frame_CorrectionSetup.PageControl_Measures.TabSheet_"
     "RadialDrilling.Label_MaxNumDrills",
     // FFT analyzer: the display page's speed buttons and the copy button
-    // without picture (another change's); the bearing pages higher and wider
-    // than their settings page.
+    // without picture (another change's).
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.SpeedButton_SplitZoomMax",
     "blank "
@@ -204,9 +203,6 @@ const std::set<std::string> Allowed = {
     "blank "
     "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
     "PeakList.BitBtn_CopyPeaks",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_BearingDiagnostics.Frame_Bearing."
-    "PageControl_BearingDiagnostics",
     // 3D analyzer (another change's): speed and bit buttons without picture,
     // the frequency zoom buttons outside the chart, the mode combo outside its
     // page and drawn twice, the display page's old controls under its chart
