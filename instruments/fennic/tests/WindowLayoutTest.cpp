@@ -117,8 +117,6 @@ TEST(WindowLayout, EnvelopeModeBearingTagsStandApart) {
     }
 }
 
-} // namespace
-
 // Every settings page at the window's opening width, each nested page in
 // front, compressed and expanded, in the demo's two set-ups (manual FFT with
 // the peak list, envelope analysis with the bearing pages): each setting
@@ -205,3 +203,5 @@ TEST(WindowLayout, FftProcessDataStaysInsideThePageForEveryTimeWindow) {
     EXPECT_TRUE(units.count("mHz"));
     EXPECT_TRUE(units.count("ms"));
 }
+
+} // namespace
