@@ -352,7 +352,11 @@ void TForm_Fennic::CreateControls() {
     Label_Bearing = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_Bearing", 8, 70, 380, 16);
 
     // ---- signal page ----
-    Frame_Signals = new TFrame_SignalsFyx(this);
+    // The page is too low for the input and the measurement group one
+    // above the other.
+    SignalFramesProfileT signalProfile;
+    signalProfile.GroupsSideBySide = true;
+    Frame_Signals = new TFrame_SignalsFyx(this, signalProfile);
     Frame_Signals->SetName("Frame_Signals");
     Frame_Signals->SetParent(TabSheet_Signal);
     Frame_Signals->SetAlign(alClient);
@@ -543,6 +547,14 @@ void TForm_Fennic::CreateControls() {
     Chart1->SetAlign(alClient);
     Chart1->BottomAxis()->SetAxisValuesFormat("#0.###");
     Chart1->BottomAxis()->Title().Caption = "f in Hz";
+    // The last frequency label, centred on the plot's right end, can reach
+    // past the narrow right margin; the chart keeps it inside its own edge,
+    // which is the window's, where it reads as cut: it ends two pixels in.
+    Chart1->BottomAxis()->OnDrawLabel = [this](TChartAxis* axis, int& X, int&, int&,
+                                               UnicodeString& text, bool&) {
+        const int half = TextMeasurer::Instance().TextWidth(axis->LabelsFont(), text) / 2;
+        X = std::min(X, Chart1->Width() - 2 - half);
+    };
     Chart1->MarginLeft = 70;
     Chart1->MarginRight = 70;
     // Custom axes: 0 to 3 the amplitude axes of the channels, 4 to 7 their

@@ -847,8 +847,10 @@ void TForm_Fennic::BindAxisHandlers() {
         VrSpinner_f =
             PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_f", 82, 58, 40, 22);
         VrSpinner_f->Orientation = voHorizontal;
+        // As high as the move list beside it: taller, it ran into the
+        // autoscale box below.
         VrSpinner_Y =
-            PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 254, 30, 22, 40);
+            PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 254, 30, 22, 22);
         Label_YHeader = PlaceControl<TLabel>(this, TabSheet_Display, "Label_YHeader", 180, 138, 200,
                                              16, " Y-Achsen (Amplitude) ");
         Label_YHeader->SetCaption(T(" Y-Achsen (Amplitude) "));

@@ -60,12 +60,14 @@ void TForm_Fennic::ArrangePeakAndTriggerPages() {
         TTabSheet* page = TabSheet_PeakSettings;
         Bevel_PeakListDiv = PlaceControl<TBevel>(this, page, "Bevel_PeakListDiv", 4, 34, 480, 2);
         Bevel_PeakListDiv->Shape = bsTopLine;
+        // Each panel as high as what it holds, so that the lower track bar
+        // ends inside the page.
         Panel_PeakListDrawSettings =
-            PlaceControl<TPanel>(this, page, "Panel_PeakListDrawSettings", 4, 38, 176, 100);
+            PlaceControl<TPanel>(this, page, "Panel_PeakListDrawSettings", 4, 38, 176, 78);
         Panel_PeakListValley =
-            PlaceControl<TPanel>(this, page, "Panel_PeakListValley", 184, 38, 150, 50);
+            PlaceControl<TPanel>(this, page, "Panel_PeakListValley", 184, 38, 150, 48);
         Panel_PeakListSeaLevel =
-            PlaceControl<TPanel>(this, page, "Panel_PeakListSeaLevel", 184, 90, 150, 50);
+            PlaceControl<TPanel>(this, page, "Panel_PeakListSeaLevel", 184, 86, 150, 48);
         for (TPanel* panel :
              {Panel_PeakListDrawSettings, Panel_PeakListValley, Panel_PeakListSeaLevel})
             panel->BevelOuter = bvNone;

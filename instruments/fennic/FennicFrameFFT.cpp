@@ -123,19 +123,19 @@ void TFrame_FFT::CreateControls() {
     Label_OverlappingUnit = MakeLabel(this, "Label_OverlappingUnit", "%", 72, 127);
 
     Label_fmaxAnalyze = MakeLabel(this, "Label_fmaxAnalyze", "Analysebereich [Hz]", 140, 8);
-    VrNumEdit_fAnalyzedMin = MakeNumEdit(this, "VrNumEdit_fAnalyzedMin", 140, 24, 70);
-    VrNumEdit_fAnalyzedMax = MakeNumEdit(this, "VrNumEdit_fAnalyzedMax", 216, 24, 70);
-    Image_fmaxDir = MakeDirectionImage(this, "Image_fmaxDir", 290, 26);
+    VrNumEdit_fAnalyzedMin = MakeNumEdit(this, "VrNumEdit_fAnalyzedMin", 140, 24, 66);
+    VrNumEdit_fAnalyzedMax = MakeNumEdit(this, "VrNumEdit_fAnalyzedMax", 212, 24, 66);
+    Image_fmaxDir = MakeDirectionImage(this, "Image_fmaxDir", 282, 26);
 
     Panel_Statistics =
-        PlaceControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 162, 91);
+        PlaceControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 158, 91);
     Panel_Statistics->SetCaption("");
     Panel_Statistics->BevelOuter = bvNone;
     TPanel* stat = Panel_Statistics;
-    CheckBox_StatOn = PlaceControl<TCheckBox>(this, stat, "CheckBox_StatOn", 0, 0, 160, 17);
+    CheckBox_StatOn = PlaceControl<TCheckBox>(this, stat, "CheckBox_StatOn", 0, 0, 156, 17);
     CheckBox_StatOn->SetCaption("Spektrale Statistik");
     ComboBoxWithIndex_StatFunction = PlaceControl<TComboBoxWithIndex>(
-        this, stat, "ComboBoxWithIndex_StatFunction", 0, 20, 160, 21);
+        this, stat, "ComboBoxWithIndex_StatFunction", 0, 20, 156, 21);
     RadioButton_StatInfinite =
         PlaceControl<TRadioButton>(this, stat, "RadioButton_StatInfinite", 0, 48, 80, 17);
     RadioButton_StatInfinite->SetCaption("dauernd");
@@ -183,16 +183,17 @@ void TFrame_FFT::CreateControls() {
          "Label_FFTpsValue", nullptr, nullptr, nullptr},
     };
     // Nine rows within the page's height; the values right-aligned in a
-    // column of their own between the longest caption and the units.
+    // column of their own between the longest caption and the units, so
+    // that "mHz" still ends inside the page (the window's edge).
     int top = 8;
     for (const RowT& row : rows) {
-        *row.caption = MakeLabel(this, row.captionName, row.text, 308, top, 1);
-        *row.value = MakeLabel(this, row.valueName, "--", 442, top, 1);
+        *row.caption = MakeLabel(this, row.captionName, row.text, 300, top, 1);
+        *row.value = MakeLabel(this, row.valueName, "--", 434, top, 1);
         (*row.value)->SetAutoSize(false);
-        (*row.value)->SetWidth(43);
+        (*row.value)->SetWidth(42);
         (*row.value)->Alignment = taRightJustify;
         if (row.unit != nullptr)
-            *row.unit = MakeLabel(this, row.unitName, row.unitText, 487, top, 1);
+            *row.unit = MakeLabel(this, row.unitName, row.unitText, 478, top, 1);
         top += 17;
     }
     settingsframe::GreyTagged(this, false);

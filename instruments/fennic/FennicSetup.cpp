@@ -16,6 +16,7 @@
 #include "FennicSettingsPieces.h"
 #include "Numinputhelper.h"
 #include "SysUtils.h"
+#include "TreeList.h"
 
 #include <cmath>
 
@@ -195,6 +196,12 @@ void TForm_Fennic::CreateSettingsFrames() {
                 frame->SetParent(TabSheet_Markers);
             frame->SetAlign(alClient);
             frame->Init(frame == OrderMarkersFrame);
+            // The frame's design is wider and higher than this page: the
+            // table as wide as its columns and as high as its four rows,
+            // the speed source right below it.
+            frame->cxTreeList_Markers->SetBounds(8, 4, 488, 128);
+            frame->Label_SpeedInputs->SetBounds(8, 140, 90, 13);
+            frame->ComboBox_SpeedInputs->SetBounds(104, 136, 200, 21);
         }
         OrderMarkersFrame->SetVisible(false);
         MarkersFrame = FreqMarkersFrame;
@@ -206,6 +213,13 @@ void TForm_Fennic::CreateSettingsFrames() {
             ExportFrame->SetParent(TabSheet_DataTransfer);
         ExportFrame->SetAlign(alClient);
         ExportFrame->Init();
+        // "Enhanced Metafile" is wider than the format group leaves its
+        // buttons: the group takes the room to the page's right edge.
+        TGroupBox* formats = ExportFrame->GroupBox_Format;
+        formats->SetBounds(367, formats->Top(), 129, formats->Height());
+        for (TRadioButton* format : {ExportFrame->RadioButton_Bitmap, ExportFrame->RadioButton_PNG,
+                                     ExportFrame->RadioButton_EMF, ExportFrame->RadioButton_Text})
+            format->SetBounds(6, format->Top(), 122, format->Height());
     }
     if (!BearingFrame) {
         BearingFrame = new TFrame_Bearing(this, this);

@@ -101,6 +101,9 @@ void TFrame_Bearing::CreateControls() {
     PageControl_BearingDiagnostics =
         MakeControl<TPageControl>(this, this, "PageControl_BearingDiagnostics");
     PageControl_BearingDiagnostics->SetBounds(0, 0, 520, 300);
+    // The pages fill the analyzer's settings page that the frame stands on
+    // (488 x 136 inside them): what they hold is placed to fit there.
+    PageControl_BearingDiagnostics->SetAlign(alClient);
     TPageControl* pages = PageControl_BearingDiagnostics;
     TabSheet_BearingDiagSettings =
         MakePage(this, pages, "TabSheet_BearingDiagSettings", "Einstellungen");
@@ -114,59 +117,59 @@ void TFrame_Bearing::CreateControls() {
     GroupBox_Envelope =
         MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings, "GroupBox_Envelope");
     GroupBox_Envelope->SetCaption(" Hüllkurvenanalyse  ");
-    GroupBox_Envelope->SetBounds(8, 8, 300, 120);
+    GroupBox_Envelope->SetBounds(4, 4, 232, 128);
     Label_Band = MakeControl<TLabel>(this, GroupBox_Envelope, "Label_Band");
     Label_Band->SetCaption("Bandbegrenzung [Hz]");
-    Label_Band->SetBounds(8, 20, 130, 16);
+    Label_Band->SetBounds(8, 18, 130, 16);
     VrNumEdit_fEnvelopeMin =
         MakeControl<VAzNumEdit>(this, GroupBox_Envelope, "VrNumEdit_fEnvelopeMin");
-    VrNumEdit_fEnvelopeMin->SetBounds(140, 18, 64, 21);
+    VrNumEdit_fEnvelopeMin->SetBounds(8, 36, 64, 21);
     Label_BandTo = MakeControl<TLabel>(this, GroupBox_Envelope, "Label_BandTo");
     Label_BandTo->SetCaption("...");
-    Label_BandTo->SetBounds(208, 20, 16, 16);
+    Label_BandTo->SetBounds(76, 38, 16, 16);
     VrNumEdit_fEnvelopeMax =
         MakeControl<VAzNumEdit>(this, GroupBox_Envelope, "VrNumEdit_fEnvelopeMax");
-    VrNumEdit_fEnvelopeMax->SetBounds(226, 18, 64, 21);
+    VrNumEdit_fEnvelopeMax->SetBounds(94, 36, 64, 21);
     RadioButton_Rectify = MakeControl<TRadioButton>(this, GroupBox_Envelope, "RadioButton_Rectify");
     RadioButton_Rectify->SetCaption("Schnellere Hüllkurvenbildung");
-    RadioButton_Rectify->SetBounds(8, 46, 280, 17);
+    RadioButton_Rectify->SetBounds(8, 62, 220, 17);
     RadioButton_Hilbert = MakeControl<TRadioButton>(this, GroupBox_Envelope, "RadioButton_Hilbert");
     RadioButton_Hilbert->SetCaption("Genauere Hüllkurvenbildung");
-    RadioButton_Hilbert->SetBounds(8, 68, 280, 17);
+    RadioButton_Hilbert->SetBounds(8, 82, 220, 17);
     if (profile.ConditionMethod) {
         RadioButton_Bearing =
             MakeControl<TRadioButton>(this, GroupBox_Envelope, "RadioButton_Bearing");
         RadioButton_Bearing->SetCaption("Wälzlagerzustand");
-        RadioButton_Bearing->SetBounds(8, 90, 280, 17);
+        RadioButton_Bearing->SetBounds(8, 102, 220, 17);
     }
 
     GroupBox_SpeedSource =
         MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings, "GroupBox_SpeedSource");
     GroupBox_SpeedSource->SetCaption(" Quelle für Drehfrequenz fn ");
-    GroupBox_SpeedSource->SetBounds(8, 136, 300, 76);
+    GroupBox_SpeedSource->SetBounds(240, 4, 248, 76);
     RadioButton_SpeedSource_Input =
         MakeControl<TRadioButton>(this, GroupBox_SpeedSource, "RadioButton_SpeedSource_Input");
     RadioButton_SpeedSource_Input->SetCaption("Messung");
-    RadioButton_SpeedSource_Input->SetBounds(8, 20, 120, 17);
+    RadioButton_SpeedSource_Input->SetBounds(8, 20, 100, 17);
     ComboBox_SpeedInputs =
         MakeControl<TComboBox>(this, GroupBox_SpeedSource, "ComboBox_SpeedInputs");
     ComboBox_SpeedInputs->SetStyle(csDropDownList);
-    ComboBox_SpeedInputs->SetBounds(136, 18, 156, 21);
+    ComboBox_SpeedInputs->SetBounds(112, 18, 128, 21);
     RadioButton_SpeedSource_manual =
         MakeControl<TRadioButton>(this, GroupBox_SpeedSource, "RadioButton_SpeedSource_manual");
     RadioButton_SpeedSource_manual->SetCaption("Manuelle Eingabe");
     RadioButton_SpeedSource_manual->SetBounds(8, 46, 120, 17);
     VrNumEdit_Speed = MakeControl<VAzNumEdit>(this, GroupBox_SpeedSource, "VrNumEdit_Speed");
     VrNumEdit_Speed->SetDecimals(3);
-    VrNumEdit_Speed->SetBounds(136, 44, 90, 21);
+    VrNumEdit_Speed->SetBounds(130, 44, 80, 21);
     Label_SpeedUnit = MakeControl<TLabel>(this, GroupBox_SpeedSource, "Label_SpeedUnit");
     Label_SpeedUnit->SetCaption("Hz");
-    Label_SpeedUnit->SetBounds(232, 46, 30, 16);
+    Label_SpeedUnit->SetBounds(214, 46, 26, 16);
 
     // ---- "Markierung" ----
     cxTreeList_BearingDiagMarkers = MakeControl<TcxTreeList>(this, TabSheet_BearingFreqSettings,
                                                              "cxTreeList_BearingDiagMarkers");
-    cxTreeList_BearingDiagMarkers->SetBounds(4, 4, 508, 264);
+    cxTreeList_BearingDiagMarkers->SetBounds(4, 4, 480, 128);
     TcxTreeList* tree = cxTreeList_BearingDiagMarkers;
     Band_Settings = tree->CreateBand("Einstellungen");
     cxCol_Components = MakeColumn(tree, Band_Settings, "Komponente", ckText, 110);
@@ -197,14 +200,15 @@ void TFrame_Bearing::CreateControls() {
     Label_BearingMode =
         MakeControl<TLabel>(this, TabSheet_BearingFrequencyCalculation, "Label_BearingMode");
     Label_BearingMode->SetCaption("Betriebsfall: ");
-    Label_BearingMode->SetBounds(8, 10, 80, 16);
+    Label_BearingMode->SetBounds(8, 5, 80, 16);
     ComboBox_BearingMode =
         MakeControl<TComboBox>(this, TabSheet_BearingFrequencyCalculation, "ComboBox_BearingMode");
     ComboBox_BearingMode->SetStyle(csDropDownList);
-    ComboBox_BearingMode->SetBounds(92, 8, 400, 21);
+    ComboBox_BearingMode->SetBounds(92, 2, 392, 21);
     cxTreeList_Kinematics = MakeControl<TcxTreeList>(this, TabSheet_BearingFrequencyCalculation,
                                                      "cxTreeList_Kinematics");
-    cxTreeList_Kinematics->SetBounds(8, 36, 400, 100);
+    // As high as its heads and four rows.
+    cxTreeList_Kinematics->SetBounds(8, 26, 388, 110);
     TcxTreeListBand* kinematics = cxTreeList_Kinematics->CreateBand();
     cxCol_KinName = MakeColumn(cxTreeList_Kinematics, kinematics, "", ckText, 200);
     cxCol_KinName->ReadOnly = true;
@@ -215,7 +219,7 @@ void TFrame_Bearing::CreateControls() {
     cxCol_KinValue->DisplayFormat = "0.000";
     Button_Calc = MakeControl<TButton>(this, TabSheet_BearingFrequencyCalculation, "Button_Calc");
     Button_Calc->SetCaption("Berechnen!");
-    Button_Calc->SetBounds(8, 144, 100, 25);
+    Button_Calc->SetBounds(404, 26, 80, 25);
     FillKinematics();
 
     // ---- Handlers ----

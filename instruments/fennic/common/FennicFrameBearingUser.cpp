@@ -52,7 +52,7 @@ void TFrame_Bearing::UserTableDeleter::operator()(UserBearingTableT* table) cons
 void TFrame_Bearing::CreateUserTablePage() {
     cxTreeList_BearingsDB =
         fennic::MakeControl<TcxDBTreeList>(this, TabSheet_BearingTable, "cxTreeList_BearingsDB");
-    cxTreeList_BearingsDB->SetBounds(4, 4, 420, 264);
+    cxTreeList_BearingsDB->SetBounds(4, 4, 396, 128);
     cxTreeList_BearingsDB->SetKeyField(bearingtable::Key);
     TcxDBTreeList* tree = cxTreeList_BearingsDB;
     TcxTreeListBand* band = tree->CreateBand();
@@ -78,16 +78,16 @@ void TFrame_Bearing::CreateUserTablePage() {
     tree->OnResize = [this](TObject* s) { cxTreeList_BearingsDBResize(s); };
 
     SpeedButton_Import = MakeUserControl<TSpeedButton>(this, TabSheet_BearingTable,
-                                                       "SpeedButton_Import", "Import", 430, 4, 80);
+                                                       "SpeedButton_Import", "Import", 404, 4, 80);
     // A toggle: down shows the catalogue, up the chart.
     SpeedButton_Import->SetGroupIndex(1);
     SpeedButton_Import->SetAllowAllUp(true);
     BitBtn_NewBearing = MakeUserControl<TBitBtn>(this, TabSheet_BearingTable, "BitBtn_NewBearing",
-                                                 "Neu", 430, 34, 80);
+                                                 "Neu", 404, 34, 80);
     BitBtn_Use = MakeUserControl<TBitBtn>(this, TabSheet_BearingTable, "BitBtn_Use", "Verwenden",
-                                          430, 64, 80);
+                                          404, 64, 80);
     BitBtn_Delete = MakeUserControl<TBitBtn>(this, TabSheet_BearingTable, "BitBtn_Delete",
-                                             "Löschen", 430, 94, 80);
+                                             "Löschen", 404, 94, 80);
     SpeedButton_Import->OnClick = [this](TObject* s) { SpeedButton_ImportClick(s); };
     BitBtn_NewBearing->OnClick = [this](TObject* s) { BitBtn_NewBearingClick(s); };
     BitBtn_Use->OnClick = [this](TObject* s) { BitBtn_UseClick(s); };

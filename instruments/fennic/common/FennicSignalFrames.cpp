@@ -68,6 +68,17 @@ TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const char* name, c
     return box;
 }
 
+// Side by side (the profile's choice): the input group takes the left
+// half, the measurement group the rest; the lists narrow to fit a half.
+constexpr int kSideGroupWidth = 248;
+constexpr int kSideListWidth = 140;
+
+void NarrowLists(TGroupBox* box) {
+    for (int i = 0; i < box->ControlCount(); ++i)
+        if (auto* list = dynamic_cast<TComboBox*>(box->Controls(i)))
+            list->SetWidth(kSideListWidth);
+}
+
 int Clamped(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
 }
@@ -96,6 +107,13 @@ TFrame_SignalFyx::TFrame_SignalFyx(TComponent* AOwner, TFrame_SignalsFyx* pages)
     ComboBox_Unit = MakeList(this, GroupBox_Measuring, "ComboBox_Unit", 100, 46);
     Label_Parameter = MakeLabel(this, GroupBox_Measuring, "Label_Parameter", "Kennwert", 8, 76);
     ComboBox_Parameter = MakeList(this, GroupBox_Measuring, "ComboBox_Parameter", 100, 74);
+    if (profile.GroupsSideBySide) {
+        GroupBox_Input->SetAlign(alLeft);
+        GroupBox_Input->SetWidth(kSideGroupWidth);
+        GroupBox_Measuring->SetAlign(alClient);
+        NarrowLists(GroupBox_Input);
+        NarrowLists(GroupBox_Measuring);
+    }
 
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
     ComboBox_Gain->OnChange = [this](TObject* s) { ComboBox_GainChange(s); };
@@ -747,6 +765,8 @@ TFrame_SignalAcousticsFyx::TFrame_SignalAcousticsFyx(TComponent* AOwner, int mod
         MakeControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Weighing");
     ComboBox_Weighing->SetStyle(csDropDownList);
     ComboBox_Weighing->SetBounds(100, 18, 180, 21);
+    if (profile.GroupsSideBySide)
+        NarrowLists(GroupBox_Measuring);
     ComboBox_Weighing->OnChange = [this](TObject* s) { ComboBox_WeighingChange(s); };
     EndLoading();
 }
@@ -953,7 +973,7 @@ void TFrame_SignalsFyx::ShowPages(int which) {
         // One input selection serves all three frames.
         TGroupBox* box = record.SignalFrame->GroupBox_Input;
         box->SetParent(frames[which]);
-        box->SetAlign(alTop);
+        box->SetAlign(Profile.GroupsSideBySide ? alLeft : alTop);
         box->SendToBack();
     }
     Validate();

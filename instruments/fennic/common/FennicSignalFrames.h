@@ -54,6 +54,9 @@ struct SignalFramesProfileT {
     bool MicrophoneDbAlways = false;
     // A tab's settings can be copied to the other channels.
     bool CopySettings = true;
+    // The input group stands left of the measurement group, each half the
+    // page wide, for pages too low to hold them one above the other.
+    bool GroupsSideBySide = false;
 
     bool IsAcoustics(int mode) const {
         return mode >= 0 && (mode == AcousticsMode || mode == AcousticsLFMode);

@@ -4,6 +4,8 @@
 // and of one another.
 #include "FennicRigSupport.h"
 
+#include "FennicFrameFFT.h"
+
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
 
@@ -39,12 +41,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        // Found, not mended here: the frequency axis' last label ends at the
-        // chart's right edge, which is the window's (the right margin is
-        // narrower than half the label).
-        known.insert("edge TForm_Fennic.Panel_ChartExt.Chart1");
-        ExpectCleanLayout(form, known);
+        ExpectCleanLayout(form, ZoomButtonsOnChart(form->Chart1));
         ExpectClearChartLabels(form, {form->Chart1});
     }
 }
@@ -118,6 +115,93 @@ TEST(WindowLayout, EnvelopeModeBearingTagsStandApart) {
             EXPECT_TRUE(apart) << t.text << " meets " << tags[j].text;
         }
     }
+}
+
+// Every settings page at the window's opening width, each nested page in
+// front, compressed and expanded, in the demo's two set-ups (manual FFT with
+// the peak list, envelope analysis with the bearing pages): each setting
+// whole inside its page, none over another, every text whole.
+TEST(WindowLayout, EverySettingsPageHoldsItsControlsWhole) {
+    struct SetupT {
+        std::vector<std::string> lines;
+        // Pages the walk must have reached.
+        std::vector<const char*> pages;
+    };
+    const SetupT setups[] = {
+        {{"Mode=1", "PeakMode=1"},
+         {"TabSheet_Signal", "TabSheet_ExtendedFFT", "TabSheet_Display", "TabSheet_Peak",
+          "TabSheet_Markers", "TabSheet_DataTransfer"}},
+        {{"Mode=2", "PeakMode=0"}, {"TabSheet_BearingDiagnostics"}},
+        {{"Mode=5"}, {"TabSheet_Signal"}},
+    };
+    for (const SetupT& setup : setups) {
+        SCOPED_TRACE(setup.lines.front());
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        std::vector<std::string> lines = {rig.InputLine(0, 0)};
+        lines.insert(lines.end(), setup.lines.begin(), setup.lines.end());
+        rig.Apply(lines);
+        // As the demo opens it: 512 pixels wide with its frame, 504 inside
+        // (without a frame here, the least width would keep it at 512).
+        form->Constraints.MinWidth = 0;
+        form->SetClientWidth(504);
+        ASSERT_EQ(form->ClientWidth(), 504);
+        // Buttons whose pictures another change gives them.
+        std::set<std::string> known;
+        for (const char* button :
+             {"SpeedButton_SplitZoomMax", "SpeedButton_SplitZoomOneScale", "SpeedButton_ZoomMax",
+              "SpeedButton_ZoomOneScale", "SpeedButton_fScale"})
+            known.insert(std::string("blank TForm_Fennic.Panel_Controls.PageControl_Settings."
+                                     "TabSheet_Display.") +
+                         button);
+        known.insert("blank TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak."
+                     "PageControl_Peak.TabSheet_PeakList.BitBtn_CopyPeaks");
+        layout_check::ExpectCleanViews(form, known);
+        for (const char* page : setup.pages)
+            EXPECT_TRUE(dynamic_cast<TTabSheet*>(form->FindComponent(page))->TabVisible()) << page;
+    }
+}
+
+// The process data of the FFT page for every time window, the longest ones
+// with a resolution in "mHz": each caption, value and unit ends inside the
+// page, clear of the window's right edge, and the columns keep apart.
+TEST(WindowLayout, FftProcessDataStaysInsideThePageForEveryTimeWindow) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "Mode=1"});
+    form->Constraints.MinWidth = 0;
+    form->SetClientWidth(504);
+    TFrame_FFT* fft = form->FftFrame;
+    ASSERT_EQ(fft->ClientWidth(), 504);
+    std::set<std::string> units;
+    const int windows = fft->ComboBox_TimeWindow->Items()->Count();
+    ASSERT_GT(windows, 3);
+    for (int w = 0; w < windows; ++w) {
+        fft->ComboBox_TimeWindow->UserSelect(w);
+        SCOPED_TRACE(fft->ComboBox_TimeWindow->Text().ToUtf8());
+        const struct {
+            TLabel* caption;
+            TLabel* value;
+            TLabel* unit;
+        } rows[] = {
+            {fft->Label_fmaxFFTView, fft->Label_fmaxFFTViewValue, fft->Label_fmaxFFTViewUnit},
+            {fft->Label_fres, fft->Label_fresValue, fft->Label_fresUnit},
+            {fft->Label_OverallTime, fft->Label_OverallTimeValue, fft->Label_OverallTimeUnit},
+            {fft->Label_FFTps, fft->Label_FFTpsValue, nullptr}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.caption->Caption().ToUtf8());
+            EXPECT_LT(row.caption->Left() + row.caption->Width(), row.value->Left());
+            TLabel* last = row.value;
+            if (row.unit) {
+                EXPECT_LE(row.value->Left() + row.value->Width(), row.unit->Left());
+                units.insert(row.unit->Caption().ToUtf8());
+                last = row.unit;
+            }
+            EXPECT_LT(last->Left() + last->Width(), fft->ClientWidth());
+        }
+    }
+    EXPECT_TRUE(units.count("mHz"));
+    EXPECT_TRUE(units.count("ms"));
 }
 
 } // namespace

@@ -36,38 +36,6 @@ const std::set<std::string> Allowed = {
     "outside Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Aim",
     "outside "
     "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Rotor",
-    // FFT analyzer: the mode combo's text drawn twice (another change's),
-    // settings pages with controls outside their pages, overlapping or cut.
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_BearingDiagnostics.Frame_Bearing."
-    "PageControl_BearingDiagnostics",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_ExtendedFFT.Frame_FFT.Label_"
-    "fresUnit",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.ComboBox_"
-    "SpeedInputs",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.Label_"
-    "SpeedInputs",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Markers.Frame_Marker_f.cxTreeList_"
-    "Markers",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakSettings.Panel_PeakListDrawSettings",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak.PageControl_Peak.TabSheet_"
-    "PeakSettings.Panel_PeakListSeaLevel",
-    "outside "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Signal.Frame_Signals.PageControl_"
-    "Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Measuring",
-    "overlap "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.CheckBox_YLockAutoscale / "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Display.VrSpinner_Y",
-    "text "
-    "TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export.GroupBox_"
-    "Format.RadioButton_EMF",
     // 3D analyzer: the 3D view's bit buttons without picture (another change's);
     // the analyzers' shared signal frame taller than its page, the shared
     // export frame's "Enhanced Metafile" wider than its box.
