@@ -110,7 +110,7 @@ void StorageExportPanel::BuildStorageControls(TFrame* frame, const StoragePanelL
     NoChoiceIsManual = layout.noChoiceIsManual;
 
     GroupBox_Destination =
-        PlaceControl<TGroupBox>(frame, frame, "GroupBox_Destination", 0, 0, 365, 148, " Ziel ");
+        PlaceControl<TGroupBox>(frame, frame, "GroupBox_Destination", 0, 0, 362, 148, " Ziel ");
     RadioButton_ToClipboard =
         PlaceControl<TRadioButton>(frame, GroupBox_Destination, "RadioButton_ToClipboard", 10, 18,
                                    220, 17, "In die Zwischenablage kopieren");
@@ -149,16 +149,19 @@ void StorageExportPanel::BuildStorageControls(TFrame* frame, const StoragePanelL
         PlaceControl<TLabel>(frame, Panel_SaveToFile, "Label_BlockStorageTimeUnit", holdLeft + 64,
                              58, 60, 16, "hh:mm:ss");
 
+    // "Enhanced Metafile" needs 121 px: the format group takes a few pixels
+    // of the destination group's spare margin and its buttons start further
+    // left, its right edge where it was.
     GroupBox_Format =
-        PlaceControl<TGroupBox>(frame, frame, "GroupBox_Format", 369, 0, 124, 148, " Format ");
+        PlaceControl<TGroupBox>(frame, frame, "GroupBox_Format", 364, 0, 129, 148, " Format ");
     RadioButton_Bitmap = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_Bitmap",
-                                                    10, 18, 110, 17, "Bitmap");
-    RadioButton_PNG = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_PNG", 10, 38,
-                                                 110, 17, "PNG");
-    RadioButton_EMF = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_EMF", 10, 58,
-                                                 110, 17, "Enhanced Metafile");
-    RadioButton_Text = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_Text", 10,
-                                                  78, 110, 17, "Text");
+                                                    6, 18, 121, 17, "Bitmap");
+    RadioButton_PNG = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_PNG", 6, 38,
+                                                 121, 17, "PNG");
+    RadioButton_EMF = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_EMF", 6, 58,
+                                                 121, 17, "Enhanced Metafile");
+    RadioButton_Text = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_Text", 6,
+                                                  78, 121, 17, "Text");
     RadioButton_Bitmap->SetChecked(true);
 
     ImageList_TransferAction = new TImageList(frame);

@@ -213,13 +213,6 @@ void TForm_Fennic::CreateSettingsFrames() {
             ExportFrame->SetParent(TabSheet_DataTransfer);
         ExportFrame->SetAlign(alClient);
         ExportFrame->Init();
-        // "Enhanced Metafile" is wider than the format group leaves its
-        // buttons: the group takes the room to the page's right edge.
-        TGroupBox* formats = ExportFrame->GroupBox_Format;
-        formats->SetBounds(367, formats->Top(), 129, formats->Height());
-        for (TRadioButton* format : {ExportFrame->RadioButton_Bitmap, ExportFrame->RadioButton_PNG,
-                                     ExportFrame->RadioButton_EMF, ExportFrame->RadioButton_Text})
-            format->SetBounds(6, format->Top(), 122, format->Height());
     }
     if (!BearingFrame) {
         BearingFrame = new TFrame_Bearing(this, this);

@@ -21,6 +21,9 @@ SignalFramesProfileT Fennic3DSignalProfile() {
     profile.AcousticsLFMode = -1;
     profile.MicrophoneDbAlways = true;
     profile.CopySettings = false;
+    // The page is too low for the input and the measurement group one above
+    // the other.
+    profile.GroupsSideBySide = true;
     return profile;
 }
 

@@ -37,14 +37,6 @@ TFrame_ExportRvl::TFrame_ExportRvl(TForm_Rivlo* owner) : TFrame(owner), Form(own
     layout.timerInterval = 100000000;
     layout.minStorageSeconds = kMinStorageSeconds;
     BuildStorageControls(this, layout);
-    // "Enhanced Metafile" needs more room than the shared format group gives:
-    // the group takes a few pixels of the destination group's spare margin
-    // and its buttons start further left.
-    GroupBox_Destination->SetWidth(362);
-    GroupBox_Format->SetBounds(364, 0, 129, GroupBox_Format->Height());
-    for (TRadioButton* button :
-         {RadioButton_Bitmap, RadioButton_PNG, RadioButton_EMF, RadioButton_Text})
-        button->SetBounds(6, button->Top(), 121, button->Height());
     Bevel_ExportLimits =
         PlaceControl<TBevel>(this, GroupBox_Destination, "Bevel_ExportLimits", 236, 14, 2, 44);
     CheckBox_ExportLimits =

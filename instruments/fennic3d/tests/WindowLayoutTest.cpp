@@ -100,23 +100,16 @@ TEST(WindowLayout, ThreeDViewShowsNoControlOfTheHiddenChart) {
     EXPECT_TRUE(ShownOnScreen(form->VrBButton_fZoomIn) || ShownOnScreen(form->VrBButton_fZoomOut));
 }
 
-// Findings that belong to other changes: the glyphs of the picture buttons
-// (blank until they get them), and the frames this window shares with the
-// FFT analyzer, whose findings there are the same.
+// Findings that belong to other changes: the markers frame this window
+// shares with the FFT analyzer, designed larger than the page it fills.
 bool OthersFinding(const std::string& key) {
     const std::string pages = "TForm_Fennic3D.Panel_Controls.PageControl_Settings.";
     static const std::set<std::string> shared = {
-        "outside " + pages +
-            "TabSheet_Signal.Frame_Signals.PageControl_Signal.ColorTabSheet_1.Frame_Signal_1."
-            "GroupBox_Measuring",
-        "text " + pages + "TabSheet_DataTransfer.Frame_Export.GroupBox_Format.RadioButton_EMF",
         "outside " + pages + "TabSheet_Markers.Frame_Marker.ComboBox_SpeedInputs",
         "outside " + pages + "TabSheet_Markers.Frame_Marker.Label_SpeedInputs",
         "outside " + pages + "TabSheet_Markers.Frame_Marker.cxTreeList_Markers",
-        "outside " + pages +
-            "TabSheet_BearingDiagnostics.Frame_Bearing.PageControl_BearingDiagnostics",
     };
-    return key.rfind("blank ", 0) == 0 || shared.count(key) != 0;
+    return shared.count(key) != 0;
 }
 
 // Every settings page a user can bring to the front, compressed and
