@@ -336,11 +336,12 @@ void TForm_Oskel::CreateControls() {
 
     // ---- data transfer page ----
     TTabSheet* x = TabSheet_DataTransfer;
+    // Wide enough for the captions the transfer controls give them.
     RadioButton_ToClipboard = PlaceControl<TRadioButton>(this, x, "RadioButton_ToClipboard", 8, 8,
-                                                         160, 17, "Zwischenablage");
+                                                         220, 17, "Zwischenablage");
     RadioButton_ToClipboard->SetChecked(true);
     RadioButton_ToFile =
-        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 160, 17, "Datei");
+        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 220, 17, "Datei");
     VrStrEdit_File = PlaceControl<VrStrEdit>(this, x, "VrStrEdit_File", 8, 50, 300, 22);
     CheckBox_SaveAtTrigger = PlaceControl<TCheckBox>(this, x, "CheckBox_SaveAtTrigger", 8, 78, 300,
                                                      17, "Bei jedem Trigger speichern");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -61,6 +62,40 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
             if (auto* button = dynamic_cast<VAzBitmapButton*>(form->Components(i))) {
                 EXPECT_GT(button->Glyph.Width(), 0) << button->Name().ToUtf8();
             }
+    }
+}
+
+// The trigger page with either source and the data transfer page with
+// either destination: every control whole within its page, none on another.
+TEST(WindowLayout, TriggerAndTransferPagesHoldTheirControlsInEveryState) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    const struct {
+        const char* name;
+        TTabSheet* page;
+        TRadioButton* choice;
+        std::function<void()> apply;
+    } states[] = {
+        {"analog source", form->TabSheet_Trigger, form->RadioButton_analog,
+         [&] { form->RadioButton_analogClick(form->RadioButton_analog); }},
+        {"digital source", form->TabSheet_Trigger, form->RadioButton_digital,
+         [&] { form->RadioButton_digitalClick(form->RadioButton_digital); }},
+        {"to the clipboard", form->TabSheet_DataTransfer, form->RadioButton_ToClipboard,
+         [&] { form->RadioButton_DestinationClick(form->RadioButton_ToClipboard); }},
+        {"to a file", form->TabSheet_DataTransfer, form->RadioButton_ToFile,
+         [&] { form->RadioButton_DestinationClick(form->RadioButton_ToFile); }},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        form->PageControl_Settings->SetActivePage(state.page);
+        state.choice->SetChecked(true);
+        state.apply();
+        const std::string page = layout_check::ControlPath(state.page);
+        for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+            if (f.key.find(page) != std::string::npos)
+                ADD_FAILURE() << f.key << ": " << f.detail;
     }
 }
 

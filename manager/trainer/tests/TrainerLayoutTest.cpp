@@ -635,8 +635,7 @@ const std::set<std::string> Allowed = {
     "Inputs",
     // Oscilloscope: the second channel's unit box over its axis' top label
     // (its column between the first channel's axis and its labels is narrower
-    // than the box), the signal frames' filter group partly below their view,
-    // the data transfer page's captions wider than their buttons.
+    // than the box), the signal frames' filter group partly below their view.
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
     "SpeedButton_SplitZoomMax",
@@ -659,11 +658,6 @@ const std::set<std::string> Allowed = {
     "outside "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_2.Frame_Signal_2.GroupBox_Filter",
-    "text "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.GroupBox_Format."
-    "RadioButton_EMF",
-    "text "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.RadioButton_ToClipboard",
 };
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
