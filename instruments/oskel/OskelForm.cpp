@@ -98,6 +98,10 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     // The time axis from -1 s to 1 s (the axes are always drawn behind the
     // series).
     timeAxis = Chart1->BottomAxis();
+    // The vertical axes' lowest labels are centred on the plot's bottom edge
+    // and reach half their height below it: the time labels stand lower,
+    // clear of them in the corner.
+    timeAxis->TickLength = 7;
     ChartTool_TriggerLine->SetActive(false);
     ArrangeChannelAxes();
     timeConstraints->set_free_grid();

@@ -38,21 +38,14 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         TBitmap picture;
         form->PaintTo(picture);
         // Found, not mended here: the signal frame's filter group reaches
-        // below its page; the time axis' first label meets the lowest label
-        // of the second channel's axis; the second channel's unit box lies
-        // over its axis' top label (its column between the first channel's
-        // axis and its own labels is narrower than the box).
+        // below its view (the frame scrolls to it).
         std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
         known.insert("outside Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal."
                      "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter");
-        known.insert(
-            "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1");
         ExpectCleanLayout(form, known);
         // The zoom buttons and unit boxes stand beside the labels, not on
-        // them.
-        ExpectClearChartLabels(
-            form, {form->Chart1},
-            {"label over label Form_Oskel.Panel_ChartExt.Chart1 \"-1000\" / \"-5\""});
+        // them, and the labels of the axes apart.
+        ExpectClearChartLabels(form, {form->Chart1});
         // The row ends above the tabs (or the footer) below it.
         const TRect row = InForm(form, form->Panel_Buttons);
         const TControl* below = expanded ? static_cast<TControl*>(form->PageControl_Settings)
@@ -96,6 +89,32 @@ TEST(WindowLayout, TriggerAndTransferPagesHoldTheirControlsInEveryState) {
         for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
             if (f.key.find(page) != std::string::npos)
                 ADD_FAILURE() << f.key << ": " << f.detail;
+    }
+}
+
+// With two channels the lane between the first two axes holds the second
+// axis' labels and its unit box, for narrow and wide labels, as drawn.
+TEST(WindowLayout, SecondUnitBoxLiesBetweenTheFirstAxisAndTheSecondAxisLabels) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    for (const char* range : {"5", "1000", "0.005"}) {
+        SCOPED_TRACE(range);
+        rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1),
+                   std::string("YMin 1=-") + range, std::string("YMax 1=") + range});
+        OskelChannel* second = rig.Channel(1);
+        second->UpdateUnitText();
+        ASSERT_FALSE(second->unitLabel->Text().IsEmpty());
+        TBitmap picture;
+        form->PaintTo(picture);
+        const TRect box = second->unitLabel->Bounds();
+        EXPECT_GT(box.Left, rig.Channel(0)->axis->PosAxis());
+        ASSERT_FALSE(second->axis->DrawnLabels().empty());
+        for (const TAxisDrawnLabel& label : second->axis->DrawnLabels()) {
+            const TRect& r = label.Bounds;
+            EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
+                         r.Top < box.Bottom)
+                << label.Text.ToUtf8();
+        }
     }
 }
 

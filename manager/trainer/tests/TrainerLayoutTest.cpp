@@ -633,9 +633,9 @@ const std::set<std::string> Allowed = {
     "TForm_Rivlo.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_2.Frame_Signal_2.PageControl_Signal.TabSheet_Acoustic.GroupBox_Input.Label_"
     "Inputs",
-    // Oscilloscope: the second channel's unit box over its axis' top label
-    // (its column between the first channel's axis and its labels is narrower
-    // than the box), the signal frames' filter group partly below their view.
+    // Oscilloscope: the signal frames' filter group partly below their view
+    // (the frames scroll to it, the check counts only scroll boxes as
+    // scrolling).
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Display.Panel_DisplaySettingsYT."
     "SpeedButton_SplitZoomMax",
@@ -651,7 +651,6 @@ const std::set<std::string> Allowed = {
     "blank "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_MemDepth.MemSizeFrame_yt.cxButton_"
     "MemoryDepthEdit",
-    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1",
     "outside "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter",
