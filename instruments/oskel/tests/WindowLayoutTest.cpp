@@ -3,6 +3,7 @@
 // button row whole between chart and tabs), every zoom button with a
 // picture, and the chart's labels clear of the unit boxes and buttons.
 #include "OskelRigSupport.h"
+#include "OskelSignalFrame.h"
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -116,6 +118,50 @@ TEST(WindowLayout, SecondUnitBoxLiesBetweenTheFirstAxisAndTheSecondAxisLabels) {
                 << label.Text.ToUtf8();
         }
     }
+}
+
+// The y-t layout puts the controls that the x-y mode borrowed back where
+// the signal frame had them at the start, so the frame shows as it did.
+TEST(WindowLayout, SignalFrameLooksAsAtStartAfterTheOrbitMode) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    TFrame_SignalOsk* frame = rig.Channel(0)->signalFrame;
+    std::map<std::string, TRect> atStart;
+    std::function<void(TWinControl*)> collect;
+    const auto places = [&] {
+        std::map<std::string, TRect> found;
+        collect = [&](TWinControl* parent) {
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                TControl* c = parent->Controls(i);
+                found[layout_check::ControlPath(c)] = c->BoundsRect();
+                if (auto* win = dynamic_cast<TWinControl*>(c))
+                    collect(win);
+            }
+        };
+        collect(frame);
+        return found;
+    };
+    atStart = places();
+    form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
+    ASSERT_EQ(form->displayMode, 1);
+    form->cxButton_Mode_ytClick(form->cxButton_Mode_yt);
+    ASSERT_EQ(form->displayMode, 0);
+    const std::map<std::string, TRect> after = places();
+    for (const auto& [path, place] : atStart) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(after.count(path));
+        EXPECT_EQ(layout_check::RectText(after.at(path)), layout_check::RectText(place));
+    }
+    EXPECT_EQ(after.size(), atStart.size());
+    // And nothing on it covers another control.
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+    const std::string path = layout_check::ControlPath(frame);
+    for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+        if (f.key.find(path) != std::string::npos && f.key.rfind("overlap", 0) == 0)
+            ADD_FAILURE() << f.key << ": " << f.detail;
 }
 
 } // namespace
