@@ -53,8 +53,8 @@ TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
     // the x-y mode had them: the input group left, the measuring group right,
     // the filter group below them; the rest below that, where the frame
     // scrolls to it. Narrow enough for the page beside the frame's bar.
-    GroupBox_Input = PlaceControl<TGroupBox>(this, this, "GroupBox_Input", 4, 2, 220, 79,
-                                             " Signaleingang ");
+    GroupBox_Input =
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Input", 4, 2, 220, 79, " Signaleingang ");
     Label_Input = MakeLabel(this, GroupBox_Input, "Label_Input", "Signalquelle", 8, 22);
     ComboBox_Inputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Inputs", 88, 20);
     ComboBox_Inputs->SetWidth(124);
@@ -68,8 +68,8 @@ TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
     Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 22);
     ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 92, 20);
     Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 50);
-    ComboBox_Unit =
-        PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Unit", 92, 48, 150, 21);
+    ComboBox_Unit = PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Unit", 92,
+                                                     48, 150, 21);
     ComboBox_Unit->SetStyle(csDropDownList);
 
     // The band edits 70 pixels apart, each label on its outer side.
@@ -84,8 +84,8 @@ TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
     VrNumEdit_fmax->SetWidth(66);
     Label_fMax = MakeLabel(this, GroupBox_Filter, "Label_fMax", "fmax [Hz]", 214, 26);
 
-    CheckBox_Invert =
-        PlaceControl<TCheckBox>(this, this, "CheckBox_Invert", 12, 144, 200, 17, "Signal invertieren");
+    CheckBox_Invert = PlaceControl<TCheckBox>(this, this, "CheckBox_Invert", 12, 144, 200, 17,
+                                              "Signal invertieren");
     CheckBox_Stat =
         PlaceControl<TCheckBox>(this, this, "CheckBox_Stat", 12, 168, 140, 17, "Signalstatistik");
     VrNumEdit_Stat = PlaceNumberEdit(this, this, "VrNumEdit_Stat", 0, 2, 2, 1000, 160, 166);

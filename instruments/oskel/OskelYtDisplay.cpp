@@ -87,8 +87,8 @@ void TForm_Oskel::ArrangeChannelAxes() {
     // first axis and the plot move apart by what is missing.
     if (channelCount >= 2 && axisOf(1) && channels[1] && channels[1]->unitLabel) {
         TChartAxis* second = axisOf(1);
-        const int need = second->PosAxis() - second->PosLabelsOuter() +
-                         channels[1]->unitLabel->Width() + 2;
+        const int need =
+            second->PosAxis() - second->PosLabelsOuter() + channels[1]->unitLabel->Width() + 2;
         const int gap = -layout.offsets[0];
         if (need > gap) {
             layout.marginLeft += need - gap;
