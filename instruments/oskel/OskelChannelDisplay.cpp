@@ -157,6 +157,14 @@ void OskelChannel::PlaceAxisButtons() {
     TChart* chart = window != nullptr ? window->Chart1 : nullptr;
     if (chart == nullptr || axis == nullptr || zoomInButton == nullptr || zoomOutButton == nullptr)
         return;
+    // The second channel's labels and unit box decide the lane between the
+    // first two axes (their width follows the scale and the unit): the
+    // window lays the axes out anew, which may move the first one.
+    if (index == 1 && window->channelCount >= 2) {
+        window->ArrangeChannelAxes();
+        if (OskelChannel* first = window->GetChannel(0))
+            first->PlaceAxisButtons();
+    }
     // On the left the buttons and the unit box stand beyond the labels'
     // outer edge, so that they cover none of the labels (whose width follows
     // the scale).

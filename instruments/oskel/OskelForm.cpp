@@ -102,6 +102,10 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     // The time axis from -1 s to 1 s (the axes are always drawn behind the
     // series).
     timeAxis = Chart1->BottomAxis();
+    // The vertical axes' lowest labels are centred on the plot's bottom edge
+    // and reach half their height below it: the time labels stand lower,
+    // clear of them in the corner.
+    timeAxis->TickLength = 7;
     ChartTool_TriggerLine->SetActive(false);
     ArrangeChannelAxes();
     timeConstraints->set_free_grid();
@@ -245,7 +249,7 @@ void TForm_Oskel::CreateControls() {
     // ---- trigger page ----
     TTabSheet* t = TabSheet_Trigger;
     GroupBox_TriggerSource =
-        PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerSource", 4, 4, 160, 140, " Quelle ");
+        PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerSource", 4, 4, 160, 80, " Quelle ");
     RadioButton_analog = PlaceControl<TRadioButton>(this, GroupBox_TriggerSource,
                                                     "RadioButton_analog", 8, 16, 70, 17, "analog");
     RadioButton_analog->SetChecked(true);
@@ -254,9 +258,11 @@ void TForm_Oskel::CreateControls() {
     ComboBox_TriggerSource = PlaceControl<TComboBox>(this, GroupBox_TriggerSource,
                                                      "ComboBox_TriggerSource", 8, 38, 144, 22);
     ComboBox_TriggerSource->SetStyle(csDropDownList);
+    // The digital list takes the analog one's place; analog is chosen at start.
     ComboBox_dTriggerSource = PlaceControl<TComboBox>(this, GroupBox_TriggerSource,
-                                                      "ComboBox_dTriggerSource", 8, 64, 144, 22);
+                                                      "ComboBox_dTriggerSource", 8, 38, 144, 22);
     ComboBox_dTriggerSource->SetStyle(csDropDownList);
+    ComboBox_dTriggerSource->SetVisible(false);
     GroupBox_TriggerLevel =
         PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerLevel", 168, 4, 160, 80, " Pegel ");
     Label_TriggerLevel =
@@ -279,27 +285,29 @@ void TForm_Oskel::CreateControls() {
     VrNumEdit_TriggerLevel->SetDecimals(3);
     VrNumEdit_TriggerLevel->SetMinValue(-10000.0);
     VrNumEdit_TriggerLevel->SetMaxValue(10000.0);
-    PlaceControl<TLabel>(this, t, "Label_Pretrigger", 172, 90, 80, 14, "Vortrigger [ms]");
-    PlaceControl<TLabel>(this, t, "Label_Posttrigger", 260, 90, 80, 14, "Nachtrigger [ms]");
-    VrNumEdit_Pretrigger =
-        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Pretrigger", 172, 104, 80, 22);
+    // Below the groups: the two times side by side with the rate option
+    // beside them, and the long post-trigger option on a row of its own, so
+    // that all of it lies within the page.
+    PlaceControl<TLabel>(this, t, "Label_Pretrigger", 8, 90, 80, 14, "Vortrigger [ms]");
+    PlaceControl<TLabel>(this, t, "Label_Posttrigger", 96, 90, 80, 14, "Nachtrigger [ms]");
+    VrNumEdit_Pretrigger = PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Pretrigger", 8, 104, 80, 22);
     VrNumEdit_Pretrigger->SetMinValue(0.0);
     VrNumEdit_Pretrigger->SetMaxValue(1000.0);
     VrNumEdit_Posttrigger =
-        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Posttrigger", 260, 104, 80, 22);
+        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Posttrigger", 96, 104, 80, 22);
     // Three decimals keep an extended post-trigger time exact enough for
     // the next pass of the 2^n rule.
     VrNumEdit_Posttrigger->SetDecimals(3);
     VrNumEdit_Posttrigger->SetMinValue(50.0);
     VrNumEdit_Posttrigger->SetMaxValue(60000.0);
+    CheckBox_OneTriggerPerFrame =
+        PlaceControl<TCheckBox>(this, t, "CheckBox_OneTriggerPerFrame", 188, 106, 300, 17,
+                                "Nur 1 Trigger pro Anzeigetakt zulassen");
     CheckBox_Posttrigger =
-        PlaceControl<TCheckBox>(this, t, "CheckBox_Posttrigger", 172, 120, 320, 17,
+        PlaceControl<TCheckBox>(this, t, "CheckBox_Posttrigger", 8, 129, 484, 17,
                                 "Nachtrigger bis zum rechten Rand der grafischen Anzeige");
-    CheckBox_2n = PlaceControl<TCheckBox>(this, t, "CheckBox_2n", 172, 140, 320, 17,
+    CheckBox_2n = PlaceControl<TCheckBox>(this, t, "CheckBox_2n", 8, 129, 484, 17,
                                           "Nachtrigger auf 2^n Werte erweitern");
-    CheckBox_OneTriggerPerFrame = PlaceControl<TCheckBox>(
-        this, t, "CheckBox_OneTriggerPerFrame", 4, 148, 300, 17,
-        "Nur 1 Trigger pro Anzeigetakt zulassen");
 
     // ---- cursor page ----
     Panel_Cursor = PlaceControl<TPanel>(this, TabSheet_Cursor, "Panel_Cursor", 0, 0, 499, 148);
@@ -336,11 +344,12 @@ void TForm_Oskel::CreateControls() {
 
     // ---- data transfer page ----
     TTabSheet* x = TabSheet_DataTransfer;
+    // Wide enough for the captions the transfer controls give them.
     RadioButton_ToClipboard = PlaceControl<TRadioButton>(this, x, "RadioButton_ToClipboard", 8, 8,
-                                                         160, 17, "Zwischenablage");
+                                                         220, 17, "Zwischenablage");
     RadioButton_ToClipboard->SetChecked(true);
     RadioButton_ToFile =
-        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 160, 17, "Datei");
+        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 220, 17, "Datei");
     VrStrEdit_File = PlaceControl<VrStrEdit>(this, x, "VrStrEdit_File", 8, 50, 300, 22);
     CheckBox_SaveAtTrigger = PlaceControl<TCheckBox>(this, x, "CheckBox_SaveAtTrigger", 8, 78, 300,
                                                      17, "Bei jedem Trigger speichern");
@@ -779,7 +788,11 @@ void TForm_Oskel::StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, cons
         text = barText;
         break;
     }
-    DrawStatusPanelText(canvas, rect, bar, back, text, panel->Text());
+    // The digital trigger's panel lies over the trigger column of every bar
+    // while it shows: the column keeps its text but draws only its colour.
+    const bool covered = panel->Index() == OskelChannel::kPanelTrigger && Panel_DTrigger &&
+                         Panel_DTrigger->Visible();
+    DrawStatusPanelText(canvas, rect, bar, back, text, covered ? UnicodeString() : panel->Text());
 }
 
 void TForm_Oskel::VrPowerButton1Click(TObject* /*Sender*/) {

@@ -31,9 +31,11 @@ void TForm_Oskel::BuildOutputTreeControls() {
     TreeView_Outputs->SetWidth(std::min(TreeView_Outputs->Width(), 300));
     TreeView_Outputs->ReadOnly = true;
     TreeView_Outputs->Tag = 4;
-    Label_SendData = PlaceControl<TLabel>(this, TabSheet_Output, "Label_SendData", 308, 8, 190, 60,
-                                          "Sendet automatisch gespeicherte Dateien (nicht die "
-                                          "manuell exportierten).");
+    // Wrapped in its fixed box beside the tree: sized to its text it would
+    // be one line running past the page.
+    Label_SendData = PlaceFixedLabel(this, TabSheet_Output, "Label_SendData", 308, 8, 186, 60,
+                                     "Sendet automatisch gespeicherte Dateien (nicht die "
+                                     "manuell exportierten).");
     Label_SendData->WordWrap = true;
     TMenuItem** items[] = {&MenuItem_Use, &MenuItem_Release, &MenuItem_Props};
     const char* const names[] = {"MenuItem_Use", "MenuItem_Release", "MenuItem_Props"};

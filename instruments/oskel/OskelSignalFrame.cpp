@@ -48,42 +48,51 @@ TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, cons
 } // namespace
 
 TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
-    SetBounds(0, 0, 320, 330);
-    GroupBox_Input = PlaceControl<TGroupBox>(this, this, "GroupBox_Input", 4, 4, 300, 80,
-                                             " Signaleingang ");
-    Label_Input = MakeLabel(this, GroupBox_Input, "Label_Input", "Signalquelle", 8, 20);
-    ComboBox_Inputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Inputs", 140, 18);
-    Label_Gain = MakeLabel(this, GroupBox_Input, "Label_Gain", "Verstärkung", 8, 48);
-    ComboBox_Gain = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Gain", 140, 46);
+    SetBounds(0, 0, 480, 232);
+    // Two columns at the top, as the y-t layout puts the controls back after
+    // the x-y mode had them: the input group left, the measuring group right,
+    // the filter group below them; the rest below that, where the frame
+    // scrolls to it. Narrow enough for the page beside the frame's bar.
+    GroupBox_Input =
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Input", 4, 2, 220, 79, " Signaleingang ");
+    Label_Input = MakeLabel(this, GroupBox_Input, "Label_Input", "Signalquelle", 8, 22);
+    ComboBox_Inputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Inputs", 88, 20);
+    ComboBox_Inputs->SetWidth(124);
+    Label_Gain = MakeLabel(this, GroupBox_Input, "Label_Gain", "Verstärkung", 8, 50);
+    ComboBox_Gain = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Gain", 132, 48);
+    ComboBox_Gain->SetWidth(68);
     ComboBox_Gain->SetStyle(csOwnerDrawFixed);
 
-    GroupBox_Filter =
-        PlaceControl<TGroupBox>(this, this, "GroupBox_Filter", 4, 88, 300, 52, " Filter ");
-    Label_fMin = MakeLabel(this, GroupBox_Filter, "Label_fMin", "fmin [Hz]", 8, 20);
-    VrNumEdit_fmin =
-        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 70, 18);
-    Label_fMax = MakeLabel(this, GroupBox_Filter, "Label_fMax", "fmax [Hz]", 150, 20);
-    VrNumEdit_fmax =
-        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 220, 18);
-
     GroupBox_Measuring =
-        PlaceControl<TGroupBox>(this, this, "GroupBox_Measuring", 4, 144, 300, 80, " Messung ");
-    Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 20);
-    ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 140, 18);
-    Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 48);
-    ComboBox_Unit =
-        PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Unit", 140, 46, 150, 21);
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Measuring", 228, 2, 250, 79, " Messung ");
+    Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 22);
+    ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 92, 20);
+    Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 50);
+    ComboBox_Unit = PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Unit", 92,
+                                                     48, 150, 21);
     ComboBox_Unit->SetStyle(csDropDownList);
 
-    CheckBox_Invert =
-        PlaceControl<TCheckBox>(this, this, "CheckBox_Invert", 12, 230, 200, 17, "Signal invertieren");
+    // The band edits 70 pixels apart, each label on its outer side.
+    GroupBox_Filter =
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Filter", 4, 84, 280, 54, " Filter ");
+    Label_fMin = MakeLabel(this, GroupBox_Filter, "Label_fMin", "fmin [Hz]", 8, 26);
+    VrNumEdit_fmin =
+        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 72, 24);
+    VrNumEdit_fmin->SetWidth(66);
+    VrNumEdit_fmax =
+        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 142, 24);
+    VrNumEdit_fmax->SetWidth(66);
+    Label_fMax = MakeLabel(this, GroupBox_Filter, "Label_fMax", "fmax [Hz]", 214, 26);
+
+    CheckBox_Invert = PlaceControl<TCheckBox>(this, this, "CheckBox_Invert", 12, 144, 200, 17,
+                                              "Signal invertieren");
     CheckBox_Stat =
-        PlaceControl<TCheckBox>(this, this, "CheckBox_Stat", 12, 254, 140, 17, "Signalstatistik");
-    VrNumEdit_Stat = PlaceNumberEdit(this, this, "VrNumEdit_Stat", 0, 2, 2, 1000, 160, 252);
-    Label_StatCountUnit = MakeLabel(this, this, "Label_StatCountUnit", "x", 236, 254);
-    Bevel_Play = PlaceControl<TBevel>(this, this, "Bevel_Play", 4, 280, 300, 2);
-    MediaButton = PlaceControl<VrMediaButton>(this, this, "VrMediaButton", 12, 290, 25, 25);
-    Label_Play = MakeLabel(this, this, "Label_Play", "Abspielen", 44, 295);
+        PlaceControl<TCheckBox>(this, this, "CheckBox_Stat", 12, 168, 140, 17, "Signalstatistik");
+    VrNumEdit_Stat = PlaceNumberEdit(this, this, "VrNumEdit_Stat", 0, 2, 2, 1000, 160, 166);
+    Label_StatCountUnit = MakeLabel(this, this, "Label_StatCountUnit", "x", 236, 168);
+    Bevel_Play = PlaceControl<TBevel>(this, this, "Bevel_Play", 4, 194, 300, 2);
+    MediaButton = PlaceControl<VrMediaButton>(this, this, "VrMediaButton", 12, 202, 25, 25);
+    Label_Play = MakeLabel(this, this, "Label_Play", "Abspielen", 44, 207);
 
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
     ComboBox_Gain->OnChange = [this](TObject* s) { ComboBox_GainChange(s); };

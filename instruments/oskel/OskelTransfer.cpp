@@ -36,19 +36,20 @@ void TForm_Oskel::BuildTransferControls() {
     RadioButton_ToFile->SetCaption("In eine Datei speichern");
     CheckBox_SaveAtTrigger->SetCaption("Bei Trigger speichern,  maximal alle");
     Label_Filename =
-        PlaceControl<TLabel>(this, page, "Label_Filename", 316, 34, 80, 14, "Dateiname");
+        PlaceControl<TLabel>(this, page, "Label_Filename", 240, 34, 80, 14, "Dateiname");
     Button_Dir = PlaceControl<TButton>(this, page, "Button_Dir", 312, 50, 30, 22, "(...)");
     Label_BlockStorageTimeUnit =
         PlaceControl<TLabel>(this, page, "Label_BlockStorageTimeUnit", 94, 103, 60, 14, "hh:mm:ss");
     const char* const captions[] = {"Bitmap", "PNG", "Enhanced Metafile", "Text", "Wave"};
-    // The format buttons form their own group beside the destination.
+    // The format buttons form their own group beside the destination and
+    // the folder button, wide enough for "Enhanced Metafile".
     auto* group =
-        PlaceControl<TGroupBox>(this, page, "GroupBox_Format", 360, 4, 130, 118, " Format ");
+        PlaceControl<TGroupBox>(this, page, "GroupBox_Format", 350, 4, 142, 118, " Format ");
     static const char* const names[] = {"RadioButton_Bitmap", "RadioButton_PNG", "RadioButton_EMF",
                                         "RadioButton_Text", "RadioButton_Wave"};
     for (std::size_t i = 0; i < formatButtons.size(); ++i)
         formatButtons[i] = PlaceControl<TRadioButton>(
-            this, group, names[i], 8, 18 + 19 * static_cast<int>(i), 116, 17, captions[i]);
+            this, group, names[i], 8, 18 + 19 * static_cast<int>(i), 128, 17, captions[i]);
     formatButtons[static_cast<std::size_t>(std::clamp(dataFormat, 0, 4))]->SetChecked(true);
     if (VrStrEdit_File->Text().IsEmpty())
         VrStrEdit_File->SetText("Daten.bmp");

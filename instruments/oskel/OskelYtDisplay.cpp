@@ -62,20 +62,40 @@ void TForm_Oskel::ArrangeChannelAxes() {
     FitChannelPanel();
     if (!Chart1)
         return;
-    const AxisLayoutT& layout = kAxisLayouts[std::clamp(channelCount, 1, 4) - 1];
-    Chart1->MarginLeft = layout.marginLeft;
-    Chart1->MarginRight = layout.marginRight;
-    for (int i = 0; i < 4; ++i) {
+    AxisLayoutT layout = kAxisLayouts[std::clamp(channelCount, 1, 4) - 1];
+    auto axisOf = [this](int i) {
         OskelChannel* channel = channels[i].get();
-        TChartAxis* axis = channel && channel->axis ? channel->axis : Chart1->CustomAxes()->Items(i);
-        if (!axis)
-            continue;
-        axis->SetOtherSide(i >= 2);
-        axis->SetPositionUnits(muPixels);
-        axis->SetPositionPercent(i < channelCount ? layout.offsets[i] : 0);
+        return channel && channel->axis ? channel->axis : Chart1->CustomAxes()->Items(i);
+    };
+    auto apply = [&] {
+        Chart1->MarginLeft = layout.marginLeft;
+        Chart1->MarginRight = layout.marginRight;
+        for (int i = 0; i < 4; ++i) {
+            TChartAxis* axis = axisOf(i);
+            if (!axis)
+                continue;
+            axis->SetOtherSide(i >= 2);
+            axis->SetPositionUnits(muPixels);
+            axis->SetPositionPercent(i < channelCount ? layout.offsets[i] : 0);
+        }
+        Chart1->Changed();
+        Chart1->EnsureLayout();
+    };
+    apply();
+    // The lane between the first two axes holds the second axis' labels and
+    // its unit box beside them; where 40 pixels are too few for both, the
+    // first axis and the plot move apart by what is missing.
+    if (channelCount >= 2 && axisOf(1) && channels[1] && channels[1]->unitLabel) {
+        TChartAxis* second = axisOf(1);
+        const int need =
+            second->PosAxis() - second->PosLabelsOuter() + channels[1]->unitLabel->Width() + 2;
+        const int gap = -layout.offsets[0];
+        if (need > gap) {
+            layout.marginLeft += need - gap;
+            layout.offsets[0] = -need;
+            apply();
+        }
     }
-    Chart1->Changed();
-    Chart1->EnsureLayout();
     // The time zoom buttons stand below the time labels, as low as the chart
     // lets them.
     auto timeButtonTop = [this](const TControl* button) {

@@ -383,9 +383,10 @@ TEST(AxesCursor, DoubleClickScalesTheAxisUnderTheMouse) {
     EXPECT_DOUBLE_EQ(form->timeAxis->Maximum(), 400.0);
     EXPECT_DOUBLE_EQ(channel->axis->Minimum(), -50.0);
 
-    // On the time axis: three periods of the dominant frequency.
+    // On the time axis' labels: three periods of the dominant frequency.
     form->dominantFrequency = 50.0f;
-    form->chartMouse = TPoint{(plot.Left + plot.Right) / 2, plot.Bottom + 6};
+    form->chartMouse =
+        TPoint{(plot.Left + plot.Right) / 2, plot.Bottom + form->timeAxis->TickLength + 3};
     form->Chart1DblClick(nullptr);
     EXPECT_DOUBLE_EQ(form->timeAxis->Minimum(), 0.0);
     EXPECT_NEAR(form->timeAxis->Maximum(), 60.0, 1e-3);

@@ -3,6 +3,7 @@
 // button row whole between chart and tabs), every zoom button with a
 // picture, and the chart's labels clear of the unit boxes and buttons.
 #include "OskelRigSupport.h"
+#include "OskelSignalFrame.h"
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -37,21 +40,14 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         TBitmap picture;
         form->PaintTo(picture);
         // Found, not mended here: the signal frame's filter group reaches
-        // below its page; the time axis' first label meets the lowest label
-        // of the second channel's axis; the second channel's unit box lies
-        // over its axis' top label (its column between the first channel's
-        // axis and its own labels is narrower than the box).
+        // below its view (the frame scrolls to it).
         std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
         known.insert("outside Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal."
                      "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter");
-        known.insert(
-            "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1");
         ExpectCleanLayout(form, known);
         // The zoom buttons and unit boxes stand beside the labels, not on
-        // them.
-        ExpectClearChartLabels(
-            form, {form->Chart1},
-            {"label over label Form_Oskel.Panel_ChartExt.Chart1 \"-1000\" / \"-5\""});
+        // them, and the labels of the axes apart.
+        ExpectClearChartLabels(form, {form->Chart1});
         // The row ends above the tabs (or the footer) below it.
         const TRect row = InForm(form, form->Panel_Buttons);
         const TControl* below = expanded ? static_cast<TControl*>(form->PageControl_Settings)
@@ -62,6 +58,110 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
                 EXPECT_GT(button->Glyph.Width(), 0) << button->Name().ToUtf8();
             }
     }
+}
+
+// The trigger page with either source and the data transfer page with
+// either destination: every control whole within its page, none on another.
+TEST(WindowLayout, TriggerAndTransferPagesHoldTheirControlsInEveryState) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    const struct {
+        const char* name;
+        TTabSheet* page;
+        TRadioButton* choice;
+        std::function<void()> apply;
+    } states[] = {
+        {"analog source", form->TabSheet_Trigger, form->RadioButton_analog,
+         [&] { form->RadioButton_analogClick(form->RadioButton_analog); }},
+        {"digital source", form->TabSheet_Trigger, form->RadioButton_digital,
+         [&] { form->RadioButton_digitalClick(form->RadioButton_digital); }},
+        {"to the clipboard", form->TabSheet_DataTransfer, form->RadioButton_ToClipboard,
+         [&] { form->RadioButton_DestinationClick(form->RadioButton_ToClipboard); }},
+        {"to a file", form->TabSheet_DataTransfer, form->RadioButton_ToFile,
+         [&] { form->RadioButton_DestinationClick(form->RadioButton_ToFile); }},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        form->PageControl_Settings->SetActivePage(state.page);
+        state.choice->SetChecked(true);
+        state.apply();
+        const std::string page = layout_check::ControlPath(state.page);
+        for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+            if (f.key.find(page) != std::string::npos)
+                ADD_FAILURE() << f.key << ": " << f.detail;
+    }
+}
+
+// With two channels the lane between the first two axes holds the second
+// axis' labels and its unit box, for narrow and wide labels, as drawn.
+TEST(WindowLayout, SecondUnitBoxLiesBetweenTheFirstAxisAndTheSecondAxisLabels) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    for (const char* range : {"5", "1000", "0.005"}) {
+        SCOPED_TRACE(range);
+        rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1),
+                   std::string("YMin 1=-") + range, std::string("YMax 1=") + range});
+        OskelChannel* second = rig.Channel(1);
+        second->UpdateUnitText();
+        ASSERT_FALSE(second->unitLabel->Text().IsEmpty());
+        TBitmap picture;
+        form->PaintTo(picture);
+        const TRect box = second->unitLabel->Bounds();
+        EXPECT_GT(box.Left, rig.Channel(0)->axis->PosAxis());
+        ASSERT_FALSE(second->axis->DrawnLabels().empty());
+        for (const TAxisDrawnLabel& label : second->axis->DrawnLabels()) {
+            const TRect& r = label.Bounds;
+            EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
+                         r.Top < box.Bottom)
+                << label.Text.ToUtf8();
+        }
+    }
+}
+
+// The y-t layout puts the controls that the x-y mode borrowed back where
+// the signal frame had them at the start, so the frame shows as it did.
+TEST(WindowLayout, SignalFrameLooksAsAtStartAfterTheOrbitMode) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    TFrame_SignalOsk* frame = rig.Channel(0)->signalFrame;
+    std::map<std::string, TRect> atStart;
+    std::function<void(TWinControl*)> collect;
+    const auto places = [&] {
+        std::map<std::string, TRect> found;
+        collect = [&](TWinControl* parent) {
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                TControl* c = parent->Controls(i);
+                found[layout_check::ControlPath(c)] = c->BoundsRect();
+                if (auto* win = dynamic_cast<TWinControl*>(c))
+                    collect(win);
+            }
+        };
+        collect(frame);
+        return found;
+    };
+    atStart = places();
+    form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
+    ASSERT_EQ(form->displayMode, 1);
+    form->cxButton_Mode_ytClick(form->cxButton_Mode_yt);
+    ASSERT_EQ(form->displayMode, 0);
+    const std::map<std::string, TRect> after = places();
+    for (const auto& [path, place] : atStart) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(after.count(path));
+        EXPECT_EQ(layout_check::RectText(after.at(path)), layout_check::RectText(place));
+    }
+    EXPECT_EQ(after.size(), atStart.size());
+    // And nothing on it covers another control.
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+    const std::string path = layout_check::ControlPath(frame);
+    for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+        if (f.key.find(path) != std::string::npos && f.key.rfind("overlap", 0) == 0)
+            ADD_FAILURE() << f.key << ": " << f.detail;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "LayoutCheck.h"
 #include "TabrinAlarmFrame.h"
 #include "TabrinRigSupport.h"
+#include "TabrinSignalFrame.h"
 #include "VrExtra.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,6 +83,59 @@ TEST(WindowLayout, LevelBarScaleNamesTheLimitsOfItsMarks) {
         EXPECT_NEAR((shown.front().bounds.Left + shown.front().bounds.Right) / 2.0, x(c.lower), 1);
         EXPECT_NEAR((shown.back().bounds.Left + shown.back().bounds.Right) / 2.0, x(c.upper), 1);
     }
+}
+
+// The part of a control in view: its box cut by the client area of every
+// window it lies in, up to the form, in the form's client coordinates.
+TRect ShownPart(const TControl* control, const TForm* form) {
+    const TPoint origin = form->ClientToScreen(TPoint(0, 0));
+    const TPoint at = control->ClientToScreen(TPoint(0, 0));
+    TRect shown{at.X - origin.X, at.Y - origin.Y, at.X - origin.X + control->Width(),
+                at.Y - origin.Y + control->Height()};
+    for (const TWinControl* c = control->Parent(); c != nullptr; c = c->Parent()) {
+        const TPoint p = c->ClientToScreen(TPoint(0, 0));
+        const TRect client{p.X - origin.X, p.Y - origin.Y, p.X - origin.X + c->ClientWidth(),
+                           p.Y - origin.Y + c->ClientHeight()};
+        shown = IntersectRect(shown, client);
+        if (c == form)
+            break;
+    }
+    return shown;
+}
+
+// The lowest settings of the signal pages, the statistics list and the
+// speed offset, lie whole in the window at its expanded opening size, with
+// one channel and with four.
+TEST(WindowLayout, SignalPagesShowTheirLowestSettingsWholeInTheWindow) {
+    for (unsigned type : {200u, 210u})
+        for (int channels : {1, 4}) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(channels) +
+                         " channels");
+            TabrinRig rig(OfType(type));
+            TForm_Tabrin* form = rig.form;
+            while (form->GetNumChannels() < channels)
+                form->Button_AddChannel->Click();
+            form->Button_Settings->Click();
+            ASSERT_TRUE(form->Expanded);
+            form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+            TSignalFrame* frame = rig.Channel(0)->SignalFrame;
+            std::vector<std::pair<TTabSheet*, TControl*>> lowest = {
+                {frame->TabSheet_Overall, frame->ComboBox_Stat}};
+            // The type with the pages also has the speed page.
+            if (type == 210)
+                lowest.push_back({frame->TabSheet_Speed, frame->VrNumEdit_Offset});
+            for (const auto& [page, control] : lowest) {
+                SCOPED_TRACE(control->Name().ToUtf8());
+                if (type == 210) {
+                    frame->PageControl_Signal->SetActivePage(page);
+                    frame->PageControl_SignalChange(frame->PageControl_Signal);
+                }
+                ASSERT_TRUE(control->Showing());
+                const TRect shown = ShownPart(control, form);
+                EXPECT_EQ(shown.Width(), control->Width());
+                EXPECT_EQ(shown.Height(), control->Height());
+            }
+        }
 }
 
 } // namespace

@@ -62,34 +62,15 @@ const std::set<std::string> Allowed = {
     "text "
     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
     "GroupBox_Format.RadioButton_EMF",
-    // Oscilloscope: the second channel's unit box over its axis' top label
-    // (its column between the first channel's axis and its labels is narrower
-    // than the box), the trigger panel over the status bars, settings pages
-    // with controls outside or cut.
-    "hidden Form_Oskel.Panel_ChartExt.Chart1 under Form_Oskel.Panel_ChartExt.Chart1",
-    "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_1 under "
-    "Form_Oskel.Panel_ChartExt.Panel_Channels.Panel_DTrigger",
-    "hidden Form_Oskel.Panel_ChartExt.Panel_Channels.StatusBar_2 under "
-    "Form_Oskel.Panel_ChartExt.Panel_Channels.Panel_DTrigger",
-    "outside Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Output.Label_SendData",
+    // Oscilloscope: the signal frames' filter group partly below their view
+    // (the frames scroll to it, the check counts only scroll boxes as
+    // scrolling).
     "outside "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter",
     "outside "
     "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
     "ColorTabSheet_2.Frame_Signal_2.GroupBox_Filter",
-    "outside "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Trigger.CheckBox_OneTriggerPerFrame",
-    "overlap Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Trigger.VrNumEdit_Posttrigger "
-    "/ Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Trigger.CheckBox_Posttrigger",
-    "overlap Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Trigger.VrNumEdit_Pretrigger "
-    "/ Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Trigger.CheckBox_Posttrigger",
-    "text "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.GroupBox_Format."
-    "RadioButton_EMF",
-    "text "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.RadioButton_ToClipboard",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Trigger.CheckBox_Posttrigger",
 };
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
