@@ -111,7 +111,9 @@ inline bool Scrolls(const TWinControl* c) {
 inline bool IsBackground(const TControl* c) {
     if (c->Align() == alNone || !c->Caption().IsEmpty())
         return false;
-    if (dynamic_cast<const TPanel*>(c))
+    // A chart is a drawing surface even where it holds controls of its own
+    // (its axis titles): its buttons and lamps are put on it.
+    if (dynamic_cast<const TPanel*>(c) || c->ClassName() == "TChart")
         return true;
     const auto* win = dynamic_cast<const TWinControl*>(c);
     return !win || win->ControlCount() == 0;

@@ -272,9 +272,13 @@ TEST_F(TrainerDesktopTest, GoesOnHeadlessWhenTheXServerGoesAndEndsCleanly) {
                           {"LSAN_OPTIONS=suppressions=" + tmp.file("lsan.supp"), "PX_EXIT_AFTER=6"},
                           tmp.file("output.txt"));
     ASSERT_TRUE(program.Started());
+    // Every window of the start shown, the summary of the instruments left
+    // out last: the server goes while the program waits in its loop, not
+    // while it shows a window (the X library would wait for that window's
+    // map without end).
     const std::map<std::string, std::uint64_t> windows =
-        WaitForWindows({MainCaption, BeatingMeter}, program, std::chrono::seconds(30));
-    ASSERT_TRUE(windows.count(MainCaption) && windows.count(BeatingMeter))
+        WaitForWindows({MainCaption, BeatingMeter, "Info"}, program, std::chrono::seconds(30));
+    ASSERT_TRUE(windows.count(MainCaption) && windows.count(BeatingMeter) && windows.count("Info"))
         << ListedWindows(windows) << "\n"
         << Output();
 

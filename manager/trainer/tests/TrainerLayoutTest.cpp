@@ -30,48 +30,7 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {
-    // Balancer: walked page by page, the setting areas' column scrolls and
-    // the check counts the areas it cuts at its edges as outside.
-    "outside Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Aim",
-    "outside "
-    "Form_Equon.PageControl_Main.TabSheet_Setup.CategoryPanelGroup_Setup.CategoryPanel_Rotor",
-    // 3D analyzer: the 3D view's bit buttons without picture (another change's);
-    // the analyzers' shared signal frame taller than its page, the shared
-    // export frame's "Enhanced Metafile" wider than its box.
-    "outside "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_Signal.Frame_Signals.PageControl_"
-    "Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Measuring",
-    "text "
-    "TForm_Fennic3D.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
-    "GroupBox_Format.RadioButton_EMF",
-    // Band analyzer: speed and copy buttons without picture (another
-    // change's); the chart's own zoom buttons and settling display lying on
-    // it by design (a chart holding its axis titles is no background to the
-    // check); "Enhanced Metafile" wider than its radio button in the shared
-    // export panel.
-    "overlap Form_FennicBand.Panel_ChartExt.Chart1 / Form_FennicBand.Panel_ChartExt.TimerPanel",
-    "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
-    "Form_FennicBand.Panel_ChartExt.VrBButton_YZoomIn_1",
-    "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
-    "Form_FennicBand.Panel_ChartExt.VrBButton_YZoomOut_1",
-    "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
-    "Form_FennicBand.Panel_ChartExt.VrBButton_fZoomIn",
-    "overlap Form_FennicBand.Panel_ChartExt.Chart1 / "
-    "Form_FennicBand.Panel_ChartExt.VrBButton_fZoomOut",
-    "text "
-    "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_DataTransfer.Frame_Export."
-    "GroupBox_Format.RadioButton_EMF",
-    // Oscilloscope: the signal frames' filter group partly below their view
-    // (the frames scroll to it, the check counts only scroll boxes as
-    // scrolling).
-    "outside "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter",
-    "outside "
-    "Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal.PageControl_Signal."
-    "ColorTabSheet_2.Frame_Signal_2.GroupBox_Filter",
-};
+const std::set<std::string> Allowed = {};
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
     const std::set<std::string> walked = RunWalkingLayouts(RunKorvelTrainer, Allowed);

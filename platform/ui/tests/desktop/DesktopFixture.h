@@ -84,12 +84,58 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // Named on the root, it may still be starting: a window mapped then
+        // can stay unmapped for good, and the program showing it waits for
+        // its map without end. It takes windows once it frames a probe.
+        if (FindXTool("xmessage").empty()) {
+            Stop();
+            throw std::runtime_error(
+                "xmessage is missing: install the Debian package x11-utils (scripts/bootstrap)");
+        }
+        while (!FramesAProbe(std::chrono::seconds(3))) {
+            if (std::chrono::steady_clock::now() > until) {
+                Stop();
+                throw std::runtime_error("openbox framed no window within 20 s of its start");
+            }
+        }
     }
     ~WindowManagerT() { Stop(); }
     WindowManagerT(const WindowManagerT&) = delete;
     WindowManagerT& operator=(const WindowManagerT&) = delete;
 
 private:
+    // Whether a probe window (xmessage) is framed within limit; it is gone,
+    // and out of the client list, again on return.
+    static bool FramesAProbe(std::chrono::seconds limit) {
+        const auto managed = [] {
+            return RunXCommand("xprop -root _NET_CLIENT_LIST 2>/dev/null").find("0x") !=
+                   std::string::npos;
+        };
+        const pid_t probe = fork();
+        if (probe == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            execlp("xmessage", "xmessage", "-timeout", "30", "probe", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (probe < 0)
+            return false;
+        const auto until = std::chrono::steady_clock::now() + limit;
+        bool framed = false;
+        while (!(framed = managed()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(probe, SIGTERM);
+        int status = 0;
+        while (waitpid(probe, &status, 0) < 0 && errno == EINTR) {
+        }
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (managed() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return framed && !managed();
+    }
     void Stop() {
         if (pid_ <= 0)
             return;
