@@ -8,11 +8,13 @@
 // unless that parent scrolls to it: a scroll box, or a frame or form whose
 // scroll bars are on (ScrollBars.h). The bars scroll right and down from
 // the unscrolled origin, so a control above or left of it stays out of
-// reach even there.
+// reach even there. A folded category panel opens by its header: what it
+// holds counts as in reach.
 #pragma once
 
 #include "LayoutCheck.h"
 
+#include "CategoryPanels.h"
 #include "ComCtrls.h"
 #include "Controls.h"
 #include "ScrollBars.h"
@@ -37,6 +39,9 @@ inline bool ScrollsTo(const TWinControl* parent, const TControl* control) {
 // The showing controls inside parent that a user cannot bring into view,
 // keyed "unreachable Form.Page.Control", with their rectangles.
 inline void CollectOutOfReach(TWinControl* parent, std::map<std::string, std::string>& found) {
+    // A folded area's settings come into view when its header opens it.
+    if (auto* area = dynamic_cast<const TCategoryPanel*>(parent); area && area->Collapsed())
+        return;
     const TRect client = parent->ClientRect();
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->Controls(i);

@@ -7,6 +7,7 @@
 
 #include "BrandFooterCheck.h"
 #include "ProgramRunFixture.h"
+#include "ReachCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,42 @@ TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
          {"Form_Korvel_RT", "Form_Oskel", "Form_Tabrin", "Form_PellamMulti", "Form_Equon",
           "Form_FennicSpeed", "Form_FennicBand", "Form_HVK_Controller", "TForm_Pellam",
           "TForm_Fennic", "TForm_Fennic3D", "TForm_Rivlo", "TForm_Calibrator"})
+        EXPECT_TRUE(walked.count(name)) << name << " in " << Listed(walked);
+}
+
+// Every setting of every page of every window of the demo, compressed and
+// expanded, lies whole where it shows or in a frame or box that scrolls to
+// it: a person can reach it at the size the window opens with.
+TEST_F(TrainerLayoutTest, EverySettingOfTheDemoIsWithinReach) {
+    std::set<std::string> walked;
+    EXPECT_EQ(RunLooking(RunKorvelTrainer,
+                         [&] {
+                             for (int i = 0; i < Screen->FormCount(); ++i) {
+                                 TForm* form = Screen->Forms(i);
+                                 if (!form->Showing())
+                                     continue;
+                                 walked.insert(layout_check::ControlPath(form));
+                                 const auto look = [&] {
+                                     for (TPageControl* pages :
+                                          layout_check::ShownPageControls(form))
+                                         reach_check::ExpectEverySettingInReach(pages);
+                                 };
+                                 look();
+                                 auto* expand = dynamic_cast<TButton*>(
+                                     form->FindComponent("Button_Settings"));
+                                 if (expand && expand->Visible() && expand->Enabled() &&
+                                     expand->Caption().Trim().Pos(">>") > 0) {
+                                     const UnicodeString compressed = expand->Caption();
+                                     expand->Click();
+                                     look();
+                                     if (expand->Caption() != compressed && expand->Enabled())
+                                         expand->Click();
+                                 }
+                             }
+                         }),
+              0);
+    for (const char* name : {"Form_Oskel", "Form_Tabrin", "TForm_Rivlo", "TForm_Fennic",
+                             "Form_FennicBand", "Form_FennicSpeed", "TForm_Fennic3D"})
         EXPECT_TRUE(walked.count(name)) << name << " in " << Listed(walked);
 }
 
