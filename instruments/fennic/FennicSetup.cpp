@@ -196,12 +196,6 @@ void TForm_Fennic::CreateSettingsFrames() {
                 frame->SetParent(TabSheet_Markers);
             frame->SetAlign(alClient);
             frame->Init(frame == OrderMarkersFrame);
-            // The frame's design is wider and higher than this page: the
-            // table as wide as its columns and as high as its four rows,
-            // the speed source right below it.
-            frame->cxTreeList_Markers->SetBounds(8, 4, 488, 128);
-            frame->Label_SpeedInputs->SetBounds(8, 140, 90, 13);
-            frame->ComboBox_SpeedInputs->SetBounds(104, 136, 200, 21);
         }
         OrderMarkersFrame->SetVisible(false);
         MarkersFrame = FreqMarkersFrame;

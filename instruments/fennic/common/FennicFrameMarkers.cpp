@@ -97,10 +97,12 @@ bool FrequencyMarkerIOT::IsOn() const {
 
 TFrame_Markers::TFrame_Markers(FennicWindowHost* analyzer)
     : TFennicFrame(analyzer->GetForm()), Analyzer(analyzer), Chart(analyzer->GetSpectrumChart()) {
-    SetBounds(0, 0, 560, 200);
+    // Sized for the analyzers' settings page it fills: the table as wide as
+    // its columns and as high as its four rows, the speed source below it.
+    SetBounds(0, 0, 496, 162);
 
     cxTreeList_Markers = MakeControl<TcxTreeList>(this, this, "cxTreeList_Markers");
-    cxTreeList_Markers->SetBounds(8, 8, 544, 140);
+    cxTreeList_Markers->SetBounds(8, 4, 488, 128);
     cxTreeList_Markers->RowHeight = 22;
     Band_Settings = cxTreeList_Markers->CreateBand("Einstellungen");
     cxCol_Name = MakeColumn(cxTreeList_Markers, Band_Settings, "Name", ckText, 90);
@@ -137,10 +139,10 @@ TFrame_Markers::TFrame_Markers(FennicWindowHost* analyzer)
 
     Label_SpeedInputs = MakeControl<TLabel>(this, this, "Label_SpeedInputs");
     Label_SpeedInputs->SetCaption("Drehzahlquelle");
-    Label_SpeedInputs->SetBounds(8, 160, 90, 13);
+    Label_SpeedInputs->SetBounds(8, 140, 90, 13);
     ComboBox_SpeedInputs = MakeControl<TComboBox>(this, this, "ComboBox_SpeedInputs");
     ComboBox_SpeedInputs->SetStyle(csDropDownList);
-    ComboBox_SpeedInputs->SetBounds(104, 156, 200, 21);
+    ComboBox_SpeedInputs->SetBounds(104, 136, 200, 21);
 
     cxTreeList_Markers->OnEditValueChanged = [this](TcxTreeList* t, TcxTreeListColumn* c) {
         cxTreeList_MarkersEditValueChanged(t, c);

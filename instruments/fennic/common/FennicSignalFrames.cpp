@@ -43,6 +43,13 @@ template <class C> C* MakeControl(TComponent* owner, TWinControl* parent, const 
     return control;
 }
 
+// The transfer-function row: caption, list, five estimator buttons.
+constexpr int kFrfLabelWidth = 62;
+constexpr int kFrfListLeft = 70;
+constexpr int kFrfListWidth = 240;
+constexpr int kFrfButtonsLeft = kFrfListLeft + kFrfListWidth + 4;
+constexpr int kFrfButtonWidth = 20;
+
 TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                   int left, int top) {
     auto* label = MakeControl<TLabel>(owner, parent, name);
@@ -856,8 +863,12 @@ TFrame_SignalsFyx::TFrame_SignalsFyx(TComponent* AOwner, const SignalFramesProfi
     Panel_FRFMode->SetAlign(alBottom);
     Panel_FRFMode->SetHeight(32);
     Panel_FRFMode->SetCaption("");
+    // One row: the caption, the list and the estimator buttons after it, each
+    // button wide enough for its two characters.
     Label_FRFMode = MakeLabel(this, Panel_FRFMode, "Label_FRFMode", "FRF-Modus", 4, 8);
-    ComboBox_FRFMode = MakeList(this, Panel_FRFMode, "ComboBox_FRFMode", 70, 5);
+    Label_FRFMode->SetWidth(kFrfLabelWidth);
+    ComboBox_FRFMode = MakeList(this, Panel_FRFMode, "ComboBox_FRFMode", kFrfListLeft, 5);
+    ComboBox_FRFMode->SetWidth(kFrfListWidth);
     ComboBox_FRFMode->OnChange = [this](TObject* s) { ComboBox_FRFModeChange(s); };
     const char* const names[] = {"SpeedButton_H0", "SpeedButton_H1", "SpeedButton_H2",
                                  "SpeedButton_H4", "SpeedButton_Coh"};
@@ -867,7 +878,7 @@ TFrame_SignalsFyx::TFrame_SignalsFyx(TComponent* AOwner, const SignalFramesProfi
     for (int i = 0; i < kEstimators; ++i) {
         TSpeedButton* button = MakeControl<TSpeedButton>(this, Panel_FRFMode, names[i]);
         button->SetCaption(captions[i]);
-        button->SetBounds(256 + 16 * i, 5, 16, 22);
+        button->SetBounds(kFrfButtonsLeft + kFrfButtonWidth * i, 5, kFrfButtonWidth, 22);
         button->SetGroupIndex(1);
         button->OnClick = [this](TObject* s) { SpeedButton_HxClick(s); };
         *buttons[i] = button;

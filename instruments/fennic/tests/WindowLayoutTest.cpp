@@ -5,6 +5,7 @@
 #include "FennicRigSupport.h"
 
 #include "FennicFrameFFT.h"
+#include "FennicSignalFrames.h"
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
@@ -119,8 +120,9 @@ TEST(WindowLayout, EnvelopeModeBearingTagsStandApart) {
 
 // Every settings page at the window's opening width, each nested page in
 // front, compressed and expanded, in the demo's two set-ups (manual FFT with
-// the peak list, envelope analysis with the bearing pages): each setting
-// whole inside its page, none over another, every text whole.
+// the peak list, envelope analysis with the bearing pages) and with the
+// transfer function's row of estimators: each setting whole inside its page,
+// none over another, every text whole.
 TEST(WindowLayout, EverySettingsPageHoldsItsControlsWhole) {
     struct SetupT {
         std::vector<std::string> lines;
@@ -133,6 +135,8 @@ TEST(WindowLayout, EverySettingsPageHoldsItsControlsWhole) {
           "TabSheet_Markers", "TabSheet_DataTransfer"}},
         {{"Mode=2", "PeakMode=0"}, {"TabSheet_BearingDiagnostics"}},
         {{"Mode=5"}, {"TabSheet_Signal"}},
+        // The transfer function showing its longest kind of quotient.
+        {{"Mode=4", "FRFMode=1"}, {"TabSheet_Signal"}},
     };
     for (const SetupT& setup : setups) {
         SCOPED_TRACE(setup.lines.front());
@@ -159,6 +163,7 @@ TEST(WindowLayout, EverySettingsPageHoldsItsControlsWhole) {
         layout_check::ExpectCleanViews(form, known);
         for (const char* page : setup.pages)
             EXPECT_TRUE(dynamic_cast<TTabSheet*>(form->FindComponent(page))->TabVisible()) << page;
+        EXPECT_EQ(form->Frame_Signals->Panel_FRFMode->Visible(), setup.lines.front() == "Mode=4");
     }
 }
 

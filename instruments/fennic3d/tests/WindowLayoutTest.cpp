@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,18 +99,6 @@ TEST(WindowLayout, ThreeDViewShowsNoControlOfTheHiddenChart) {
     EXPECT_TRUE(ShownOnScreen(form->VrBButton_fZoomIn) || ShownOnScreen(form->VrBButton_fZoomOut));
 }
 
-// Findings that belong to other changes: the markers frame this window
-// shares with the FFT analyzer, designed larger than the page it fills.
-bool OthersFinding(const std::string& key) {
-    const std::string pages = "TForm_Fennic3D.Panel_Controls.PageControl_Settings.";
-    static const std::set<std::string> shared = {
-        "outside " + pages + "TabSheet_Markers.Frame_Marker.ComboBox_SpeedInputs",
-        "outside " + pages + "TabSheet_Markers.Frame_Marker.Label_SpeedInputs",
-        "outside " + pages + "TabSheet_Markers.Frame_Marker.cxTreeList_Markers",
-    };
-    return shared.count(key) != 0;
-}
-
 // Every settings page a user can bring to the front, compressed and
 // expanded, in both views and each analysis mode: every control whole,
 // inside its page (or in a frame that scrolls to it) and apart from the
@@ -135,8 +122,7 @@ TEST(WindowLayout, EveryPageOfBothViewsAndModesShowsItsControlsWholeAndApart) {
                 form->Button_3DClick(form->Button_3D);
             ASSERT_EQ(form->view3D, view3D);
             for (const auto& [key, detail] : layout_check::AllViewsFindings(form))
-                if (!OthersFinding(key))
-                    ADD_FAILURE() << key << ": " << detail;
+                ADD_FAILURE() << key << ": " << detail;
             // The walk put the view back.
             EXPECT_FALSE(form->Expanded);
         }
