@@ -377,9 +377,9 @@ void FennicSpeedChannel::PlaceUnitLabel() {
         top = std::max(top, label.Pos + half + 1);
     TChartAxis* freq = chart->BottomAxis();
     const std::vector<TAxisLabel> labels = freq->VisibleLabels();
-    const auto [first, last] = std::minmax_element(
-        labels.begin(), labels.end(),
-        [](const TAxisLabel& a, const TAxisLabel& b) { return a.Pos < b.Pos; });
+    const auto [first, last] =
+        std::minmax_element(labels.begin(), labels.end(),
+                            [](const TAxisLabel& a, const TAxisLabel& b) { return a.Pos < b.Pos; });
     auto halfWidth = [&](const TAxisLabel& label) {
         return TextMeasurer::Instance().TextWidth(freq->LabelsFont(), label.Text) / 2;
     };

@@ -135,20 +135,25 @@ TEST(WindowLayout, ReachCheckFindsSettingsMovedOutOfView) {
     EXPECT_EQ(form->PageControl_Peak->ActivePage(), form->TabSheet_Bands);
 }
 
-// One to four channels in the expanded window: the layout check and the
+// One to four channels in the compressed and expanded window: the layout check and the
 // label check find nothing, and no axis title or zoom button of a strip
 // touches one of another strip or leaves the chart.
 TEST(WindowLayout, StripTitlesAndZoomButtonsStandApartForOneToFourChannels) {
     FennicBandRig rig;
     TForm_FennicBand* form = rig.form;
     rig.Apply({rig.InputLine(0, 0), "NumChannels=1", "Mode=0", "fBw=3", "YAutoScale=1"});
-    form->Button_SettingsClick(form->Button_Settings);
-    ASSERT_TRUE(form->Expanded);
-    for (int n = 1; n <= 4; ++n) {
+    for (int step = 0; step < 8; ++step) {
+        const int n = step % 4 + 1;
+        if (step == 4)
+            form->Button_SettingsClick(form->Button_Settings);
+        ASSERT_EQ(form->Expanded, step >= 4);
+        while (form->NumChannels > n)
+            rig.RemoveChannel();
         while (form->NumChannels < n)
             rig.AddChannel();
         ASSERT_EQ(form->NumChannels, n);
-        SCOPED_TRACE("channels " + std::to_string(n));
+        SCOPED_TRACE((step >= 4 ? "expanded, channels " : "compressed, channels ") +
+                     std::to_string(n));
         TBitmap picture;
         form->PaintTo(picture);
         std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
@@ -163,9 +168,9 @@ TEST(WindowLayout, StripTitlesAndZoomButtonsStandApartForOneToFourChannels) {
         std::vector<const TControl*> parts;
         for (int c = 0; c < n; ++c) {
             const FennicBandChannelT& ch = *form->Channels[static_cast<std::size_t>(c)];
-            for (const TControl* part :
-                 {static_cast<const TControl*>(ch.AxisTitle), static_cast<const TControl*>(ch.YZoomIn),
-                  static_cast<const TControl*>(ch.YZoomOut)}) {
+            for (const TControl* part : {static_cast<const TControl*>(ch.AxisTitle),
+                                         static_cast<const TControl*>(ch.YZoomIn),
+                                         static_cast<const TControl*>(ch.YZoomOut)}) {
                 ASSERT_NE(part, nullptr);
                 parts.push_back(part);
                 EXPECT_TRUE(layout_check::Contains(InForm(form, form->Chart1), InForm(form, part)))

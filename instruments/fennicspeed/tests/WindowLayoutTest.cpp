@@ -167,9 +167,8 @@ TEST(WindowLayout, UnitBoxesCoverNoAxisLabel) {
             for (TChartAxis* axis : chart_label_check::ChartAxes(chart))
                 for (const TAxisDrawnLabel& l : axis->DrawnLabels())
                     EXPECT_FALSE(layout_check::Overlapping(b, l.Bounds))
-                        << "unit box " << i << " \"" << box->Text().ToUtf8() << "\" "
-                        << RectText(b) << " over label \"" << l.Text.ToUtf8() << "\" "
-                        << RectText(l.Bounds);
+                        << "unit box " << i << " \"" << box->Text().ToUtf8() << "\" " << RectText(b)
+                        << " over label \"" << l.Text.ToUtf8() << "\" " << RectText(l.Bounds);
         }
     };
     for (int n : {1, 2, 3, 4}) {
