@@ -138,6 +138,8 @@ public:
     void DrawLimitLine();
     // Alias: ArrangeAxis.
     void LayoutAxis();
+    // The zoom buttons and the axis title within the channel's strip.
+    void ArrangeStripElements();
     void AutoScaleY();
     void UseLogConstraints();
     void UseLinearConstraints();

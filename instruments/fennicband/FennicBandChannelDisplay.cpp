@@ -448,17 +448,6 @@ void FennicBandChannelT::LayoutAxis() {
     const int c = Number;
     Axis->SetStartPosition(100.0 * c / n);
     Axis->SetEndPosition(100.0 * (c + 1) / n);
-    const double h = static_cast<double>(chart->Height()) / n;
-    const double t = chart->MarginTop;
-    if (YZoomIn != nullptr) {
-        YZoomIn->SetTop(static_cast<int>(std::trunc(t + h * c + 5)));
-        YZoomIn->SetLeft(2);
-    }
-    if (YZoomOut != nullptr) {
-        YZoomOut->SetTop(static_cast<int>(
-            std::trunc(h * c + std::trunc(t + h) - YZoomOut->Height() - 5)));
-        YZoomOut->SetLeft(2);
-    }
     if (AxisTitle != nullptr) {
         // The label stands upright: as wide as a line is high.
         const TFont& font = AxisTitle->Font();
@@ -474,12 +463,55 @@ void FennicBandChannelT::LayoutAxis() {
         AxisTitle->SetAutoSize(false);
         AxisTitle->SetWidth(thickness);
         AxisTitle->SetHeight(length);
-        AxisTitle->SetTop(static_cast<int>(
-            std::trunc(h * c + std::trunc(t + h * 0.5) - AxisTitle->Height() / 2.0)));
-        AxisTitle->SetLeft(chart->Width() - chart->MarginRight);
     }
+    ArrangeStripElements();
+}
+
+void FennicBandChannelT::ArrangeStripElements() {
+    if (Form == nullptr || Form->Chart1 == nullptr || Axis == nullptr)
+        return;
+    TChart* chart = Form->Chart1;
+    const int n = std::max(Form->NumChannels, 1);
+    const int c = Number;
     if (Navigator != nullptr)
         Navigator->arrange_elements();
+    // The navigator puts the buttons and the title along the whole plot;
+    // each channel keeps them in its own strip of it: zoom-in at the top,
+    // zoom-out at the bottom, the title centred between them in their column.
+    chart->EnsureLayout();
+    const TRect plot = chart->ChartRect();
+    const int stripTop = plot.Top + plot.Height() * c / n;
+    const int stripBottom = plot.Top + plot.Height() * (c + 1) / n;
+    if (YZoomIn != nullptr)
+        YZoomIn->SetTop(chart->Top() + stripTop + 5);
+    if (YZoomOut != nullptr)
+        YZoomOut->SetTop(chart->Top() + stripBottom - YZoomOut->Height() - 5);
+    if (AxisTitle == nullptr || YZoomIn == nullptr || YZoomOut == nullptr)
+        return;
+    // The axis' own title, unseen, keeps its room in the buttons' column at
+    // the middle of the strip: the label goes below the zoom-in button or
+    // above the zoom-out button clear of it, and in a strip too short for
+    // either, beside the title.
+    const TChartAxisTitle& title = Axis->Title();
+    const int titleLength = TextMeasurer::Instance().TextWidth(title.Font, title.Caption);
+    const int titleThickness = TextMeasurer::Instance().TextHeight(title.Font, title.Caption);
+    const int middle = (Axis->IStartPos() + Axis->IEndPos()) / 2;
+    const int titleTop = middle - titleLength / 2 - 1;
+    const int titleBottom = middle + titleLength / 2 + 1;
+    const int below = YZoomIn->Top() - chart->Top() + YZoomIn->Height() + 2;
+    const int above = YZoomOut->Top() - chart->Top() - 2 - AxisTitle->Height();
+    int left = YZoomIn->Left() - chart->Left() + (YZoomIn->Width() - AxisTitle->Width()) / 2;
+    int top = below;
+    if (below + AxisTitle->Height() < titleTop)
+        top = below;
+    else if (above > titleBottom)
+        top = above;
+    else if (Axis->PosTitle() - AxisTitle->Width() - 1 >= 0)
+        left = Axis->PosTitle() - AxisTitle->Width() - 1;
+    else
+        left = Axis->PosTitle() + titleThickness + 1;
+    AxisTitle->SetLeft(left);
+    AxisTitle->SetTop(top);
 }
 
 TRect FennicBandChannelT::StripRect(bool bars) const {
@@ -546,8 +578,7 @@ void FennicBandChannelT::StartLabelPass() {
 void FennicBandChannelT::OnNavigatorChange() {
     UpdateDisplay();
     // Other labels may be wider: the buttons keep outside them.
-    if (Navigator != nullptr)
-        Navigator->arrange_elements();
+    ArrangeStripElements();
 }
 
 void FennicBandChannelT::AutoScaleY() {

@@ -100,6 +100,8 @@ public:
     void ShowCertainty(bool on);
     void ApplyColor();
     void PlaceAxisButtons();
+    // Below the amplitude axis, clear of the labels the chart places now.
+    void PlaceUnitLabel();
     void UpdateAxisNavigation();
     void AutoScaleAmplitude();
     void AutoScalePhase();
@@ -218,6 +220,7 @@ private:
     // The low-certainty and complete curves of amplitude and phase.
     std::array<std::unique_ptr<TFastLineSeries>, 4> OwnedSeries;
     std::unique_ptr<TAnnotationTool> OwnedUnitLabel;
+    int ButtonColumnLeft() const;
     bool Running = false;
     bool CertaintyShown = true;
     std::array<bool, 3> CursorLabelActive{};

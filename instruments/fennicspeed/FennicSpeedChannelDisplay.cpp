@@ -16,6 +16,7 @@
 #include "SysUtils.h"
 #include "VAZInput.h"
 #include "WriteUtf8.h"
+#include "Graphics.h"
 #include "Vr.h"
 
 #include <algorithm>
@@ -330,13 +331,7 @@ void FennicSpeedChannel::PlaceAxisButtons() {
     if (YZoomIn == nullptr)
         return;
     const TRect plot = chart->ChartRect();
-    // The axes stand off the plot by pixels (percent of the plot only in
-    // the chart's default unit).
-    const double position = AmpAxis->PositionPercent();
-    const int offset = static_cast<int>(
-        AmpAxis->PositionUnits() == muPixels ? position : position * plot.Width() / 100.0);
-    const int left = Index < 2 ? chart->MarginLeft + offset - YZoomIn->Width() - 4
-                               : chart->Width() - chart->MarginRight - offset + 5;
+    const int left = ButtonColumnLeft();
     const int m = plot.Top;
     const int h = plot.Height();
     const int y = m + static_cast<int>(h * AmpAxis->StartPosition() / 100.0);
@@ -351,10 +346,52 @@ void FennicSpeedChannel::PlaceAxisButtons() {
         Reposition(PZoomIn, left, m);
     if (PZoomOut != nullptr)
         Reposition(PZoomOut, left, y - PZoomOut->Height());
-    if (UnitLabel != nullptr) {
-        UnitLabel->SetLeft(left - (Index < 2 ? 5 : 1));
-        UnitLabel->SetTop(m + h + 6);
+    PlaceUnitLabel();
+}
+
+int FennicSpeedChannel::ButtonColumnLeft() const {
+    const TChart* chart = Form->Chart1;
+    const TRect plot = chart->ChartRect();
+    // The axes stand off the plot by pixels (percent of the plot only in
+    // the chart's default unit).
+    const double position = AmpAxis->PositionPercent();
+    const int offset = static_cast<int>(
+        AmpAxis->PositionUnits() == muPixels ? position : position * plot.Width() / 100.0);
+    return Index < 2 ? chart->MarginLeft + offset - YZoomIn->Width() - 4
+                     : chart->Width() - chart->MarginRight - offset + 5;
+}
+
+void FennicSpeedChannel::PlaceUnitLabel() {
+    if (UnitLabel == nullptr || YZoomIn == nullptr || AmpAxis == nullptr || Form == nullptr ||
+        Form->Chart1 == nullptr)
+        return;
+    TChart* chart = Form->Chart1;
+    const TRect plot = chart->ChartRect();
+    int left = ButtonColumnLeft() - (Index < 2 ? 5 : 1);
+    int top = plot.Bottom + 6;
+    // Below the plot the box lies below the amplitude axis' lowest label,
+    // which reaches below the plot, and clear of the frequency axis' first
+    // (left) or last (right) label, which shares its row.
+    const int half = (TextMeasurer::Instance().TextHeight(AmpAxis->LabelsFont(), "0") + 1) / 2;
+    for (const TAxisLabel& label : AmpAxis->VisibleLabels())
+        top = std::max(top, label.Pos + half + 1);
+    TChartAxis* freq = chart->BottomAxis();
+    const std::vector<TAxisLabel> labels = freq->VisibleLabels();
+    const auto [first, last] =
+        std::minmax_element(labels.begin(), labels.end(),
+                            [](const TAxisLabel& a, const TAxisLabel& b) { return a.Pos < b.Pos; });
+    auto halfWidth = [&](const TAxisLabel& label) {
+        return TextMeasurer::Instance().TextWidth(freq->LabelsFont(), label.Text) / 2;
+    };
+    if (first != labels.end()) {
+        if (Index < 2)
+            left = std::min(left, first->Pos - halfWidth(*first) - UnitLabel->Width() - 1);
+        else
+            left = std::max(left, last->Pos + halfWidth(*last) + 2);
     }
+    left = std::max(0, std::min(left, chart->Width() - UnitLabel->Width()));
+    UnitLabel->SetLeft(left);
+    UnitLabel->SetTop(top);
 }
 
 void FennicSpeedChannel::UpdateAxisNavigation() {

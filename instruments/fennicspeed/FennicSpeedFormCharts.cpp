@@ -166,6 +166,12 @@ void TForm_FennicSpeed::BindChartHandlers() {
     Chart1->OnZoom = [this](TObject* s) { Chart1Zoom(s); };
     Chart1->OnDblClick = [this](TObject* s) { Chart1DblClick(s); };
     Chart1->OnResize = [this](TObject* s) { Chart1Resize(s); };
+    // Every drawing places the unit boxes again: the axes' labels change
+    // with each range and unit.
+    Chart1->OnBeforeDrawSeries = [this](TObject*) {
+        for (int i = 0; i < NumChannels; ++i)
+            Channels[At(i)]->PlaceUnitLabel();
+    };
     Chart1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         Chart1MouseDown(s, b, sh, x, y);
     };

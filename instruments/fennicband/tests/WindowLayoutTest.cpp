@@ -1,7 +1,8 @@
 // The band analyzer window as the demo opens it, compressed and expanded,
 // measuring: no control cut, covered or outside the window, the chart's
 // labels clear of its buttons and of one another, and the status bar of the
-// shown channel right above the button row.
+// shown channel right above the button row; with one to four channels the
+// strips' axis titles and zoom buttons clear of one another.
 #include "FennicBandRigSupport.h"
 
 #include "ChartLabelCheck.h"
@@ -132,6 +133,60 @@ TEST(WindowLayout, ReachCheckFindsSettingsMovedOutOfView) {
                     }));
     EXPECT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Mode);
     EXPECT_EQ(form->PageControl_Peak->ActivePage(), form->TabSheet_Bands);
+}
+
+// One to four channels in the compressed and expanded window: the layout check and the
+// label check find nothing, and no axis title or zoom button of a strip
+// touches one of another strip or leaves the chart.
+TEST(WindowLayout, StripTitlesAndZoomButtonsStandApartForOneToFourChannels) {
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "NumChannels=1", "Mode=0", "fBw=3", "YAutoScale=1"});
+    for (int step = 0; step < 8; ++step) {
+        const int n = step % 4 + 1;
+        if (step == 4)
+            form->Button_SettingsClick(form->Button_Settings);
+        ASSERT_EQ(form->Expanded, step >= 4);
+        while (form->NumChannels > n)
+            rig.RemoveChannel();
+        while (form->NumChannels < n)
+            rig.AddChannel();
+        ASSERT_EQ(form->NumChannels, n);
+        SCOPED_TRACE((step >= 4 ? "expanded, channels " : "compressed, channels ") +
+                     std::to_string(n));
+        TBitmap picture;
+        form->PaintTo(picture);
+        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
+        // The mode combo's doubled text, as above.
+        known.insert("texts overlap "
+                     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_"
+                     "Mode / "
+                     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_"
+                     "Mode");
+        ExpectCleanLayout(form, known);
+        ExpectClearChartLabels(form, {form->Chart1});
+        std::vector<const TControl*> parts;
+        for (int c = 0; c < n; ++c) {
+            const FennicBandChannelT& ch = *form->Channels[static_cast<std::size_t>(c)];
+            for (const TControl* part : {static_cast<const TControl*>(ch.AxisTitle),
+                                         static_cast<const TControl*>(ch.YZoomIn),
+                                         static_cast<const TControl*>(ch.YZoomOut)}) {
+                ASSERT_NE(part, nullptr);
+                parts.push_back(part);
+                EXPECT_TRUE(layout_check::Contains(InForm(form, form->Chart1), InForm(form, part)))
+                    << layout_check::ControlPath(part) << " "
+                    << layout_check::RectText(InForm(form, part));
+            }
+        }
+        for (std::size_t a = 0; a < parts.size(); ++a)
+            for (std::size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(
+                    layout_check::Overlapping(InForm(form, parts[a]), InForm(form, parts[b])))
+                    << layout_check::ControlPath(parts[a]) << " "
+                    << layout_check::RectText(InForm(form, parts[a])) << " / "
+                    << layout_check::ControlPath(parts[b]) << " "
+                    << layout_check::RectText(InForm(form, parts[b]));
+    }
 }
 
 } // namespace

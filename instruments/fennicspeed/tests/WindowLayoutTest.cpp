@@ -3,7 +3,7 @@
 // the footer), the charts' labels clear of their buttons and of one another;
 // every settings page in both units and every channel mode with each setting
 // whole and in reach; the chart area's buttons clear of the splitter for one
-// to four channels.
+// to four channels; the value axes' unit boxes clear of every label.
 #include "FennicSpeedFrameSignal.h"
 #include "FennicSpeedRigSupport.h"
 
@@ -141,6 +141,48 @@ TEST(WindowLayout, ChartButtonsStandClearOfTheSplitterAndOfOneAnother) {
                         << ControlPath(buttons[a]) << " " << RectText(buttons[a]->BoundsRect())
                         << " / " << ControlPath(buttons[b]) << " "
                         << RectText(buttons[b]->BoundsRect());
+        }
+    }
+}
+
+// In either unit and for one to four channels, each channel's unit box lies
+// whole on the chart and covers no label of any axis as the drawing put them
+// (the frequency axis' first label shares the row below the plot), also after
+// the frequency range changed without a resize.
+TEST(WindowLayout, UnitBoxesCoverNoAxisLabel) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    ApplyDemo(rig);
+    TChart* chart = form->Chart1;
+    auto expectClear = [&](int n) {
+        TBitmap picture;
+        form->PaintTo(picture);
+        const TRect whole{0, 0, chart->Width(), chart->Height()};
+        for (int i = 0; i < n; ++i) {
+            const TAnnotationTool* box = form->Channels[static_cast<std::size_t>(i)]->UnitLabel;
+            ASSERT_NE(box, nullptr);
+            ASSERT_FALSE(box->Text().IsEmpty());
+            const TRect b = box->Bounds();
+            EXPECT_TRUE(layout_check::Contains(whole, b)) << i << " " << RectText(b);
+            for (TChartAxis* axis : chart_label_check::ChartAxes(chart))
+                for (const TAxisDrawnLabel& l : axis->DrawnLabels())
+                    EXPECT_FALSE(layout_check::Overlapping(b, l.Bounds))
+                        << "unit box " << i << " \"" << box->Text().ToUtf8() << "\" " << RectText(b)
+                        << " over label \"" << l.Text.ToUtf8() << "\" " << RectText(l.Bounds);
+        }
+    };
+    for (int n : {1, 2, 3, 4}) {
+        while (form->NumChannels < n)
+            rig.AddChannel();
+        ASSERT_EQ(form->NumChannels, n);
+        for (int unit : {0, 1}) {
+            SCOPED_TRACE("channels " + std::to_string(n) + (unit == 0 ? ", Hz" : ", 1/min"));
+            form->ComboBox_fUnit->SetItemIndex(unit);
+            form->ComboBox_fUnitChange(nullptr);
+            expectClear(n);
+            // Wider first label further left.
+            chart->BottomAxis()->SetMinMax(unit == 0 ? 10.25 : 1012.5, unit == 0 ? 90.0 : 5400.0);
+            expectClear(n);
         }
     }
 }
