@@ -7,6 +7,7 @@
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
+#include "ReachCheck.h"
 
 #include "Chart.h"
 #include "Graphics.h"
@@ -162,6 +163,33 @@ TEST(WindowLayout, SignalFrameLooksAsAtStartAfterTheOrbitMode) {
     for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
         if (f.key.find(path) != std::string::npos && f.key.rfind("overlap", 0) == 0)
             ADD_FAILURE() << f.key << ": " << f.detail;
+}
+
+} // namespace
+
+namespace {
+
+// Switched to x-y as a user does, every settings page holds its controls
+// whole, apart from each other and in reach.
+TEST(WindowLayout, OrbitModePagesHoldEverySettingWholeAndInReach) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
+    ASSERT_EQ(form->displayMode, 1);
+    const std::string pages = layout_check::ControlPath(form->PageControl_Settings);
+    for (int t = 0; t < form->PageControl_Settings->TabCount(); ++t) {
+        TTabSheet* page = form->PageControl_Settings->TabPage(t);
+        SCOPED_TRACE(page->Caption().ToUtf8());
+        form->PageControl_Settings->SetActivePage(page);
+        const std::string path = layout_check::ControlPath(page);
+        for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+            if (f.key.find(path) != std::string::npos)
+                ADD_FAILURE() << f.key << ": " << f.detail;
+    }
+    reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
 }
 
 } // namespace
