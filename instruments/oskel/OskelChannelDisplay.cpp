@@ -157,13 +157,18 @@ void OskelChannel::PlaceAxisButtons() {
     TChart* chart = window != nullptr ? window->Chart1 : nullptr;
     if (chart == nullptr || axis == nullptr || zoomInButton == nullptr || zoomOutButton == nullptr)
         return;
-    // The second channel's labels and unit box decide the lane between the
-    // first two axes (their width follows the scale and the unit): the
-    // window lays the axes out anew, which may move the first one.
-    if (index == 1 && window->channelCount >= 2) {
+    // The first two channels' labels and unit boxes decide the room left of
+    // the first axis and the lane between the first two (their width follows
+    // the scale and the unit): the window lays the axes out anew, which may
+    // move the other one.
+    static bool arranging = false;
+    if (!arranging && (index == 0 || (index == 1 && window->channelCount >= 2))) {
+        arranging = true;
         window->ArrangeChannelAxes();
-        if (OskelChannel* first = window->GetChannel(0))
-            first->PlaceAxisButtons();
+        for (int i = 0; i < std::min(2, window->channelCount); ++i)
+            if (OskelChannel* other = window->GetChannel(i); other != nullptr && other != this)
+                other->PlaceAxisButtons();
+        arranging = false;
     }
     // On the left the buttons and the unit box stand beyond the labels'
     // outer edge, so that they cover none of the labels (whose width follows

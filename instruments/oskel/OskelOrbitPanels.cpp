@@ -33,21 +33,25 @@ VAzNumEdit* MakeNumEdit(TWinControl* parent, double lo, double hi, double value,
     return edit;
 }
 
-TLabel* MakeLabel(TWinControl* parent, const UnicodeString& caption) {
+TLabel* MakeLabel(TWinControl* parent, const UnicodeString& caption, int left = 0, int top = 0) {
     auto* label = new TLabel(parent);
     label->SetParent(parent);
     label->SetCaption(caption);
+    label->SetLeft(left);
+    label->SetTop(top);
     return label;
 }
 
-TGroupBox* MakeInputGroup(TWinControl* parent, const char* caption, TColor colour) {
+// The window puts the input choice at 88,16 and the gain at 160,40 in it.
+TGroupBox* MakeInputGroup(TWinControl* parent, const char* caption, TColor colour, int left) {
     auto* group = new TGroupBox(parent);
     group->SetParent(parent);
+    group->SetBounds(left, 2, 245, 70);
     group->SetCaption(caption);
     group->Font().Color = colour;
     group->Font().Style << fsBold;
-    MakeLabel(group, "Signalquelle");
-    MakeLabel(group, "Verst\u00e4rkung");
+    MakeLabel(group, "Signalquelle", 8, 20);
+    MakeLabel(group, "Verst\u00e4rkung", 8, 44);
     return group;
 }
 
@@ -66,35 +70,44 @@ int QuantityOf(const OskelChannel* channel) {
 
 TFrame_SignalOrbit::TFrame_SignalOrbit(TComponent* AOwner) : OskelOrbitFrame(AOwner) {
     // The groups that take the first two channels' controls in x-y mode.
-    GroupBox_Input1 = MakeInputGroup(this, " X ", clBlue);
-    GroupBox_Input2 = MakeInputGroup(this, " Y ", clPurple);
+    // X and Y side by side; below them the measuring group (4,78, placed by
+    // the window) and beside it the filter, whose band limits the window
+    // puts at 100,36 and 170,36.
+    GroupBox_Input1 = MakeInputGroup(this, " X ", clBlue, 4);
+    GroupBox_Input2 = MakeInputGroup(this, " Y ", clPurple, 253);
     GroupBox_Filter = new TGroupBox(this);
     GroupBox_Filter->SetParent(this);
+    GroupBox_Filter->SetBounds(258, 78, 240, 67);
     GroupBox_Filter->SetCaption(" Filter ");
-    MakeLabel(GroupBox_Filter, "Modus");
+    MakeLabel(GroupBox_Filter, "Modus", 8, 18);
     ComboBox_Filtermode = new TComboBox(GroupBox_Filter);
     ComboBox_Filtermode->SetParent(GroupBox_Filter);
+    ComboBox_Filtermode->SetBounds(8, 36, 86, 21);
     ComboBox_Filtermode->SetStyle(csDropDownList);
     ComboBox_Filtermode->Items()->Add("Bandpass");
     ComboBox_Filtermode->Items()->Add("Ordnung");
     ComboBox_Filtermode->SetItemIndex(0);
     ComboBox_Filtermode->SetEnabled(false);
     ComboBox_Filtermode->OnChange = [this](TObject* s) { ComboBox_FiltermodeChange(s); };
-    MakeLabel(GroupBox_Filter, "fmin [Hz]");
-    MakeLabel(GroupBox_Filter, "fmax [Hz]");
+    MakeLabel(GroupBox_Filter, "fmin [Hz]", 100, 18);
+    MakeLabel(GroupBox_Filter, "fmax [Hz]", 170, 18);
 
     Panel_Order = new TPanel(GroupBox_Filter);
     Panel_Order->SetParent(GroupBox_Filter);
-    Panel_Order->SetAlign(alRight);
+    // Over the band limits, which order tracking does not use.
+    Panel_Order->SetBounds(98, 14, 138, 50);
     Panel_Order->SetVisible(false);
     Panel_Order->BringToFront();
-    MakeLabel(Panel_Order, "Ordnung");
+    MakeLabel(Panel_Order, "Ordnung", 4, 5);
     VrNumEdit_Nom = MakeNumEdit(Panel_Order, 1, 999, 1, 0);
-    MakeLabel(Panel_Order, ":");
+    VrNumEdit_Nom->SetBounds(52, 2, 36, 21);
+    MakeLabel(Panel_Order, ":", 91, 5);
     VrNumEdit_Den = MakeNumEdit(Panel_Order, 1, 999, 1, 0);
-    MakeLabel(Panel_Order, "Bandbreite");
+    VrNumEdit_Den->SetBounds(98, 2, 36, 21);
+    MakeLabel(Panel_Order, "Bandbreite", 4, 29);
     VrNumEdit_Bandwidth = MakeNumEdit(Panel_Order, 0.1, 100, 1, 1);
-    MakeLabel(Panel_Order, "Hz");
+    VrNumEdit_Bandwidth->SetBounds(66, 26, 44, 21);
+    MakeLabel(Panel_Order, "Hz", 114, 29);
     VrNumEdit_Nom->OnExit = [this](TObject* s) { VrNumEdit_NomExit(s); };
     VrNumEdit_Den->OnExit = [this](TObject* s) { VrNumEdit_DenExit(s); };
     VrNumEdit_Bandwidth->OnExit = [this](TObject* s) { VrNumEdit_BandwidthExit(s); };
@@ -256,10 +269,14 @@ TFrame_Cursor::TFrame_Cursor(TComponent* AOwner) : OskelPanelFrame(AOwner) {
     GroupBox_Cursor->SetCaption("       Cursor 1 ");
     GroupBox_Cursor->Font().Color = clTeal;
     GroupBox_Cursor->OnClick = [this](TObject* s) { GroupBox_CursorClick(s); };
-    Label_X = MakeLabel(GroupBox_Cursor, "X: --");
-    Label_Y = MakeLabel(GroupBox_Cursor, "Y: --");
+    SetBounds(0, 0, 160, 120);
+    GroupBox_Cursor->SetAlign(alClient);
+    Label_X = MakeLabel(GroupBox_Cursor, "X: --", 8, 24);
+    Label_Y = MakeLabel(GroupBox_Cursor, "Y: --", 8, 42);
+    // On the caption line, in the room its leading blanks leave.
     CheckBox_Active = new TCheckBox(GroupBox_Cursor);
     CheckBox_Active->SetParent(GroupBox_Cursor);
+    CheckBox_Active->SetBounds(8, 0, 16, 17);
     CheckBox_Active->OnClick = [this](TObject* s) { CheckBox_ActiveClick(s); };
 }
 
@@ -371,15 +388,20 @@ void TFrame_Cursor::SetConfiguration(ConfigIOT& config, const UnicodeString& pre
 }
 
 TFrame_CursorOrbit::TFrame_CursorOrbit(TComponent* AOwner) : OskelOrbitFrame(AOwner) {
+    // The two read-outs and the difference side by side, as on the y-t page.
     GroupBox_CursorDiff = new TGroupBox(this);
     GroupBox_CursorDiff->SetParent(this);
+    GroupBox_CursorDiff->SetBounds(332, 4, 160, 120);
     GroupBox_CursorDiff->SetCaption(" Cursor 2 - Cursor 1 ");
-    Label_DiffX = MakeLabel(GroupBox_CursorDiff, "X2-X1: --");
-    Label_DiffY = MakeLabel(GroupBox_CursorDiff, "Y2-Y1: --");
-    Label_DiffVector = MakeLabel(GroupBox_CursorDiff, "|XY2-XY1|: --");
+    Label_DiffX = MakeLabel(GroupBox_CursorDiff, "X2-X1: --", 8, 24);
+    Label_DiffY = MakeLabel(GroupBox_CursorDiff, "Y2-Y1: --", 8, 42);
+    Label_DiffVector = MakeLabel(GroupBox_CursorDiff, "|XY2-XY1|: --", 8, 60);
+    Label_DiffVector->SetAutoSize(false);
+    Label_DiffVector->SetBounds(8, 60, 144, 52);
     Label_DiffVector->WordWrap = true;
     CheckBox_ShowCursorTab = new TCheckBox(this);
     CheckBox_ShowCursorTab->SetParent(this);
+    CheckBox_ShowCursorTab->SetBounds(4, 128, 300, 17);
     CheckBox_ShowCursorTab->SetCaption("Bei Cursorbewegung diese Tafel aufklappen");
     CheckBox_ShowCursorTab->SetChecked(true);
     Frame_Cursor1 = new TFrame_Cursor(this);
@@ -388,6 +410,8 @@ TFrame_CursorOrbit::TFrame_CursorOrbit(TComponent* AOwner) : OskelOrbitFrame(AOw
     Frame_Cursor2 = new TFrame_Cursor(this);
     Frame_Cursor2->SetParent(this);
     Frame_Cursor2->SetName("Frame_Cursor2");
+    Frame_Cursor1->SetBounds(4, 4, 160, 120);
+    Frame_Cursor2->SetBounds(168, 4, 160, 120);
     for (TFrame_Cursor* frame : {Frame_Cursor1, Frame_Cursor2}) {
         frame->cursorOrbit = this;
         frame->window = window;

@@ -11,6 +11,8 @@
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
 
+#include "Chart.h"
+#include "Graphics.h"
 #include "OutputGeneric.h"
 #include "RemoteInstrument.h"
 #include "SysUtils.h"
@@ -93,6 +95,25 @@ void TForm_Oskel::ArrangeChannelAxes() {
         if (need > gap) {
             layout.marginLeft += need - gap;
             layout.offsets[0] = -need;
+            apply();
+        }
+    }
+    // Left of the labels beside it (at the top of the first axis) the chart
+    // keeps room for the first unit box; where wide labels leave too little,
+    // the plot moves right by what is missing.
+    if (channelCount >= 1 && axisOf(0) && channels[0] && channels[0]->unitLabel) {
+        TChartAxis* first = axisOf(0);
+        TextMeasurer& measure = TextMeasurer::Instance();
+        const int half = measure.TextHeight(first->LabelsFont(), "0") / 2 + 1;
+        const int boxTop = Chart1->ChartRect().Top + 1;
+        const int boxBottom = boxTop + channels[0]->unitLabel->Height();
+        int widest = 0;
+        for (const TAxisLabel& label : first->VisibleLabels())
+            if (label.Pos - half < boxBottom && boxTop < label.Pos + half)
+                widest = std::max(widest, measure.TextWidth(first->LabelsFont(), label.Text));
+        const int missing = channels[0]->unitLabel->Width() - (first->PosLabels() - widest);
+        if (missing > 0) {
+            layout.marginLeft += missing;
             apply();
         }
     }

@@ -357,9 +357,8 @@ TEST(ScopeChannelDisplay, AxisButtonsSitBesideTheirAxisOnEitherSide) {
     // On the left, the first channel's axis 40 pixels outside the second's:
     // the buttons end before the labels, for narrow and for wide labels
     // alike (a new scale places them again), and inside the chart.
-    chart->MarginLeft = 80;
-    rig.Channel(0)->axis->SetPositionPercent(-40.0);
-    rig.Channel(1)->axis->SetPositionPercent(0.0);
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+    ASSERT_EQ(rig.form->channelCount, 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         OskelChannel* ch = rig.Channel(i);

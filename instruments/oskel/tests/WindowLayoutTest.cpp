@@ -7,6 +7,7 @@
 
 #include "ChartLabelCheck.h"
 #include "LayoutCheck.h"
+#include "ReachCheck.h"
 
 #include "Chart.h"
 #include "Graphics.h"
@@ -120,6 +121,49 @@ TEST(WindowLayout, SecondUnitBoxLiesBetweenTheFirstAxisAndTheSecondAxisLabels) {
     }
 }
 
+// The first unit box stands left of the first axis' labels however wide
+// they grow, also after a trip to x-y mode; at +-5 the first axis keeps
+// its place.
+TEST(WindowLayout, FirstUnitBoxLiesLeftOfTheFirstAxisLabels) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    for (const char* range : {"5", "1000", "10000"}) {
+        for (bool viaOrbit : {false, true}) {
+            SCOPED_TRACE(std::string(range) + (viaOrbit ? " after x-y" : ""));
+            rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1),
+                       std::string("YMin 0=-") + range, std::string("YMax 0=") + range,
+                       "YMin 1=-5", "YMax 1=5"});
+            if (viaOrbit) {
+                form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
+                ASSERT_EQ(form->displayMode, 1);
+                form->cxButton_Mode_ytClick(form->cxButton_Mode_yt);
+                ASSERT_EQ(form->displayMode, 0);
+            }
+            OskelChannel* first = rig.Channel(0);
+            first->UpdateUnitText();
+            ASSERT_FALSE(first->unitLabel->Text().IsEmpty());
+            TBitmap picture;
+            form->PaintTo(picture);
+            const TRect box = first->unitLabel->Bounds();
+            EXPECT_GE(box.Left, 0);
+            ASSERT_FALSE(first->axis->DrawnLabels().empty());
+            for (const TAxisDrawnLabel& label : first->axis->DrawnLabels()) {
+                const TRect& r = label.Bounds;
+                EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
+                             r.Top < box.Bottom)
+                    << label.Text.ToUtf8() << " under " << layout_check::RectText(box);
+            }
+            // The first axis 40 pixels from the chart's edge, as for two
+            // channels at +-5 (the lane beside it may widen the margin).
+            if (std::string(range) == "5") {
+                EXPECT_EQ(form->Chart1->MarginLeft +
+                              static_cast<int>(first->axis->PositionPercent()),
+                          40);
+            }
+        }
+    }
+}
+
 // The y-t layout puts the controls that the x-y mode borrowed back where
 // the signal frame had them at the start, so the frame shows as it did.
 TEST(WindowLayout, SignalFrameLooksAsAtStartAfterTheOrbitMode) {
@@ -162,6 +206,33 @@ TEST(WindowLayout, SignalFrameLooksAsAtStartAfterTheOrbitMode) {
     for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
         if (f.key.find(path) != std::string::npos && f.key.rfind("overlap", 0) == 0)
             ADD_FAILURE() << f.key << ": " << f.detail;
+}
+
+} // namespace
+
+namespace {
+
+// Switched to x-y as a user does, every settings page holds its controls
+// whole, apart from each other and in reach.
+TEST(WindowLayout, OrbitModePagesHoldEverySettingWholeAndInReach) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+    if (!form->Expanded)
+        form->Button_SettingsClick(form->Button_Settings);
+    form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
+    ASSERT_EQ(form->displayMode, 1);
+    const std::string pages = layout_check::ControlPath(form->PageControl_Settings);
+    for (int t = 0; t < form->PageControl_Settings->TabCount(); ++t) {
+        TTabSheet* page = form->PageControl_Settings->TabPage(t);
+        SCOPED_TRACE(page->Caption().ToUtf8());
+        form->PageControl_Settings->SetActivePage(page);
+        const std::string path = layout_check::ControlPath(page);
+        for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+            if (f.key.find(path) != std::string::npos)
+                ADD_FAILURE() << f.key << ": " << f.detail;
+    }
+    reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
 }
 
 } // namespace

@@ -18,9 +18,12 @@ namespace {
 
 using oskel_rig::OskelRig;
 
-// The window's channel count set for the layout alone.
+// The window's channel count set for the layout alone, every scale +-5
+// (wider labels may widen the margin).
 void ShowChannels(TForm_Oskel* form, int n) {
     form->channelCount = n;
+    for (int i = 0; i < n; ++i)
+        form->GetChannel(i)->navigator->auto_scale(-5.0, 5.0);
     form->ArrangeChannelAxes();
 }
 
