@@ -27,7 +27,6 @@ namespace {
 
 using chart_label_check::ExpectClearChartLabels;
 using chart_label_check::InForm;
-using chart_label_check::ZoomButtonsOnChart;
 using fennicband_rig::AccelerationFor;
 using fennicband_rig::FennicBandRig;
 using layout_check::ExpectCleanLayout;
@@ -55,16 +54,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        // Found, not mended here (the analyzers' mode combo is another
-        // change's): the mode combo draws its text twice, the second time
-        // shifted to the right over the first.
-        known.insert("texts overlap "
-                     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_"
-                     "Mode / "
-                     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_"
-                     "Mode");
-        ExpectCleanLayout(form, known);
+        ExpectCleanLayout(form);
         ExpectClearChartLabels(form, {form->Chart1});
         // No empty band between the channel's status bar and the buttons.
         const TRect status = InForm(form, form->StatusBars[0]);
@@ -156,14 +146,7 @@ TEST(WindowLayout, StripTitlesAndZoomButtonsStandApartForOneToFourChannels) {
                      std::to_string(n));
         TBitmap picture;
         form->PaintTo(picture);
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        // The mode combo's doubled text, as above.
-        known.insert("texts overlap "
-                     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_"
-                     "Mode / "
-                     "Form_FennicBand.Panel_Controls.PageControl_Settings.TabSheet_Mode.cxComboBox_"
-                     "Mode");
-        ExpectCleanLayout(form, known);
+        ExpectCleanLayout(form);
         ExpectClearChartLabels(form, {form->Chart1});
         std::vector<const TControl*> parts;
         for (int c = 0; c < n; ++c) {
