@@ -1462,6 +1462,21 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
         canvas.Brush.Style = bsClear;
         std::vector<UnicodeString> lines = SplitLines(text, a.labelsMultiLine_);
         int total = lineHeight * static_cast<int>(lines.size());
+        // A label kept inside the chart's edge that then runs into the label
+        // drawn before it is left out: the two would be read as one.
+        if (h && align == TA_CENTER && !lines.empty() && !a.labelsDrawn_.empty()) {
+            int left = ax, right = ax;
+            for (const UnicodeString& line : lines) {
+                const int w = canvas.TextWidth(line);
+                left = std::min(left, ax - w / 2);
+                right = std::max(right, ax - w / 2 + w);
+            }
+            const int shift = std::min(0, layoutBounds_.Right - right) +
+                              std::max(0, layoutBounds_.Left - left);
+            const TRect& before = a.labelsDrawn_.back().Bounds;
+            if (shift != 0 && left + shift < before.Right && right + shift > before.Left)
+                continue;
+        }
         TAxisDrawnLabel drawn{text, TRect{}};
         for (size_t i = 0; i < lines.size(); ++i) {
             int w = canvas.TextWidth(lines[i]);

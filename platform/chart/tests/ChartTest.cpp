@@ -746,3 +746,38 @@ TEST_F(ChartTest, LabelsAtTheEndsOfAHorizontalAxisShowWholeInsideTheChart) {
         }
     }
 }
+
+// A label at the end of a horizontal axis that keeps inside the chart's edge
+// and then runs into the label before it is left out; with room at the edge
+// it stands centred on its tick.
+TEST(ChartEndLabels, AnEndLabelKeptInsideThatRunsIntoItsNeighbourIsLeftOut) {
+    for (const int marginRight : {80, 2}) {
+        SCOPED_TRACE("right margin " + std::to_string(marginRight));
+        TChart chart(nullptr);
+        TFastLineSeries series(nullptr);
+        series.SetParentChart(&chart);
+        chart.LeftAxis()->SetVisible(false);
+        chart.MarginLeft = 80;
+        chart.MarginRight = marginRight;
+        TChartAxis* bottom = chart.BottomAxis();
+        bottom->SetDateTimeFormat("hh:nn:ss");
+        bottom->SetMinMax(0.0, 1.0 / 1440.0);
+        bottom->SetIncrement(10.0 / 86400.0);
+        series.AddXY(0.0, 0.0);
+        series.AddXY(1.0 / 1440.0, 1.0);
+        // Six steps a little wider than a label: centred, neighbours stand
+        // apart; moved inside by half its width, the last meets the one
+        // before.
+        const int width = TextMeasurer::Instance().TextWidth(bottom->LabelsFont(), "00:00:00");
+        const int plot = 6 * (width + width / 4);
+        chart.SetBounds(0, 0, 80 + plot + marginRight, 300);
+        TBitmap bitmap(chart.Width(), 300);
+        chart.Draw(bitmap.Canvas(), TRect{0, 0, chart.Width(), 300});
+        const std::vector<TAxisDrawnLabel>& drawn = bottom->DrawnLabels();
+        ASSERT_GE(drawn.size(), 6u);
+        for (std::size_t k = 1; k < drawn.size(); ++k)
+            EXPECT_LE(drawn[k - 1].Bounds.Right, drawn[k].Bounds.Left) << k;
+        const bool last = drawn.back().Text == "00:01:00";
+        EXPECT_EQ(last, marginRight == 80);
+    }
+}

@@ -17,12 +17,7 @@ using timelinetest::TimelineRigT;
 class TimelineLayoutTest : public TimelineRigT {};
 
 // Findings not fixed here, each with why:
-const std::set<std::string> Known = {
-    // The time axis' last label is pushed inside the chart over its
-    // neighbour (the chart's placement of end labels).
-    "texts overlap Form_TimeLine.Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine / "
-    "Form_TimeLine.Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine",
-};
+const std::set<std::string> Known = {};
 
 TEST_F(TimelineLayoutTest, NavigatorPageKeepsItsButtonsApartAtEveryHeight) {
     OpenByButton(SmallRecording());
