@@ -40,4 +40,14 @@ TEST_F(ReplayLayoutTest, NoWindowOfTheReplayHasOverlappingCutOrStrayControls) {
     EXPECT_TRUE(walked.count("Form_Korvel_RT"));
 }
 
+// Every setting of every page of the replay's windows, compressed and
+// expanded, lies within reach at the size each window opens with.
+TEST_F(ReplayLayoutTest, EverySettingOfTheReplayIsWithinReach) {
+    std::set<std::string> walked;
+    EXPECT_EQ(
+        RunLooking(RunKorvelReplay, [&] { walked = ExpectEverySettingOfShownWindowsInReach(); }),
+        0);
+    EXPECT_TRUE(walked.count("Form_Korvel_RT"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "ExtCtrls.h"
 #include "Logger.h"
 #include "LayoutCheck.h"
+#include "ReachCheck.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
 #include "daqmanager.h"
@@ -77,6 +78,33 @@ inline std::set<std::string> ExpectCleanLayoutOfShownWindows(const std::set<std:
         seen.insert(found.begin(), found.end());
     }
     return seen;
+}
+
+// Runs the reach check over every page of every window showing now,
+// compressed and expanded; returns the names of the windows looked at.
+inline std::set<std::string> ExpectEverySettingOfShownWindowsInReach() {
+    std::set<std::string> walked;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TForm* form = Screen->Forms(i);
+        if (!form->Showing())
+            continue;
+        walked.insert(layout_check::ControlPath(form));
+        const auto look = [form] {
+            for (TPageControl* pages : layout_check::ShownPageControls(form))
+                reach_check::ExpectEverySettingInReach(pages);
+        };
+        look();
+        auto* expand = dynamic_cast<TButton*>(form->FindComponent("Button_Settings"));
+        if (expand && expand->Visible() && expand->Enabled() &&
+            expand->Caption().Trim().Pos(">>") > 0) {
+            const UnicodeString compressed = expand->Caption();
+            expand->Click();
+            look();
+            if (expand->Caption() != compressed && expand->Enabled())
+                expand->Click();
+        }
+    }
+    return walked;
 }
 
 class ProgramRunFixtureT : public ::testing::Test {

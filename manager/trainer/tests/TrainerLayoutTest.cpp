@@ -7,7 +7,6 @@
 
 #include "BrandFooterCheck.h"
 #include "ProgramRunFixture.h"
-#include "ReachCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -49,32 +48,9 @@ TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
 // it: a person can reach it at the size the window opens with.
 TEST_F(TrainerLayoutTest, EverySettingOfTheDemoIsWithinReach) {
     std::set<std::string> walked;
-    EXPECT_EQ(RunLooking(RunKorvelTrainer,
-                         [&] {
-                             for (int i = 0; i < Screen->FormCount(); ++i) {
-                                 TForm* form = Screen->Forms(i);
-                                 if (!form->Showing())
-                                     continue;
-                                 walked.insert(layout_check::ControlPath(form));
-                                 const auto look = [&] {
-                                     for (TPageControl* pages :
-                                          layout_check::ShownPageControls(form))
-                                         reach_check::ExpectEverySettingInReach(pages);
-                                 };
-                                 look();
-                                 auto* expand = dynamic_cast<TButton*>(
-                                     form->FindComponent("Button_Settings"));
-                                 if (expand && expand->Visible() && expand->Enabled() &&
-                                     expand->Caption().Trim().Pos(">>") > 0) {
-                                     const UnicodeString compressed = expand->Caption();
-                                     expand->Click();
-                                     look();
-                                     if (expand->Caption() != compressed && expand->Enabled())
-                                         expand->Click();
-                                 }
-                             }
-                         }),
-              0);
+    EXPECT_EQ(
+        RunLooking(RunKorvelTrainer, [&] { walked = ExpectEverySettingOfShownWindowsInReach(); }),
+        0);
     for (const char* name : {"Form_Oskel", "Form_Tabrin", "TForm_Rivlo", "TForm_Fennic",
                              "Form_FennicBand", "Form_FennicSpeed", "TForm_Fennic3D"})
         EXPECT_TRUE(walked.count(name)) << name << " in " << Listed(walked);
@@ -92,6 +68,14 @@ const std::set<std::string> AllowedRealTime = {};
 
 TEST_F(RealTimeLayoutTest, NoWindowOfTheRealTimeBuildHasOverlappingCutOrStrayControls) {
     const std::set<std::string> walked = RunWalkingLayouts(RunKorvelProgram, AllowedRealTime);
+    EXPECT_TRUE(walked.count("Form_Korvel_RT")) << Listed(walked);
+}
+
+TEST_F(RealTimeLayoutTest, EverySettingOfTheRealTimeBuildIsWithinReach) {
+    std::set<std::string> walked;
+    EXPECT_EQ(
+        RunLooking(RunKorvelProgram, [&] { walked = ExpectEverySettingOfShownWindowsInReach(); }),
+        0);
     EXPECT_TRUE(walked.count("Form_Korvel_RT")) << Listed(walked);
 }
 
