@@ -9,7 +9,6 @@
 #include "Controls.h"
 #include "Graphics.h"
 #include "LayoutCheck.h"
-#include "Vr.h"
 
 #include <set>
 #include <string>
@@ -131,19 +130,6 @@ inline std::vector<LayoutFindingT> ChartLabelFindings(TForm* form, TChart* chart
                                         ControlPath(c) + " " + RectText(r)});
     }
     return findings;
-}
-
-// The layout check's keys for the chart's own zoom buttons standing on it:
-// a chart that holds controls (rotated axis titles) is no plain background
-// to the check, but its buttons lie on it by design. Their labels are what
-// ChartLabelFindings looks at.
-inline std::set<std::string> ZoomButtonsOnChart(TChart* chart) {
-    std::set<std::string> keys;
-    TWinControl* parent = chart->Parent();
-    for (int i = 0; parent && i < parent->ControlCount(); ++i)
-        if (auto* button = dynamic_cast<VAzBitmapButton*>(parent->Controls(i)))
-            keys.insert("overlap " + ControlPath(chart) + " / " + ControlPath(button));
-    return keys;
 }
 
 // Fails for every finding of the charts not in allowed; returns the keys.

@@ -25,7 +25,6 @@
 namespace {
 
 using chart_label_check::ExpectClearChartLabels;
-using chart_label_check::ZoomButtonsOnChart;
 using fennic_rig::FennicRig;
 using layout_check::ExpectCleanLayout;
 
@@ -42,7 +41,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        ExpectCleanLayout(form, ZoomButtonsOnChart(form->Chart1));
+        ExpectCleanLayout(form);
         ExpectClearChartLabels(form, {form->Chart1});
     }
 }
@@ -150,17 +149,7 @@ TEST(WindowLayout, EverySettingsPageHoldsItsControlsWhole) {
         form->Constraints.MinWidth = 0;
         form->SetClientWidth(504);
         ASSERT_EQ(form->ClientWidth(), 504);
-        // Buttons whose pictures another change gives them.
-        std::set<std::string> known;
-        for (const char* button :
-             {"SpeedButton_SplitZoomMax", "SpeedButton_SplitZoomOneScale", "SpeedButton_ZoomMax",
-              "SpeedButton_ZoomOneScale", "SpeedButton_fScale"})
-            known.insert(std::string("blank TForm_Fennic.Panel_Controls.PageControl_Settings."
-                                     "TabSheet_Display.") +
-                         button);
-        known.insert("blank TForm_Fennic.Panel_Controls.PageControl_Settings.TabSheet_Peak."
-                     "PageControl_Peak.TabSheet_PeakList.BitBtn_CopyPeaks");
-        layout_check::ExpectCleanViews(form, known);
+        layout_check::ExpectCleanViews(form);
         for (const char* page : setup.pages)
             EXPECT_TRUE(dynamic_cast<TTabSheet*>(form->FindComponent(page))->TabVisible()) << page;
         EXPECT_EQ(form->Frame_Signals->Panel_FRFMode->Visible(), setup.lines.front() == "Mode=4");

@@ -24,7 +24,6 @@ namespace {
 
 using chart_label_check::ExpectClearChartLabels;
 using chart_label_check::InForm;
-using chart_label_check::ZoomButtonsOnChart;
 using layout_check::ExpectCleanLayout;
 using oskel_rig::OskelRig;
 
@@ -40,12 +39,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        // Found, not mended here: the signal frame's filter group reaches
-        // below its view (the frame scrolls to it).
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        known.insert("outside Form_Oskel.Panel_Controls.PageControl_Settings.TabSheet_Signal."
-                     "PageControl_Signal.ColorTabSheet_1.Frame_Signal_1.GroupBox_Filter");
-        ExpectCleanLayout(form, known);
+        ExpectCleanLayout(form);
         // The zoom buttons and unit boxes stand beside the labels, not on
         // them, and the labels of the axes apart.
         ExpectClearChartLabels(form, {form->Chart1});

@@ -29,7 +29,6 @@
 namespace {
 
 using chart_label_check::ExpectClearChartLabels;
-using chart_label_check::ZoomButtonsOnChart;
 using layout_check::ExpectCleanLayout;
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
@@ -73,7 +72,7 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
         form->PaintTo(picture);
         // Found, not mended here: the first time labels touch the end labels
         // of the second channel's axis by a pixel or two.
-        ExpectCleanLayout(form, ZoomButtonsOnChart(form->Chart1));
+        ExpectCleanLayout(form);
         ExpectClearChartLabels(form, {form->Chart1},
                                {"label over label TForm_Rivlo.Panel_ChartExt.Chart1 "
                                 "\"01/01/2026\" / \"2.4\"",
@@ -203,14 +202,7 @@ TEST(WindowLayout, EveryPageOfEachEditionShowsItsControlsWhole) {
         RivloRig rig(options);
         TForm_Rivlo* form = rig.form;
         ApplyDemoSettings(rig);
-        std::set<std::string> known = ZoomButtonsOnChart(form->Chart1);
-        // Not mended here: the display page's speed buttons have no picture yet.
-        for (const char* button : {"AutoScroll", "SplitZoomMax", "SplitZoomOneScale", "ZoomMax",
-                                   "ZoomOneScale", "tScale"})
-            known.insert(std::string("blank TForm_Rivlo.Panel_Controls.PageControl_Settings."
-                                     "TabSheet_Display.SpeedButton_") +
-                         button);
-        layout_check::ExpectCleanViews(form, known);
+        layout_check::ExpectCleanViews(form);
         if (type == 610)
             continue;
         // The lowest setting scrolls into view on the channel's tab.
