@@ -98,13 +98,16 @@ inline bool Contains(const TRect& outer, const TRect& inner) {
            inner.Bottom <= outer.Bottom;
 }
 
+// Whether the container shows a scroll bar of its own for its children.
+inline bool ShowsScrollBars(const TWinControl* c) {
+    const TControlScrollBars* bars = c->ChildScrollBars();
+    return bars != nullptr && (bars->Shown(true) || bars->Shown(false));
+}
+
 // A scroll box, or a container showing scroll bars (a frame, a form, a
 // panel group): it scrolls to the children that reach beyond it.
 inline bool Scrolls(const TWinControl* c) {
-    if (dynamic_cast<const TScrollBox*>(c))
-        return true;
-    const TControlScrollBars* bars = c->ChildScrollBars();
-    return bars != nullptr && (bars->Shown(true) || bars->Shown(false));
+    return dynamic_cast<const TScrollBox*>(c) != nullptr || ShowsScrollBars(c);
 }
 
 // An aligned control without caption that others may float on.
@@ -431,9 +434,7 @@ inline bool Within(const TControl* control, const TControl* ancestor) {
 // scrolled out of view there, not hidden.
 inline bool UnderOwnScrollBar(const TControl* text, const TControl* painter) {
     const auto* win = dynamic_cast<const TWinControl*>(painter);
-    const TControlScrollBars* bars = win ? win->ChildScrollBars() : nullptr;
-    return text != painter && bars != nullptr && (bars->Shown(true) || bars->Shown(false)) &&
-           Within(text, painter);
+    return text != painter && win != nullptr && ShowsScrollBars(win) && Within(text, painter);
 }
 
 // A control that shows rows of a longer list or text: a row cut by its top
@@ -751,6 +752,22 @@ inline void ForEachPage(TWinControl* parent, const std::string& view,
     }
 }
 
+// Calls look with the form as it stands ("") and again in its expanded
+// view ("expanded") when its settings button offers one ("Erweitert >>",
+// "Einstellungen >>"); the view is put back after.
+inline void ForEachView(TForm* form, const std::function<void(const std::string&)>& look) {
+    look("");
+    auto* expand = dynamic_cast<TButton*>(form->FindComponent("Button_Settings"));
+    if (expand && expand->Visible() && expand->Enabled() &&
+        expand->Caption().Trim().SubString(expand->Caption().Trim().Length() - 1, 2) == ">>") {
+        const UnicodeString compressed = expand->Caption();
+        expand->Click();
+        look("expanded");
+        if (expand->Caption() != compressed && expand->Enabled())
+            expand->Click();
+    }
+}
+
 // The findings of the form as it shows and with each of its pages in front,
 // and again in its expanded view when its settings button offers one
 // ("Erweitert >>", "Einstellungen >>"; the view is put back after); each key
@@ -761,20 +778,10 @@ inline std::map<std::string, std::string> AllViewsFindings(TForm* form) {
         for (const LayoutFindingT& f : LayoutFindings(form))
             found.emplace(f.key, f.detail + (view.empty() ? "" : " (" + view + ")"));
     };
-    const auto walk = [&](const std::string& view) {
+    ForEachView(form, [&](const std::string& view) {
         look(view);
         ForEachPage(form, view, look);
-    };
-    walk("");
-    auto* expand = dynamic_cast<TButton*>(form->FindComponent("Button_Settings"));
-    if (expand && expand->Visible() && expand->Enabled() &&
-        expand->Caption().Trim().SubString(expand->Caption().Trim().Length() - 1, 2) == ">>") {
-        const UnicodeString compressed = expand->Caption();
-        expand->Click();
-        walk("expanded");
-        if (expand->Caption() != compressed && expand->Enabled())
-            expand->Click();
-    }
+    });
     return found;
 }
 

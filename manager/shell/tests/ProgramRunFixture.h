@@ -89,20 +89,11 @@ inline std::set<std::string> ExpectEverySettingOfShownWindowsInReach() {
         if (!form->Showing())
             continue;
         walked.insert(layout_check::ControlPath(form));
-        const auto look = [form] {
+        layout_check::ForEachView(form, [form](const std::string& view) {
+            SCOPED_TRACE(view);
             for (TPageControl* pages : layout_check::ShownPageControls(form))
                 reach_check::ExpectEverySettingInReach(pages);
-        };
-        look();
-        auto* expand = dynamic_cast<TButton*>(form->FindComponent("Button_Settings"));
-        if (expand && expand->Visible() && expand->Enabled() &&
-            expand->Caption().Trim().Pos(">>") > 0) {
-            const UnicodeString compressed = expand->Caption();
-            expand->Click();
-            look();
-            if (expand->Caption() != compressed && expand->Enabled())
-                expand->Click();
-        }
+        });
     }
     return walked;
 }
