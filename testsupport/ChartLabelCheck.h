@@ -132,6 +132,15 @@ inline std::vector<LayoutFindingT> ChartLabelFindings(TForm* form, TChart* chart
     return findings;
 }
 
+// Fails for every label the axis drew under box (a unit box or another
+// annotation laid over the chart); what names the box in the failure.
+inline void ExpectNoLabelUnder(const TRect& box, const TChartAxis* axis, const std::string& what) {
+    for (const TAxisDrawnLabel& l : axis->DrawnLabels())
+        EXPECT_FALSE(layout_check::Overlapping(box, l.Bounds))
+            << what << " " << RectText(box) << " over label \"" << l.Text.ToUtf8() << "\" "
+            << RectText(l.Bounds);
+}
+
 // Fails for every finding of the charts not in allowed; returns the keys.
 inline std::set<std::string> ExpectClearChartLabels(TForm* form, const std::vector<TChart*>& charts,
                                                     const std::set<std::string>& allowed = {}) {

@@ -165,10 +165,8 @@ TEST(WindowLayout, UnitBoxesCoverNoAxisLabel) {
             const TRect b = box->Bounds();
             EXPECT_TRUE(layout_check::Contains(whole, b)) << i << " " << RectText(b);
             for (TChartAxis* axis : chart_label_check::ChartAxes(chart))
-                for (const TAxisDrawnLabel& l : axis->DrawnLabels())
-                    EXPECT_FALSE(layout_check::Overlapping(b, l.Bounds))
-                        << "unit box " << i << " \"" << box->Text().ToUtf8() << "\" " << RectText(b)
-                        << " over label \"" << l.Text.ToUtf8() << "\" " << RectText(l.Bounds);
+                chart_label_check::ExpectNoLabelUnder(
+                    b, axis, "unit box " + std::to_string(i) + " \"" + box->Text().ToUtf8() + "\"");
         }
     };
     for (int n : {1, 2, 3, 4}) {

@@ -5,6 +5,7 @@
 
 #include "OskelOrbitChart.h"
 #include "OskelSignalFrame.h"
+#include "ChartLabelCheck.h"
 #include "PictureCheck.h"
 
 #include "Axishelper.h"
@@ -383,12 +384,7 @@ TEST(ScopeChannelDisplay, AxisButtonsSitBesideTheirAxisOnEitherSide) {
     const TRect box = first->unitLabel->Bounds();
     EXPECT_GE(box.Left, 0);
     ASSERT_FALSE(first->axis->DrawnLabels().empty());
-    for (const TAxisDrawnLabel& label : first->axis->DrawnLabels()) {
-        const TRect& r = label.Bounds;
-        EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
-                     r.Top < box.Bottom)
-            << label.Text.ToUtf8();
-    }
+    chart_label_check::ExpectNoLabelUnder(box, first->axis, "first unit box");
 }
 
 TEST(ScopeChannelDisplay, ChosenInputReachesStatusBarAndTriggerSourceList) {

@@ -30,8 +30,8 @@ using oskel_rig::OskelRig;
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
     OskelRig rig;
     TForm_Oskel* form = rig.form;
-    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1), "YMin 0=-5",
-               "YMax 0=5", "YMin 1=-5", "YMax 1=5"});
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1), "YMin 0=-5", "YMax 0=5",
+               "YMin 1=-5", "YMax 1=5"});
     for (bool expanded : {true, false}) {
         SCOPED_TRACE(expanded ? "expanded" : "compressed");
         if (expanded != form->Expanded)
@@ -45,8 +45,8 @@ TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
         ExpectClearChartLabels(form, {form->Chart1});
         // The row ends above the tabs (or the footer) below it.
         const TRect row = InForm(form, form->Panel_Buttons);
-        const TControl* below = expanded ? static_cast<TControl*>(form->PageControl_Settings)
-                                         : form->Panel_Copyright;
+        const TControl* below =
+            expanded ? static_cast<TControl*>(form->PageControl_Settings) : form->Panel_Copyright;
         EXPECT_LE(row.Bottom, InForm(form, below).Top);
         for (int i = 0; i < form->ComponentCount(); ++i)
             if (auto* button = dynamic_cast<VAzBitmapButton*>(form->Components(i))) {
@@ -106,12 +106,7 @@ TEST(WindowLayout, SecondUnitBoxLiesBetweenTheFirstAxisAndTheSecondAxisLabels) {
         const TRect box = second->unitLabel->Bounds();
         EXPECT_GT(box.Left, rig.Channel(0)->axis->PosAxis());
         ASSERT_FALSE(second->axis->DrawnLabels().empty());
-        for (const TAxisDrawnLabel& label : second->axis->DrawnLabels()) {
-            const TRect& r = label.Bounds;
-            EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
-                         r.Top < box.Bottom)
-                << label.Text.ToUtf8();
-        }
+        chart_label_check::ExpectNoLabelUnder(box, second->axis, "second unit box");
     }
 }
 
@@ -125,8 +120,8 @@ TEST(WindowLayout, FirstUnitBoxLiesLeftOfTheFirstAxisLabels) {
         for (bool viaOrbit : {false, true}) {
             SCOPED_TRACE(std::string(range) + (viaOrbit ? " after x-y" : ""));
             rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1),
-                       std::string("YMin 0=-") + range, std::string("YMax 0=") + range,
-                       "YMin 1=-5", "YMax 1=5"});
+                       std::string("YMin 0=-") + range, std::string("YMax 0=") + range, "YMin 1=-5",
+                       "YMax 1=5"});
             if (viaOrbit) {
                 form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
                 ASSERT_EQ(form->displayMode, 1);
@@ -141,12 +136,7 @@ TEST(WindowLayout, FirstUnitBoxLiesLeftOfTheFirstAxisLabels) {
             const TRect box = first->unitLabel->Bounds();
             EXPECT_GE(box.Left, 0);
             ASSERT_FALSE(first->axis->DrawnLabels().empty());
-            for (const TAxisDrawnLabel& label : first->axis->DrawnLabels()) {
-                const TRect& r = label.Bounds;
-                EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
-                             r.Top < box.Bottom)
-                    << label.Text.ToUtf8() << " under " << layout_check::RectText(box);
-            }
+            chart_label_check::ExpectNoLabelUnder(box, first->axis, "first unit box");
             // The first axis 40 pixels from the chart's edge, as for two
             // channels at +-5 (the lane beside it may widen the margin).
             if (std::string(range) == "5") {
