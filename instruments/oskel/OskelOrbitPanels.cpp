@@ -89,8 +89,8 @@ TFrame_SignalOrbit::TFrame_SignalOrbit(TComponent* AOwner) : OskelOrbitFrame(AOw
     ComboBox_Filtermode->SetItemIndex(0);
     ComboBox_Filtermode->SetEnabled(false);
     ComboBox_Filtermode->OnChange = [this](TObject* s) { ComboBox_FiltermodeChange(s); };
-    MakeLabel(GroupBox_Filter, "fmin [Hz]", 100, 18);
-    MakeLabel(GroupBox_Filter, "fmax [Hz]", 170, 18);
+    Label_fMin = MakeLabel(GroupBox_Filter, "fmin [Hz]", 100, 18);
+    Label_fMax = MakeLabel(GroupBox_Filter, "fmax [Hz]", 170, 18);
 
     Panel_Order = new TPanel(GroupBox_Filter);
     Panel_Order->SetParent(GroupBox_Filter);
@@ -206,6 +206,21 @@ void TFrame_SignalOrbit::EnableFilterMode(bool on) {
     }
 }
 
+void TFrame_SignalOrbit::ShowBandLimits() {
+    // Hidden rather than merely covered, so that nothing of them shows
+    // through the order panel or is reached under it.
+    const bool band = filterMode == 0;
+    Label_fMin->SetVisible(band);
+    Label_fMax->SetVisible(band);
+    TFrame_SignalOsk* xf = xChannel != nullptr ? xChannel->signalFrame : nullptr;
+    if (xf == nullptr)
+        return;
+    // Only while the window has lent them to this group.
+    for (VAzNumEdit* edit : {xf->VrNumEdit_fmin, xf->VrNumEdit_fmax})
+        if (edit != nullptr && edit->Parent() == GroupBox_Filter)
+            edit->SetVisible(band);
+}
+
 void TFrame_SignalOrbit::ApplyChange(bool changed) {
     if (!changed || window == nullptr)
         return;
@@ -225,6 +240,7 @@ void TFrame_SignalOrbit::ComboBox_FiltermodeChange(TObject* /*Sender*/) {
     Panel_Order->SetVisible(mode == 1);
     if (mode == 1)
         Panel_Order->BringToFront();
+    ShowBandLimits();
     ApplyChange(changed);
 }
 

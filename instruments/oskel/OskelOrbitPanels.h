@@ -53,6 +53,9 @@ public:
     void FollowMeasurand();
     void FollowBandLimits();
     void EnableFilterMode(bool on);
+    // Shows the band limits in the filter group unless the order panel
+    // stands in their place.
+    void ShowBandLimits();
     bool IsSameQuantity() const { return sameQuantity; }
     // Restarts a running measurement (or clears the data) when changed.
     void ApplyChange(bool changed);
@@ -78,6 +81,8 @@ public:
     TGroupBox* GroupBox_Input2 = nullptr; // " Y "
     TGroupBox* GroupBox_Filter = nullptr;
     TComboBox* ComboBox_Filtermode = nullptr;
+    TLabel* Label_fMin = nullptr;
+    TLabel* Label_fMax = nullptr;
     TPanel* Panel_Order = nullptr;
     VAzNumEdit* VrNumEdit_Nom = nullptr;
     VAzNumEdit* VrNumEdit_Den = nullptr;

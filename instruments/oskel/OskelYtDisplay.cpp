@@ -446,6 +446,13 @@ static void MoveSignalControls(TForm_Oskel& w, bool xy) {
         TWinControl* filterGroup = xy ? orbit->GroupBox_Filter : frame->GroupBox_Filter;
         Place(frame->VrNumEdit_fmin, filterGroup, PlaceT{xy ? 100 : 72, xy ? 36 : 24, -1, -1});
         Place(frame->VrNumEdit_fmax, filterGroup, PlaceT{xy ? 170 : 142, xy ? 36 : 24, -1, -1});
+        // In x-y the order panel hides them in its place; in y-t they show.
+        if (xy) {
+            orbit->ShowBandLimits();
+        } else {
+            SetShown(frame->VrNumEdit_fmin, true);
+            SetShown(frame->VrNumEdit_fmax, true);
+        }
     }
 }
 

@@ -196,27 +196,130 @@ TEST(WindowLayout, SignalFrameLooksAsAtStartAfterTheOrbitMode) {
 
 namespace {
 
-// Switched to x-y as a user does, every settings page holds its controls
-// whole, apart from each other and in reach.
-TEST(WindowLayout, OrbitModePagesHoldEverySettingWholeAndInReach) {
-    OskelRig rig;
-    TForm_Oskel* form = rig.form;
-    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
-    if (!form->Expanded)
-        form->Button_SettingsClick(form->Button_Settings);
+// The orbit filter as a user chooses it: the order needs the digital
+// trigger, which enables the mode choice.
+void ChooseOrbitFilter(TForm_Oskel* form, int mode) {
+    if (mode == 1)
+        form->RadioButton_digital->Click();
+    TFrame_SignalOrbit* orbit = form->signalOrbitFrame;
+    // With the analog trigger the band-pass is all there is.
+    if (mode == 0 && !orbit->ComboBox_Filtermode->Enabled()) {
+        ASSERT_EQ(orbit->filterMode, 0);
+        return;
+    }
+    ASSERT_TRUE(orbit->ComboBox_Filtermode->Enabled());
+    orbit->ComboBox_Filtermode->UserSelect(mode);
+    ASSERT_EQ(orbit->filterMode, mode);
+}
+
+// Band-pass or order, chosen on the x-y page or while still in y-t (the
+// band limits then come into the filter group after the order panel).
+struct OrbitFilterCaseT {
+    const char* name;
+    int mode;
+    bool chosenInYt;
+};
+constexpr OrbitFilterCaseT kOrbitFilterCases[] = {
+    {"band-pass", 0, false},
+    {"order chosen in x-y", 1, false},
+    {"order chosen in y-t", 1, true},
+};
+
+void EnterOrbitWithFilter(TForm_Oskel* form, const OrbitFilterCaseT& c) {
+    if (c.chosenInYt)
+        ChooseOrbitFilter(form, c.mode);
     form->cxButton_Mode_xyClick(form->cxButton_Mode_xy);
     ASSERT_EQ(form->displayMode, 1);
-    const std::string pages = layout_check::ControlPath(form->PageControl_Settings);
-    for (int t = 0; t < form->PageControl_Settings->TabCount(); ++t) {
-        TTabSheet* page = form->PageControl_Settings->TabPage(t);
-        SCOPED_TRACE(page->Caption().ToUtf8());
-        form->PageControl_Settings->SetActivePage(page);
-        const std::string path = layout_check::ControlPath(page);
-        for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
-            if (f.key.find(path) != std::string::npos)
-                ADD_FAILURE() << f.key << ": " << f.detail;
+    if (!c.chosenInYt)
+        ChooseOrbitFilter(form, c.mode);
+}
+
+// Switched to x-y as a user does, with either filter, every settings page
+// holds its controls whole, apart from each other and in reach.
+TEST(WindowLayout, OrbitModePagesHoldEverySettingWholeAndInReach) {
+    for (const OrbitFilterCaseT& c : kOrbitFilterCases) {
+        SCOPED_TRACE(c.name);
+        OskelRig rig;
+        TForm_Oskel* form = rig.form;
+        rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+        if (!form->Expanded)
+            form->Button_SettingsClick(form->Button_Settings);
+        EnterOrbitWithFilter(form, c);
+        for (int t = 0; t < form->PageControl_Settings->TabCount(); ++t) {
+            TTabSheet* page = form->PageControl_Settings->TabPage(t);
+            SCOPED_TRACE(page->Caption().ToUtf8());
+            form->PageControl_Settings->SetActivePage(page);
+            const std::string path = layout_check::ControlPath(page);
+            for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+                if (f.key.find(path) != std::string::npos)
+                    ADD_FAILURE() << f.key << ": " << f.detail;
+        }
+        reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
     }
-    reach_check::ExpectEverySettingInReach(form->PageControl_Settings);
+}
+
+// The band limits that the order panel stands for come back, shown and in
+// their places, when the band-pass is chosen again in x-y and when the
+// window returns to y-t.
+TEST(WindowLayout, BandLimitsShowAgainAfterTheOrderTracking) {
+    struct PlaceT {
+        const TControl* control;
+        const TWinControl* parent;
+        int left, top;
+    };
+    enum class Leave { ToBandPass, ToYt };
+    for (Leave leave : {Leave::ToBandPass, Leave::ToYt}) {
+        for (const OrbitFilterCaseT& c : kOrbitFilterCases) {
+            if (c.mode != 1)
+                continue;
+            SCOPED_TRACE(std::string(c.name) +
+                         (leave == Leave::ToBandPass ? ", then band-pass" : ", then y-t"));
+            OskelRig rig;
+            TForm_Oskel* form = rig.form;
+            rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+            if (!form->Expanded)
+                form->Button_SettingsClick(form->Button_Settings);
+            TFrame_SignalOsk* frame = rig.Channel(0)->signalFrame;
+            TFrame_SignalOrbit* orbit = form->signalOrbitFrame;
+            EnterOrbitWithFilter(form, c);
+            form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+            ASSERT_TRUE(orbit->Panel_Order->Showing());
+            for (const TControl* under : {static_cast<const TControl*>(frame->VrNumEdit_fmin),
+                                          static_cast<const TControl*>(frame->VrNumEdit_fmax),
+                                          static_cast<const TControl*>(orbit->Label_fMin),
+                                          static_cast<const TControl*>(orbit->Label_fMax)}) {
+                EXPECT_FALSE(under->Showing()) << layout_check::ControlPath(under);
+            }
+
+            std::vector<PlaceT> places;
+            if (leave == Leave::ToBandPass) {
+                ChooseOrbitFilter(form, 0);
+                EXPECT_FALSE(orbit->Panel_Order->Visible());
+                places = {{frame->VrNumEdit_fmin, orbit->GroupBox_Filter, 100, 36},
+                          {frame->VrNumEdit_fmax, orbit->GroupBox_Filter, 170, 36},
+                          {orbit->Label_fMin, orbit->GroupBox_Filter, 100, 18},
+                          {orbit->Label_fMax, orbit->GroupBox_Filter, 170, 18}};
+            } else {
+                form->cxButton_Mode_ytClick(form->cxButton_Mode_yt);
+                ASSERT_EQ(form->displayMode, 0);
+                form->PageControl_Signal->SetActivePageIndex(0);
+                places = {{frame->VrNumEdit_fmin, frame->GroupBox_Filter, 72, 24},
+                          {frame->VrNumEdit_fmax, frame->GroupBox_Filter, 142, 24},
+                          {frame->Label_fMin, frame->GroupBox_Filter, 8, 26},
+                          {frame->Label_fMax, frame->GroupBox_Filter, 214, 26}};
+            }
+            for (const PlaceT& p : places) {
+                SCOPED_TRACE(layout_check::ControlPath(p.control));
+                EXPECT_TRUE(p.control->Showing());
+                EXPECT_EQ(p.control->Parent(), p.parent);
+                EXPECT_EQ(p.control->Left(), p.left);
+                EXPECT_EQ(p.control->Top(), p.top);
+            }
+            for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+                if (f.key.find("GroupBox_Filter") != std::string::npos)
+                    ADD_FAILURE() << f.key << ": " << f.detail;
+        }
+    }
 }
 
 } // namespace
