@@ -1619,6 +1619,7 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
         DrawSeriesWithHandlers(canvas, s);
     // Marks above all series: the clipped ones first (this pass also
     // forgets the positions of the last drawing).
+    drawnMarks_.clear();
     for (TChartSeries* s : series)
         if (HoldsSeries(s))
             s->DrawMarks(canvas, true);
@@ -2110,6 +2111,43 @@ TRect TSeriesMarks::Placed(int index, const TRect& box) const {
     return r;
 }
 
+bool MarksMeet(const TRect& a, const TRect& b, int gap) {
+    return a.Left < b.Right + gap && b.Left < a.Right + gap && a.Top < b.Bottom + gap &&
+           b.Top < a.Bottom + gap;
+}
+
+TRect MarkClearOf(TRect box, const std::vector<TRect>& placed, bool down, int gap) {
+    const int h = box.Height();
+    // Each move takes the box past one of placed for good, so this ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const TRect& other : placed)
+            if (MarksMeet(box, other, gap)) {
+                box.Top = down ? other.Bottom + gap : other.Top - gap - h;
+                box.Bottom = box.Top + h;
+                moved = true;
+            }
+    }
+    return box;
+}
+
+TRect TSeriesMarks::Apart(const TRect& box, int pointY, const std::vector<TRect>& drawn) const {
+    if (std::none_of(drawn.begin(), drawn.end(),
+                     [&](const TRect& other) { return MarksMeet(box, other); }))
+        return box;
+    const TRect plot = series_->chart_->ChartRect();
+    // A box above its point stays above it.
+    const int floor = box.Bottom <= pointY ? std::min(plot.Bottom, pointY) : plot.Bottom;
+    const TRect down = MarkClearOf(box, drawn, true);
+    if (down.Bottom <= floor)
+        return down;
+    // One pixel in from the top, where an axis line may stand, as in Placed.
+    const TRect up = MarkClearOf(box, drawn, false);
+    if (up.Top >= plot.Top + 1)
+        return up;
+    return box;
+}
+
 void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
     if (clipped)
         marks_.positions_.assign(Count(), TRect{});
@@ -2146,13 +2184,21 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
             std::swap(w, h);
         const int px = CalcXPos(i), py = CalcYPos(i);
         const int bottom = py - std::max(0, marks_.ArrowLength);
-        const TRect r =
-            item.Custom ? item.Bounds
-                        : marks_.Placed(i, TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom});
+        TRect r = item.Custom
+                      ? item.Bounds
+                      : marks_.Placed(i, TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom});
         const TPoint from = item.Custom ? item.ArrowFrom : TPoint{px, py};
-        const TPoint to = item.Custom ? item.ArrowTo : TPoint{px, bottom};
+        TPoint to = item.Custom ? item.ArrowTo : TPoint{px, bottom};
+        if (!item.Custom && marks_.KeepApart && !chart_->View3D) {
+            const TRect apart = marks_.Apart(r, py, chart_->drawnMarks_);
+            if (apart != r) {
+                r = apart;
+                to = TPoint{px, r.Bottom <= py ? r.Bottom : r.Top};
+            }
+        }
         if (clipped && IntersectRect(r, plot).IsEmpty())
             continue;
+        chart_->drawnMarks_.push_back(r);
         if (i >= static_cast<int>(marks_.positions_.size()))
             marks_.positions_.resize(i + 1);
         marks_.positions_[i] = r;

@@ -381,6 +381,13 @@ struct TMarksItem {
 // No mark is drawn for null points, hidden items or an empty final text
 // (after OnGetMarkText). With Clip, marks are cut at the plot's edges and
 // a mark wholly outside the plot is not drawn.
+// Whether two mark boxes come closer than gap pixels.
+bool MarksMeet(const TRect& a, const TRect& b, int gap = 1);
+// box moved a row down (down) or up, below or above each of placed that it
+// would meet, gap pixels apart, as often as it takes: where a label
+// stacked with its neighbours stands.
+TRect MarkClearOf(TRect box, const std::vector<TRect>& placed, bool down, int gap = 1);
+
 class TSeriesMarks {
 public:
     explicit TSeriesMarks(TChartSeries* series) : series_(series) {}
@@ -410,6 +417,13 @@ public:
     // (BesideCursors), so that no text is cut or crossed.
     bool InsidePlot = false;
     bool BesideCursors = false;
+    // A box above its point that would meet a mark drawn before it on the
+    // chart (an earlier one of this series, or one of a series drawn
+    // before) moves a row down below that mark, as often as it takes; when
+    // that would take it past its point or the plot's bottom it moves up
+    // instead, and when that leaves the plot too it stays where it stood.
+    // Its arrow then ends at its box.
+    bool KeepApart = false;
 
     // The mark of a point; items exist independently of the points (an
     // index beyond the points is kept for a point added later). A negative
@@ -433,6 +447,9 @@ public:
 
 private:
     friend class TChartSeries;
+    // Where KeepApart puts box, of a point at pixel row pointY, clear of
+    // the boxes drawn before it.
+    TRect Apart(const TRect& box, int pointY, const std::vector<TRect>& drawn) const;
     TChartSeries* series_;
     std::vector<TMarksItem> items_;
     std::vector<TRect> positions_;
@@ -1400,6 +1417,8 @@ private:
     std::vector<TTeeCustomTool*> tools_;
     TPanningMode panning_ = pmBoth;
     mutable TRect plot_;
+    // The mark boxes drawn so far in the current drawing, in their order.
+    std::vector<TRect> drawnMarks_;
     mutable bool layoutValid_ = false;
     mutable bool inLayout_ = false;
     mutable TRect layoutBounds_;

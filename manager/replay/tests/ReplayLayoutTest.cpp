@@ -27,12 +27,6 @@ const std::set<std::string> Allowed = {
     // hint shows the message whole.
     "cut Form_Korvel_RT.PageControl_Settings.TabSheet_System.PageControl_System.TabSheet_Log."
     "LogGrid",
-    // The marks of the blanked range and of the note, each at its time, run
-    // into one another in the short demo recording (the chart places marks
-    // without regard to their neighbours).
-    "hidden Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."
-    "TabSheet_Grafik.Chart_TimeLine under Form_Korvel_RT.PageControl_Settings.TabSheet_RawData."
-    "Panel_TimeLine.PageControl1.TabSheet_Grafik.Chart_TimeLine",
 };
 
 TEST_F(ReplayLayoutTest, NoWindowOfTheReplayHasOverlappingCutOrStrayControls) {

@@ -87,6 +87,9 @@ void TForm_TimeLine::CreateChartControls() {
     CommentSeries->LinePen.Visible = false;
     CommentSeries->Marks()->Visible = true;
     CommentSeries->Marks()->Arrow.Color = clBlack;
+    // Notes and blanked ranges close together in time stand one below the
+    // other instead of over one another.
+    CommentSeries->Marks()->KeepApart = true;
     CommentSeries->SetParentChart(Chart_TimeLine);
 
     ChartTool_CursorTimeLine = new TCursorTool(this);
