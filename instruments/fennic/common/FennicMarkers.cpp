@@ -15,14 +15,6 @@ public:
     FennicMarkerT* Marker;
 };
 
-// Pixels kept free between neighbouring tags.
-constexpr int kTagGap = 1;
-
-bool TagsMeet(const TRect& a, const TRect& b) {
-    return a.Left < b.Right + kTagGap && b.Left < a.Right + kTagGap && a.Top < b.Bottom + kTagGap &&
-           b.Top < a.Bottom + kTagGap;
-}
-
 } // namespace
 
 FennicMarkerT::FennicMarkerT(TChart* chart)
@@ -153,16 +145,8 @@ void FennicMarkerT::PlaceLabels(TObject* /*Sender*/) {
         const int xp = Series->CalcXPos(n);
         // A tag that would meet one placed before stands a row lower, below
         // it, as often as it takes; the first tags stay at the plot's top.
-        TRect box{xp - w / 2, plot.Top, xp - w / 2 + w, plot.Top + h};
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const TRect& tag : placed)
-                if (TagsMeet(box, tag)) {
-                    box.Top = tag.Bottom + kTagGap;
-                    box.Bottom = box.Top + h;
-                    moved = true;
-                }
-        }
+        const TRect box =
+            MarkClearOf(TRect{xp - w / 2, plot.Top, xp - w / 2 + w, plot.Top + h}, placed, true);
         item.Custom = true;
         item.Bounds = box;
         item.ArrowFrom = TPoint{xp, axisY};
