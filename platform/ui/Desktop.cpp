@@ -355,8 +355,8 @@ public:
         SDL_PushEvent(&e);
     }
 
-    // The window system's own events come only while a marker is on its
-    // way, so that the loop sees the marker and nothing else costs more.
+    // SDL hands on the window system's own events only while a marker is
+    // on its way: the loop needs them for the marker alone.
     std::uint64_t SendMarker() {
         if (windows_.empty() || g_connectionLost)
             return 0;
