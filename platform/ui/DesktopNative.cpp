@@ -1,6 +1,7 @@
 // The native window behind an SDL window, the watch on the X server's
-// connection and the tests' marker through the server. Kept apart from Desktop.cpp: the X11 headers that SDL_syswm.h
-// brings define names (Screen) that the forms' unit defines too.
+// connection and the tests' marker through the server. Kept apart from
+// Desktop.cpp: the X11 headers that SDL_syswm.h brings define names
+// (Screen) that the forms' unit defines too.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
