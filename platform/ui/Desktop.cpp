@@ -35,6 +35,8 @@ TDisplayMode DisplayModeFromEnvironment() {
 // the class library's names.
 std::uint64_t DesktopNativeWindow(SDL_Window* window);
 bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
+bool DesktopSendMarker(SDL_Window* window, std::uint64_t number);
+std::uint64_t DesktopMarkerNumber(const SDL_SysWMmsg* msg);
 // DesktopPopups.cpp: menus and dropped-down lists.
 bool DesktopPopupsEvent(const SDL_Event& e);
 bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
@@ -295,8 +297,12 @@ public:
         if (lost_)
             return;
         SDL_Event e;
-        while (!g_connectionLost && SDL_PollEvent(&e))
-            Handle(e);
+        while (!g_connectionLost && SDL_PollEvent(&e)) {
+            if (e.type == SDL_SYSWMEVENT)
+                MarkerArrived(e.syswm.msg);
+            else
+                Handle(e);
+        }
         if (g_connectionLost) {
             DisplayLost();
             return;
@@ -349,6 +355,20 @@ public:
         SDL_PushEvent(&e);
     }
 
+    // SDL hands on the window system's own events only while a marker is
+    // on its way: the loop needs them for the marker alone.
+    std::uint64_t SendMarker() {
+        if (windows_.empty() || g_connectionLost)
+            return 0;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        if (!DesktopSendMarker(windows_.begin()->second->window, markersSent_ + 1)) {
+            MarkerArrived(nullptr);
+            return 0;
+        }
+        return ++markersSent_;
+    }
+    bool MarkerHandled(std::uint64_t marker) const { return marker <= markersHandled_; }
+
     bool DrawNow(const TForm* form) {
         Win* w = Find(form);
         if (!w || g_connectionLost)
@@ -381,6 +401,13 @@ private:
         FormDisplay = nullptr;
         SetEventSource(nullptr);
         DesktopEditStop();
+    }
+
+    void MarkerArrived(const SDL_SysWMmsg* msg) {
+        if (msg)
+            markersHandled_ = std::max(markersHandled_, DesktopMarkerNumber(msg));
+        if (markersHandled_ == markersSent_)
+            SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
 
     bool AnyDirty() const {
@@ -966,6 +993,8 @@ private:
     int handling_ = 0;
     bool watching_ = false;
     bool lost_ = false;
+    std::uint64_t markersSent_ = 0;
+    std::uint64_t markersHandled_ = 0;
 };
 
 DesktopT* g_desktop = nullptr;
@@ -1072,6 +1101,14 @@ std::vector<Uint32> DesktopWindowIds() {
 void DesktopReleaseCapture() {
     if (g_desktop)
         g_desktop->ReleaseCapture();
+}
+
+std::uint64_t TDesktop::SendMarker() {
+    return g_desktop && !g_desktop->Lost() ? g_desktop->SendMarker() : 0;
+}
+
+bool TDesktop::MarkerHandled(std::uint64_t marker) {
+    return g_desktop && marker != 0 && g_desktop->MarkerHandled(marker);
 }
 
 bool TDesktop::DrawNow(TForm* form) {

@@ -53,4 +53,12 @@ public:
     // and its screen rectangle.
     static std::uint64_t PopupWindowId(int level = 0);
     static TRect PopupBounds(int level = 0);
+
+    // For the tests that drive the windows from outside: a marker sent
+    // through the display's server to the program itself, which the server
+    // delivers behind every event it had for the program by then. Its
+    // number, 0 where it cannot be sent (no window, not X11); MarkerHandled
+    // holds once the message loop has come to it.
+    static std::uint64_t SendMarker();
+    static bool MarkerHandled(std::uint64_t marker);
 };

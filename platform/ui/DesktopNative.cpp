@@ -1,6 +1,7 @@
-// The native window behind an SDL window, and the watch on the X server's
-// connection. Kept apart from Desktop.cpp: the X11 headers that SDL_syswm.h
-// brings define names (Screen) that the forms' unit defines too.
+// The native window behind an SDL window, the watch on the X server's
+// connection and the tests' marker through the server. Kept apart from
+// Desktop.cpp: the X11 headers that SDL_syswm.h brings define names
+// (Screen) that the forms' unit defines too.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -69,5 +70,73 @@ bool DesktopWatchConnection(SDL_Window* window, void (*lost)()) {
     (void)window;
     (void)lost;
     return false;
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The marker's message type, on the connection that sent the last marker.
+Atom g_markerType = None;
+
+} // namespace
+#endif
+
+// Sends the window's own connection a client message with the number
+// through the X server (to the client that made the window: the program);
+// false where it cannot.
+bool DesktopSendMarker(SDL_Window* window, std::uint64_t number) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return false;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11)
+        return false;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using SendEvent = Status (*)(Display*, Window, Bool, long, XEvent*);
+    using Flush = int (*)(Display*);
+    auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    auto sendEvent = reinterpret_cast<SendEvent>(dlsym(x11, "XSendEvent"));
+    auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+    dlclose(x11);
+    if (!internAtom || !sendEvent || !flush)
+        return false;
+    Display* display = info.info.x11.display;
+    g_markerType = internAtom(display, "_PX_DESKTOP_MARKER", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = info.info.x11.window;
+    event.xclient.message_type = g_markerType;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(number);
+    if (!sendEvent(display, info.info.x11.window, False, NoEventMask, &event))
+        return false;
+    flush(display);
+    return true;
+#else
+    (void)window;
+    (void)number;
+    return false;
+#endif
+}
+
+// The number of the marker that the window system's event is, 0 when it is
+// none.
+std::uint64_t DesktopMarkerNumber(const SDL_SysWMmsg* msg) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (msg->subsystem != SDL_SYSWM_X11 || g_markerType == None)
+        return 0;
+    const XEvent& e = msg->msg.x11.event;
+    if (e.type != ClientMessage || e.xclient.message_type != g_markerType ||
+        e.xclient.format != 32 || e.xclient.data.l[0] <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(e.xclient.data.l[0]);
+#else
+    (void)msg;
+    return 0;
 #endif
 }

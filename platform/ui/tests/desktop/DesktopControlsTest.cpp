@@ -126,7 +126,7 @@ TEST_F(DesktopControlsTest, AClickSelectsATreeNodeAndItsButtonOrADoubleClickFold
     const int before = changes;
     ClickAt(tree, 200, 2 * row + row / 2);
     ClickAt(tree, label, 190);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(tree->Selected(), sensors);
     EXPECT_EQ(changes, before);
 }
@@ -164,7 +164,7 @@ TEST_F(DesktopControlsTest, AClickOnATabShowsItsPage) {
     refuse = true;
     const TRect second = pages->TabRect(1);
     ClickAt(pages, (second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(pages->ActivePage(), sheets[2]);
     EXPECT_EQ(changes, 1);
 }
@@ -200,7 +200,7 @@ TEST_F(DesktopControlsTest, AClickOnACategoryHeaderFoldsAndOpensThePanel) {
     ClickAt(button, 40, 12);
     ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
     ClickAt(top, 200, top->Height() - 10);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_FALSE(top->Collapsed());
     EXPECT_EQ(folds, 1);
 }
@@ -244,7 +244,7 @@ TEST_F(DesktopControlsTest, AScrollBoxScrollsByItsBarTheWheelAndTab) {
     ASSERT_TRUE(PumpUntil([&] { return lower->Focused(); }));
     EXPECT_EQ(bars->Position(true), 171);
     EXPECT_EQ(lower->Top() + lower->Height(), 100);
-    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }));
 }
 
 // A panel laid over each whole category panel from its top (as a cover over
@@ -322,7 +322,7 @@ TEST_F(DesktopControlsTest, AClickOnATreeListsCheckBoxCellTicksOrClearsIt) {
     // A read-only check box and a text cell stay as they are.
     clickCell(rows[0], fixed);
     clickCell(rows[0], name);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(rows[0]->Values(2).AsInteger(), 1);
     EXPECT_EQ(changed, 2);
     EXPECT_EQ(list->FocusedNode(), rows[0]);
@@ -411,7 +411,7 @@ TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesMoveATreesSelectionFoldItAndScrollI
         }
         // The window shows it: its pixels are the form's picture.
         if (step.key == std::string("End")) {
-            ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+            ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }));
         }
     }
 }
@@ -632,7 +632,7 @@ TEST_F(DesktopKeysTest, ASliderMovesByItsKeysItsThumbAPressBesideItAndTheWheel) 
     ASSERT_TRUE(PumpUntil([&] { return track->Position() == 7; })) << track->Position();
     RunXCommand("xdotool click 5 click 5");
     ASSERT_TRUE(PumpUntil([&] { return track->Position() == 9; })) << track->Position();
-    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }));
 }
 
 TEST_F(DesktopKeysTest, ALongCheckListScrollsByWheelAndBarAndTicksByClickAndSpace) {
@@ -680,7 +680,7 @@ TEST_F(DesktopKeysTest, ALongCheckListScrollsByWheelAndBarAndTicksByClickAndSpac
     EXPECT_EQ(list->ItemIndex(), 19);
     EXPECT_EQ(list->TopIndex(), 14);
     EXPECT_EQ(ticks, 2);
-    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }));
 }
 
 TEST_F(DesktopControlsTest, TheWheelMovesAGridsCurrentRowAndScrollsATreeListUnderThePointer) {
@@ -707,7 +707,7 @@ TEST_F(DesktopControlsTest, TheWheelMovesAGridsCurrentRowAndScrollsATreeListUnde
     RunXCommand("xdotool click 4");
     ASSERT_TRUE(PumpUntil([&] { return list->TopVisibleNode() == list->Items(3); }));
     EXPECT_EQ(grid->Row(), 5);
-    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }));
 }
 
 } // namespace

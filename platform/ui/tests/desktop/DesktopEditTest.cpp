@@ -46,7 +46,7 @@ protected:
     }
     void Keys(const std::string& keys) {
         RunXCommand("xdotool key --delay 20 " + keys);
-        Settle();
+        ASSERT_TRUE(PumpUntilHandled()) << keys;
     }
     // Runs a command of another X program while this one's loop answers
     // the server (the clipboard's owner must hand its text over).
@@ -150,12 +150,14 @@ TEST_F(DesktopEditTest, TheFocusedEditsCaretBlinksAtTheInsertPlaceAndHeadlessPic
     second_->SetText("Ab");
     ClickInto(first_);
     Keys("End");
-    // Pictures of the window over more than a blink: the caret after "Ab"
-    // is on in some, off in others, each as the form's picture shows it.
+    // Pictures of the window as it draws over more than a blink: the caret
+    // after "Ab" is on in some, off in others, each as the form's picture
+    // shows it.
     bool on = false, off = false;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((!on || !off) && std::chrono::steady_clock::now() < until) {
-        PumpUntil([] { return false; }, 60);
+        const int drawn = TDesktop::DrawCount(form_);
+        PumpUntil([&] { return TDesktop::DrawCount(form_) > drawn; });
         TBitmap picture;
         form_->PaintTo(picture);
         ASSERT_TRUE(WindowShows(form_, picture));
@@ -197,9 +199,9 @@ TEST_F(DesktopEditTest, ADragOfTheMouseSelectsAndShiftArrowsExtendFromThere) {
     };
     const std::string y = std::to_string(first_->Top() + 12);
     RunXCommand("xdotool mousemove --window " + Id() + " " + xAt(5) + " " + y + " mousedown 1");
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     RunXCommand("xdotool mousemove --window " + Id() + " " + xAt(3) + " " + y);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     RunXCommand("xdotool mousemove --window " + Id() + " " + xAt(1) + " " + y + " mouseup 1");
     ASSERT_TRUE(PumpUntil([&] { return first_->SelLength() == 4; })) << first_->SelLength();
     EXPECT_TRUE(first_->Focused());

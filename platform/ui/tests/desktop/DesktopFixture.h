@@ -1,8 +1,8 @@
 // What the desktop tests share: the suite's own X server (Xvfb, started
 // once per suite, bare or with a window manager), the desktop started and
 // stopped around each test, a probe form, the message loop pumped until a
-// condition holds, and the X tools (xdotool, xwd) that drive and read the
-// windows from outside.
+// condition holds or every event caused so far is handled, and the X tools
+// (xdotool, xwd) that drive and read the windows from outside.
 #pragma once
 
 #include "Desktop.h"
@@ -173,9 +173,14 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
     return done();
 }
 
-// Lets every event that xdotool caused arrive and be handled.
-inline void Settle() {
-    PumpUntil([] { return false; }, 150);
+// Runs the message loop until every event the server had for the program
+// when called has been handled (call it once the X tool that caused them
+// has ended): a marker the program sends itself through the server comes
+// behind them, as the server keeps a connection's events in order. What a
+// window manager does in answer is not ordered so: wait for its state.
+inline bool PumpUntilHandled(int limitMs = 10000) {
+    const std::uint64_t marker = TDesktop::SendMarker();
+    return marker != 0 && PumpUntil([marker] { return TDesktop::MarkerHandled(marker); }, limitMs);
 }
 
 // A colour as the server's pixels hold it (0xRRGGBB).

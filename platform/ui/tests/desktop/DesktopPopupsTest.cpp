@@ -66,10 +66,13 @@ TEST_F(DesktopPopupsTest, ARightClickOpensThePopupMenuAtThePointerAndAClickRunsT
 
     // The pointer on the first row highlights it, and only it.
     RunXCommand("xdotool mousemove --window " + PopupId() + " 30 12");
-    Settle();
+    const int right = at.Right - at.Left - 5;
+    PumpUntil([&] {
+        auto shown = ReadXWindow(TDesktop::PopupWindowId());
+        return shown && shown->At(right, 12) == PixelOf(clHighlight);
+    });
     auto image = ReadXWindow(TDesktop::PopupWindowId());
     ASSERT_TRUE(image);
-    const int right = at.Right - at.Left - 5;
     EXPECT_EQ(image->At(right, 12), PixelOf(clHighlight));
     EXPECT_EQ(image->At(right, 2 + 22 + 8 + 11), PixelOf(clMenu));
 
@@ -136,7 +139,7 @@ TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
 
     // With an edit field, only the button drops the list.
     RunXCommand("xdotool mousemove --window " + Id() + " 260 32 click 1");
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u) << "a click into the edit field dropped the list";
     RunXCommand("xdotool mousemove --window " + Id() + " 370 32 click 1");
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
@@ -168,7 +171,7 @@ TEST_F(DesktopPopupsTest, AComboBoxAtTheScreensBottomDropsItsListAboveIt) {
     EXPECT_EQ(at.Bottom, box.Y);
     EXPECT_EQ(at.Top, box.Y - (8 * 18 + 2));
     EXPECT_EQ(at.Left, box.X);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(changes, 0);
     EXPECT_NE(TDesktop::PopupWindowId(), 0u);
 
@@ -204,7 +207,7 @@ TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     RunXCommand("xdotool mousemove --window " + Id() + " 40 265 click 1");
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; })) << "still open";
     EXPECT_FALSE(WindowExists(id));
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(buttonClicks, 0);
     // The next click reaches the button again (elsewhere on it, so that the
@@ -217,7 +220,7 @@ TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 30 12 key Escape");
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; })) << "Escape left it open";
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(clicks, 0);
 
     // The dropped list: Escape and a click outside keep the chosen item.
@@ -228,10 +231,10 @@ TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 40 45");
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     RunXCommand("xdotool mousemove --window " + Id() + " 300 200 click 1");
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; }));
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(changes, 0);
 
@@ -308,7 +311,7 @@ TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool key Escape");
     ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; }));
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(opens + ends + infos, 1);
     EXPECT_EQ(menu->OpenItem, nullptr);
 }
@@ -369,7 +372,7 @@ TEST_F(DesktopPopupsTest, AltAndAnAcceleratorOpenTheBarsMenuAndItsLettersChooseI
     RunXCommand("xdotool key b");
     ASSERT_TRUE(PumpUntil([&] { return ends == 1; })) << counts();
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(counts(), "0 0 0 1 0 0 0");
     EXPECT_EQ(edit->Text(), "");
 
@@ -380,7 +383,7 @@ TEST_F(DesktopPopupsTest, AltAndAnAcceleratorOpenTheBarsMenuAndItsLettersChooseI
     EXPECT_TRUE(PumpUntil([&] { return hotRow(0) == 2; })) << hotRow(0);
     RunXCommand("xdotool key s");
     EXPECT_TRUE(PumpUntil([&] { return hotRow(0) == 3; })) << hotRow(0);
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(counts(), "0 0 0 1 0 0 0") << "a shared letter chose";
     RunXCommand("xdotool key Return");
     ASSERT_TRUE(PumpUntil([&] { return closes == 1; })) << counts();
@@ -400,10 +403,10 @@ TEST_F(DesktopPopupsTest, AltAndAnAcceleratorOpenTheBarsMenuAndItsLettersChooseI
     // letter that no caption marks opens nothing.
     RunXCommand("xdotool key alt+i");
     ASSERT_TRUE(PumpUntil([&] { return infos == 1; })) << counts();
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(edit->Text(), "") << "the letter of an accelerator was typed";
     RunXCommand("xdotool key alt+x");
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
     EXPECT_EQ(counts(), "0 0 1 1 0 1 1");
 }

@@ -13,14 +13,27 @@
 
 namespace {
 
-// The window's place on the screen as the server has it.
-TPoint ScreenPlace(std::uint64_t window) {
-    const std::string info = RunXCommand("xwininfo -id " + std::to_string(window));
+// The window's place on the screen in what xwininfo says of it.
+TPoint PlaceIn(const std::string& info) {
     auto number = [&](const char* key) {
         const size_t at = info.find(key);
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + std::string(key).size()));
     };
     return TPoint{number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
+}
+
+// The window's place on the screen as the server has it.
+TPoint ScreenPlace(std::uint64_t window) {
+    return PlaceIn(RunXCommand("xwininfo -id " + std::to_string(window)));
+}
+
+// Whether the window shows with its corner at the point. An unmapped
+// window has a place too: under a window manager it shows only once the
+// manager has framed it.
+bool ShownAt(std::uint64_t window, int x, int y) {
+    const std::string info = RunXCommand("xwininfo -id " + std::to_string(window));
+    const TPoint p = PlaceIn(info);
+    return info.find("Map State: IsViewable") != std::string::npos && p.X == x && p.Y == y;
 }
 
 // The screen's pixel at a point, as the server shows it.
@@ -67,25 +80,21 @@ TEST_F(DesktopStackingTest, AFormKeepsThePlaceTheProgramGaveItAndFollowsAMoveOfI
     form.Show();
     form.SetBounds(320, 240, 300, 200);
     ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(&form) > 0; }));
-    Settle();
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(TDesktop::WindowId(&form), 320, 240); }))
+        << RunXCommand("xwininfo -id " + WindowIdOf(&form));
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(form.Left(), 320);
     EXPECT_EQ(form.Top(), 240);
-    EXPECT_TRUE(PumpUntil([&] {
-        const TPoint p = ScreenPlace(TDesktop::WindowId(&form));
-        return p.X == 320 && p.Y == 240;
-    })) << RunXCommand("xwininfo -id " + WindowIdOf(&form));
 
     // Hidden and shown again, it opens where it was, not a frame further.
     form.Hide();
     form.Show();
     ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(&form) > 0; }));
-    Settle();
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(TDesktop::WindowId(&form), 320, 240); }))
+        << RunXCommand("xwininfo -id " + WindowIdOf(&form));
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(form.Left(), 320);
     EXPECT_EQ(form.Top(), 240);
-    EXPECT_TRUE(PumpUntil([&] {
-        const TPoint p = ScreenPlace(TDesktop::WindowId(&form));
-        return p.X == 320 && p.Y == 240;
-    })) << RunXCommand("xwininfo -id " + WindowIdOf(&form));
 
     // Moved from outside, the form takes the window's new place.
     RunXCommand("xdotool windowmove --sync " + WindowIdOf(&form) + " 500 400");

@@ -175,7 +175,7 @@ TEST_F(DesktopTest, ADisabledFormTakesNoClicksOrKeys) {
     ClickAt(button, 60, 15);
     ClickAt(edit, 20, 12);
     RunXCommand("xdotool type --delay 20 abc");
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(clicks, 0);
     EXPECT_FALSE(edit->Focused());
     EXPECT_EQ(edit->Text(), "");
@@ -222,7 +222,7 @@ TEST_F(DesktopTest, TwoQuickPressesOnAButtonOrACheckBoxAreTwoClicks) {
         RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(p.X) + " " +
                     std::to_string(p.Y) + " click --repeat 2 --delay 40 1");
         EXPECT_TRUE(PumpUntil([&] { return clicks[c.control] == 2; })) << clicks[c.control];
-        Settle();
+        ASSERT_TRUE(PumpUntilHandled());
         EXPECT_EQ(clicks[c.control], 2);
         EXPECT_TRUE(c.stateAfterTwo());
     }
@@ -245,8 +245,29 @@ TEST_F(DesktopTest, TypingIntoAnEditChangesItsText) {
     // The window shows the typed text.
     const int before = TDesktop::DrawCount(form_);
     ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(form_) > before; }) || before > 0);
-    Settle();
+    PumpUntil([&] { return static_cast<bool>(WindowShowsPaintTo()); });
     EXPECT_TRUE(WindowShowsPaintTo());
+}
+
+// The tests' marker goes through the server: handled, it has every key of
+// a quick burst typed before it handled too; a later marker's being handled
+// includes the earlier ones. Without a window there is nothing to send it
+// to.
+TEST_F(DesktopTest, AMarkerIsHandledOnlyAfterTheEventsTheServerHadBeforeIt) {
+    auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 70, 200, 24);
+    EXPECT_EQ(TDesktop::SendMarker(), 0u);
+    ShowAndDraw();
+    edit->SetFocus();
+    RunXCommand("xdotool type --delay 0 'Kanal 12 Lager A'");
+    ASSERT_TRUE(PumpUntilHandled());
+    EXPECT_EQ(edit->Text(), "Kanal 12 Lager A");
+
+    const std::uint64_t first = TDesktop::SendMarker(), second = TDesktop::SendMarker();
+    ASSERT_NE(first, 0u);
+    EXPECT_GT(second, first);
+    EXPECT_FALSE(TDesktop::MarkerHandled(second)) << "handled before the loop ran";
+    ASSERT_TRUE(PumpUntil([&] { return TDesktop::MarkerHandled(second); }));
+    EXPECT_TRUE(TDesktop::MarkerHandled(first));
 }
 
 TEST_F(DesktopTest, TabAndShiftTabMoveTheFocusInTabOrder) {
@@ -321,7 +342,7 @@ TEST_F(DesktopTest, ResizingTheWindowResizesTheFormAndMovesAnAnchoredControl) {
     EXPECT_EQ(panel->Width(), 500);
     const int before = TDesktop::DrawCount(form_);
     ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(form_) > before; }) || before > 1);
-    Settle();
+    PumpUntil([&] { return static_cast<bool>(WindowShowsPaintTo()); });
     EXPECT_TRUE(WindowShowsPaintTo());
 }
 
@@ -337,7 +358,7 @@ TEST_F(DesktopTest, ASizeTheFormRefusesPutsTheWindowBackToTheFormsSize) {
     ShowAndDraw();
     RunXCommand("xdotool windowsize --sync " + Id() + " 500 200");
     ASSERT_TRUE(PumpUntil([&] { return asked > 0; }));
-    Settle();
+    ASSERT_TRUE(PumpUntilHandled());
     EXPECT_EQ(form_->Width(), 400);
     EXPECT_EQ(form_->Height(), 300);
     const auto windowIs = [this](int width, int height) {
