@@ -2,6 +2,7 @@
 // page and compressed: no control cut, covered or outside the window (the
 // button row whole between chart and tabs), every zoom button with a
 // picture, and the chart's labels clear of the unit boxes and buttons.
+#include "OskelOrbitPanels.h"
 #include "OskelRigSupport.h"
 #include "OskelSignalFrame.h"
 
