@@ -36,6 +36,9 @@ bool IsLatinLower(char16_t c) {
 }
 
 char16_t FullUpper(char16_t c) {
+    if (c < 0x80) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+    }
     if (IsLatinLower(c)) {
         return c - 0x20;
     }
@@ -367,7 +370,16 @@ UnicodeString& UnicodeString::Delete(int index, int count) {
 }
 
 UnicodeString UnicodeString::Trim() const {
-    return TrimLeft().TrimRight();
+    // One copy of what is left, not one per end.
+    size_t i = 0;
+    size_t n = s_.size();
+    while (i < n && IsBlankOrControl(s_[i])) {
+        ++i;
+    }
+    while (n > i && IsBlankOrControl(s_[n - 1])) {
+        --n;
+    }
+    return UnicodeString(s_.substr(i, n - i));
 }
 
 UnicodeString UnicodeString::TrimLeft() const {
