@@ -89,6 +89,23 @@ double VersionNumber(const UnicodeString& text) {
     return TryStrToFloat(Trim(text), value, fs) ? value : 0.0;
 }
 
+// Nodes read in one go are sorted once, when the reading ends: a sorting
+// tree would sort all its nodes again for each one added. The order is the
+// same, as the tree's sort is stable.
+class SortAtEndT {
+public:
+    explicit SortAtEndT(TTreeView& tree) : tree_(tree), kept_(tree.SortType()) {
+        tree_.SetSortType(stNone);
+    }
+    ~SortAtEndT() { tree_.SetSortType(kept_); }
+    SortAtEndT(const SortAtEndT&) = delete;
+    SortAtEndT& operator=(const SortAtEndT&) = delete;
+
+private:
+    TTreeView& tree_;
+    const TSortType kept_;
+};
+
 } // namespace
 
 int TReportTree::GetReportConfig(TStringList* list) {
@@ -169,6 +186,7 @@ void TReportTree::SetReportConfig(ConfigIOT& reader) {
     // held stay.
     const UnicodeString first = "Report" + configName + "0_";
     if (numReports > 0 && AnyKey(reader, first, {"Name", "NumTexts", "NumPicts", "NumVars"})) {
+        const SortAtEndT sortAtEnd(*this);
         DeleteReports();
         for (int i = 0; i < numReports; ++i) {
             const UnicodeString p = "Report" + configName + IntToStr(i) + "_";
@@ -183,6 +201,7 @@ void TReportTree::SetReportConfig(ConfigIOT& reader) {
 
 TTreeNode* TReportTree::AddReportConfig(ConfigIOT& reader, int i) {
     const UnicodeString p = i >= 0 ? "Report" + configName + IntToStr(i) + "_" : UnicodeString();
+    const SortAtEndT sortAtEnd(*this);
     TTreeNode* report = nullptr;
     SetReport(reader.Read(p + "Name", "[" + Tr("Bericht") + "]"), report);
 

@@ -20,41 +20,43 @@ namespace {
 using fuzz::Check;
 using fuzz::InputLines;
 
-std::vector<std::string> Texts(TStringList lines) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < lines.Count(); ++i)
-        texts.push_back(lines[i].ToUtf8());
-    return texts;
+// The lines stay in the window's own strings from one pass to the next: a
+// trip through UTF-8 for each pass only converted the same text again.
+bool SameLines(const TStringList& a, const TStringList& b) {
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
 }
 
 // A stored run start would measure on: the round trip is taken with the
 // window idle.
-template <class Rig>
-std::vector<std::string> ReadAndWrite(Rig& rig, const std::vector<std::string>& lines) {
+template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList lines) {
     rig.Apply(lines, 1);
     if (rig.form->SwitchedOn)
         rig.form->VirtF(401, nullptr);
-    return Texts(rig.Written());
+    return rig.Written();
 }
 
 // A window with the settings it wrote when new.
 template <class Rig> struct KeptT {
-    template <class Options> explicit KeptT(Options options) : rig(options) {
-        fresh = Texts(rig.Written());
-    }
+    template <class Options> explicit KeptT(Options options) : rig(options), fresh(rig.Written()) {}
     Rig rig;
-    std::vector<std::string> fresh;
+    const TStringList fresh;
 };
 
 // Back to the settings written new, the window reads the lines. A report
 // variable read back always has a font, also when its lines had none (a
 // picture variable): the first pass may add its font lines, after which what
 // is written must read back the same.
-template <class Rig> void Feed(KeptT<Rig>& kept, const std::vector<std::string>& lines) {
+template <class Rig> void Feed(KeptT<Rig>& kept, const TStringList& lines) {
     Rig& rig = kept.rig;
-    rig.Apply(kept.fresh, 1);
-    const std::vector<std::string> written = ReadAndWrite(rig, ReadAndWrite(rig, lines));
-    Check(ReadAndWrite(rig, written) == written);
+    TStringList fresh = kept.fresh;
+    rig.Apply(fresh, 1);
+    const TStringList written = ReadAndWrite(rig, ReadAndWrite(rig, lines));
+    Check(SameLines(ReadAndWrite(rig, written), written));
 }
 
 struct WindowsT {
@@ -75,7 +77,9 @@ WindowsT& Windows() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    const std::vector<std::string> lines = InputLines(data + 1, size - 1);
+    TStringList lines;
+    for (const std::string& line : InputLines(data + 1, size - 1))
+        lines.Add(UnicodeString::FromUtf8(line));
     WindowsT& windows = Windows();
     switch (data[0] % 5) {
     case 0:

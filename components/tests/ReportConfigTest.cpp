@@ -328,6 +328,40 @@ TEST_F(ReportConfigTest, ACountWithoutItsReportsKeepsTheReportsHeld) {
     }
 }
 
+TEST_F(ReportConfigTest, ReadingIntoASortingTreeSortsReportsItemsAndTheList) {
+    const UnicodeString names[] = {"Pegel"};
+    tree->SetVariableNameArray(names, 1);
+    tree->ExpandReports(); // sorts by text from now on
+    TStringList list;
+    for (const char* line :
+         {"NumReports=2", "Report0_Name=b-Bericht", "Report0_NumTexts=1", "Report0_Text0_Text=z",
+          "Report1_Name=a-Bericht", "Report1_NumTexts=4", "Report1_Text0_Text=b",
+          "Report1_Text1_Text=ä", "Report1_Text2_Text=B", "Report1_Text3_Text=a",
+          "Report1_NumPicts=1", "Report1_Pict0_File=p.bmp", "Report1_NumVars=1",
+          "Report1_Var0_Index=0"})
+        list.Add(line);
+    ConfigIOT reader(&list);
+    tree->SetReportConfig(reader);
+    EXPECT_EQ(tree->SortType(), stText);
+    EXPECT_EQ(TopLevel(), (std::vector<std::string>{"a-Bericht", "b-Bericht"}));
+    TTreeNode* first = tree->Items()->GetFirstNode();
+    EXPECT_EQ(Children(first), (std::vector<std::string>{"B", "a", "b", "ä", "p.bmp", "Pegel"}));
+    // The list and its box follow the sorted tree.
+    EXPECT_EQ(ComboItems(), (std::vector<std::string>{"a-Bericht", "b-Bericht"}));
+    EXPECT_EQ(&tree->Reports().front(), first->Data());
+
+    // A report imported alone joins the sorted tree in its place too.
+    tree->InstrumentID = 401;
+    const UnicodeString file = Path("mitte.pxr");
+    WriteBytes(file, "Instrument= 401\r\nVersion= 1.0\r\nName=ab-Bericht\r\nNumTexts=2\r\n"
+                     "Text0_Text=y\r\nText1_Text=x\r\n");
+    DialogService().PushFile(file);
+    tree->MenuItem_ImportReportClick(nullptr);
+    EXPECT_EQ(TopLevel(), (std::vector<std::string>{"a-Bericht", "ab-Bericht", "b-Bericht"}));
+    EXPECT_EQ(Children(tree->Items()->GetFirstNode()->getNextSibling()),
+              (std::vector<std::string>{"x", "y"}));
+}
+
 TEST_F(ReportConfigTest, VerifyReportConfigChecksOfferedIndexesOnlyWhenPrinting) {
     const int offered[] = {2, 5};
     UnicodeString names[6];

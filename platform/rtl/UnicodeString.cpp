@@ -36,6 +36,9 @@ bool IsLatinLower(char16_t c) {
 }
 
 char16_t FullUpper(char16_t c) {
+    if (c < 0x80) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+    }
     if (IsLatinLower(c)) {
         return c - 0x20;
     }
@@ -183,6 +186,20 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
+        // A run of ASCII in one append: most texts are nothing else.
+        size_t end = i;
+        while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80)
+            ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            std::copy(s.begin() + static_cast<std::ptrdiff_t>(i),
+                      s.begin() + static_cast<std::ptrdiff_t>(end),
+                      out.begin() + static_cast<std::ptrdiff_t>(at));
+            i = end;
+            if (i == s.size())
+                break;
+        }
         unsigned char b = s[i];
         char32_t cp;
         int extra;
@@ -231,6 +248,20 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
+        size_t end = i;
+        while (end < s.size() && s[end] < 0x80)
+            ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            std::transform(s.begin() + static_cast<std::ptrdiff_t>(i),
+                           s.begin() + static_cast<std::ptrdiff_t>(end),
+                           out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t c) { return static_cast<char>(c); });
+            i = end;
+            if (i == s.size())
+                break;
+        }
         char32_t cp = s[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
             s[i + 1] < 0xE000) {
@@ -339,7 +370,16 @@ UnicodeString& UnicodeString::Delete(int index, int count) {
 }
 
 UnicodeString UnicodeString::Trim() const {
-    return TrimLeft().TrimRight();
+    // One copy of what is left, not one per end.
+    size_t i = 0;
+    size_t n = s_.size();
+    while (i < n && IsBlankOrControl(s_[i])) {
+        ++i;
+    }
+    while (n > i && IsBlankOrControl(s_[n - 1])) {
+        --n;
+    }
+    return UnicodeString(s_.substr(i, n - i));
 }
 
 UnicodeString UnicodeString::TrimLeft() const {

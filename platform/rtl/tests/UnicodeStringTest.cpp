@@ -39,6 +39,8 @@ TEST(UnicodeString, InsertDeleteTrim) {
     s.Delete(5, 1);
     EXPECT_EQ(s, "bc");
     EXPECT_EQ(UnicodeString(" \t x y \r\n").Trim(), "x y");
+    EXPECT_EQ(UnicodeString(" \t\r\n ").Trim(), "");
+    EXPECT_EQ(UnicodeString("x").Trim(), "x");
     EXPECT_EQ(UnicodeString("  x ").TrimLeft(), "x ");
     EXPECT_EQ(UnicodeString("  x ").TrimRight(), "  x");
 }
@@ -101,6 +103,10 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
 TEST(CodePage, Utf8ConversionsAndMalformedInput) {
     EXPECT_EQ(Utf8ToUtf16("\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"), u"ä€\U0001F600");
     EXPECT_EQ(Utf16ToUtf8(u"ä€\U0001F600"), "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
+    // ASCII runs before, between and after other characters.
+    EXPECT_EQ(Utf8ToUtf16("ab\xC3\xA4" "cd\xE2\x82\xAC" "e"), u"abäcd€e");
+    EXPECT_EQ(Utf16ToUtf8(u"ab\U0001F600cd\u00e4"), "ab\xF0\x9F\x98\x80" "cd\xC3\xA4");
+    EXPECT_EQ(Utf8ToUtf16("\xE2\x82z"), u"\uFFFDz");
     // Stray continuation, overlong form, truncated sequence, lone surrogate.
     EXPECT_EQ(Utf8ToUtf16("a\x80z"), u"a\uFFFDz");
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");
