@@ -37,15 +37,20 @@ TEST(ChartLabelCheck, FindsALabelUnderAnAnnotationBoxTheChartDrew) {
         const char* what;
         Place place;
         bool active;
+        bool view3D;
         const char* name;
         // What the finding names the box by; none expected when empty.
         const char* found;
     } cases[] = {
-        {"over a value label", OverALabel, true, "", "annotation \"m/s²\""},
-        {"named, over a value label", OverALabel, true, "Annotation_Unit", "Annotation_Unit"},
-        {"beside the labels, in the plot", InThePlot, true, "", ""},
-        // Switched off before the drawing: not on the chart, wherever it was.
-        {"inactive, over a value label", OverALabel, false, "", ""},
+        {"over a value label", OverALabel, true, false, "", "annotation \"m/s²\""},
+        {"named, over a value label", OverALabel, true, false, "Annotation_Unit",
+         "Annotation_Unit"},
+        {"beside the labels, in the plot", InThePlot, true, false, "", ""},
+        // Drawn there once, then switched off: the last drawing left it out.
+        {"inactive, over a value label", OverALabel, false, false, "", ""},
+        // The 3D view draws only the active boxes.
+        {"3D view, over a value label", OverALabel, true, true, "", "annotation \"m/s²\""},
+        {"3D view, inactive, over a value label", OverALabel, false, true, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,6 +61,7 @@ TEST(ChartLabelCheck, FindsALabelUnderAnAnnotationBoxTheChartDrew) {
         chart->SetAlign(alClient);
         chart->LeftAxis()->SetMinMax(0, 10);
         chart->BottomAxis()->SetMinMax(0, 100);
+        chart->View3D = c.view3D;
         form.Show();
         TAnnotationTool note(nullptr);
         note.SetName(c.name);
@@ -74,11 +80,14 @@ TEST(ChartLabelCheck, FindsALabelUnderAnAnnotationBoxTheChartDrew) {
             note.SetLeft(chart->ChartRect().Left + 20);
             note.SetTop(label.Bounds.Top);
         }
+        form.PaintTo(picture);
         note.SetActive(c.active);
         form.PaintTo(picture);
+        // What lies under the box; the 3D view's own layout is not asked.
         std::set<std::string> keys;
         for (const auto& finding : chart_label_check::ChartLabelFindings(&form, chart))
-            keys.insert(finding.key);
+            if (finding.key.rfind("label under ", 0) == 0)
+                keys.insert(finding.key);
         std::set<std::string> expected;
         if (*c.found)
             expected.insert(std::string("label under Form_Chart.Chart1 ") + c.found + " \"" +
