@@ -1,8 +1,9 @@
 // A check of a chart's axis labels as the last drawing put them: every label
-// whole inside the chart, clear of the other labels, and not under a control
-// that stands over the chart (its zoom buttons, unit boxes, panels, the
-// settling display). Draw the window first (PaintTo or DrawToPng); the
-// labels are those of that drawing.
+// whole inside the chart, clear of the other labels, not under a box the
+// chart drew over its axes (an annotation: a unit or value box) and not under
+// a control that stands over the chart (its zoom buttons, unit boxes,
+// panels, the settling display). Draw the window first (PaintTo or
+// DrawToPng); labels and boxes are those of that drawing.
 #pragma once
 
 #include "Chart.h"
@@ -88,8 +89,30 @@ inline std::vector<TControl*> ControlsOverChart(TChart* chart) {
     return over;
 }
 
+// The annotation boxes the chart's last drawing drew, with what names them
+// in a finding: the tool's name, else its text.
+struct DrawnBoxT {
+    std::string name;
+    TRect box; // chart pixels
+};
+
+inline std::vector<DrawnBoxT> DrawnAnnotations(const TChart* chart) {
+    std::vector<DrawnBoxT> boxes;
+    for (int i = 0; i < chart->ToolsCount(); ++i) {
+        const auto* note = dynamic_cast<const TAnnotationTool*>(chart->Tools(i));
+        if (!note || note->DrawnBounds().IsEmpty())
+            continue;
+        const std::string name = note->Name().IsEmpty()
+                                     ? "annotation \"" + note->Text().ToUtf8() + "\""
+                                     : note->Name().ToUtf8();
+        boxes.push_back({name, note->DrawnBounds()});
+    }
+    return boxes;
+}
+
 // Findings with keys "label cut <chart> \"text\"", "label over label <chart>
-// \"a\" / \"b\"" and "label under <control> \"text\"".
+// \"a\" / \"b\"", "label under <chart> <annotation> \"text\"" and "label
+// under <control> \"text\"".
 inline std::vector<LayoutFindingT> ChartLabelFindings(TForm* form, TChart* chart) {
     std::vector<LayoutFindingT> findings;
     if (!ShownOnScreen(chart))
@@ -117,6 +140,16 @@ inline std::vector<LayoutFindingT> ChartLabelFindings(TForm* form, TChart* chart
                 findings.push_back({"label over label " + chartPath + " \"" + l.text + "\" / \"" +
                                         labels[j].text + "\"",
                                     RectText(l.box) + " and " + RectText(labels[j].box)});
+    }
+    for (const DrawnBoxT& note : DrawnAnnotations(chart)) {
+        const TRect r{chartRect.Left + note.box.Left, chartRect.Top + note.box.Top,
+                      chartRect.Left + note.box.Right, chartRect.Top + note.box.Bottom};
+        for (const Placed& l : labels)
+            if (layout_check::Overlapping(r, l.box))
+                findings.push_back({"label under " + chartPath + " " + note.name + " \"" +
+                                        l.text + "\"",
+                                    "label " + RectText(l.box) + " of " + chartPath + " under " +
+                                        note.name + " " + RectText(r)});
     }
     for (TControl* c : ControlsOverChart(chart)) {
         const TRect r = InForm(form, c);

@@ -387,6 +387,16 @@ void FennicChannel::PlaceUnitBox() {
                 first->Pos - TextMeasurer::Instance().TextWidth(freq->LabelsFont(), first->Text) / 2;
             left = std::max(0, std::min(left, labelLeft - LabelTool->Width() - 1));
         }
+    } else {
+        // On the right the box keeps its column; where a frequency label,
+        // which shares the row below the plot, reaches into it, the box goes
+        // below that row (the last label moves with the frequency window).
+        TChartAxis* freq = chart->BottomAxis();
+        for (const TAxisLabel& label : freq->VisibleLabels()) {
+            const int half = TextMeasurer::Instance().TextWidth(freq->LabelsFont(), label.Text) / 2;
+            if (label.Pos + half >= left && label.Pos - half < left + LabelTool->Width())
+                top = std::max(top, freq->PosLabelsOuter() + 1);
+        }
     }
     LabelTool->SetLeft(left);
     LabelTool->SetTop(top);

@@ -387,7 +387,8 @@ void Fennic3DChannel::PlaceUnitBox() {
     int top = chart->ChartRect().Bottom + 1;
     // The box lies below the value axis' lowest label, which reaches below
     // the plot, and ends before the frequency axis' first label, which
-    // shares its row.
+    // shares its row; where a wide box finds no room before that label it
+    // goes below the row.
     const int half = (TextMeasurer::Instance().TextHeight(ValueAxis->LabelsFont(), "0") + 1) / 2;
     for (const TAxisLabel& label : ValueAxis->VisibleLabels())
         top = std::max(top, label.Pos + half + 1);
@@ -399,7 +400,12 @@ void Fennic3DChannel::PlaceUnitBox() {
     if (first != labels.end()) {
         const int labelLeft =
             first->Pos - TextMeasurer::Instance().TextWidth(freq->LabelsFont(), first->Text) / 2;
-        left = std::max(0, std::min(left, labelLeft - Annotation->Width() - 1));
+        const int beforeLabel = labelLeft - Annotation->Width() - 1;
+        if (beforeLabel >= 0)
+            left = std::min(left, beforeLabel);
+        else
+            top = std::max(top, freq->PosLabelsOuter() + 1);
+        left = std::max(0, left);
     }
     Annotation->SetLeft(left);
     Annotation->SetTop(top);

@@ -1221,9 +1221,11 @@ TRect TAnnotationTool::Bounds() const {
 }
 
 void TAnnotationTool::Draw(TCanvas& canvas) {
+    drawn_ = TRect{};
     if (!active_ || text_.IsEmpty())
         return;
     TRect r = Bounds();
+    drawn_ = r;
     canvas.Brush.Color = Color;
     canvas.Brush.Style = bsSolid;
     canvas.Pen.Color = clBlack;
@@ -1517,6 +1519,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
 
 void TChart::Draw(TCanvas& canvas, const TRect& r) {
     Layout(TRect{0, 0, r.Width(), r.Height()});
+    // A box this drawing leaves out is not on the chart any more.
+    for (TTeeCustomTool* t : tools_)
+        if (auto* note = dynamic_cast<TAnnotationTool*>(t))
+            note->drawn_ = TRect{};
     drawing_ = true;
     canvas_ = &canvas;
     const int savedAlign = canvas.TextAlign;

@@ -995,12 +995,17 @@ public:
     int Width() const;
     int Height() const;
     TRect Bounds() const;
+    // The box the chart's last drawing drew, in chart pixels; empty when
+    // that drawing drew none (inactive, no text).
+    const TRect& DrawnBounds() const { return drawn_; }
     void Draw(TCanvas& canvas) override;
 
 private:
+    friend class TChart;
     UnicodeString text_;
     bool custom_ = false;
     int left_ = 0, top_ = 0;
+    TRect drawn_{};
 };
 
 // A band across the plot between StartValue and EndValue of its axis: a

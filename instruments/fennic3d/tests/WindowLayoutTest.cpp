@@ -155,7 +155,8 @@ TEST(WindowLayout, TriggerPageShowsTheDigitalInputInTheChannelListsPlace) {
 
 // The unit box below the plot's left corner ends before the first frequency
 // label and lies below the lowest value label, wherever the frequency
-// window lies and whatever the box says.
+// window lies and whatever the box says; a box too wide for the room before
+// that label goes below the labels' row, still inside the chart.
 TEST(WindowLayout, UnitBoxKeepsClearOfTheAxisLabels) {
     Fennic3DRig rig(Type450(), kDemo);
     TForm_Fennic3D* form = rig.form;
@@ -173,6 +174,12 @@ TEST(WindowLayout, UnitBoxKeepsClearOfTheAxisLabels) {
         TBitmap picture;
         form->PaintTo(picture);
         ExpectCleanLayout(form);
+        ExpectClearChartLabels(form, {form->Chart1});
+        const TRect box = form->Channel()->Annotation->DrawnBounds();
+        ASSERT_FALSE(box.IsEmpty());
+        EXPECT_TRUE(layout_check::Contains(
+            TRect{0, 0, form->Chart1->Width(), form->Chart1->Height()}, box))
+            << layout_check::RectText(box);
     }
 }
 

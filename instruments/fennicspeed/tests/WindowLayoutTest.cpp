@@ -178,6 +178,9 @@ TEST(WindowLayout, UnitBoxesCoverNoAxisLabel) {
             form->ComboBox_fUnit->SetItemIndex(unit);
             form->ComboBox_fUnitChange(nullptr);
             expectClear(n);
+            // Every label clear of every box and button, as the window
+            // scales the axes itself.
+            ExpectClearChartLabels(form, {chart});
             // Wider first label further left.
             chart->BottomAxis()->SetMinMax(unit == 0 ? 10.25 : 1012.5, unit == 0 ? 90.0 : 5400.0);
             expectClear(n);

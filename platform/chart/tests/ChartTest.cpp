@@ -657,6 +657,8 @@ TEST_F(ChartTest, DrawsToPngAtTheRequestedSize) {
     chart.Draw(bitmap.Canvas(), TRect{0, 0, 800, 500});
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(chart.ChartRect(), before); // geometry stays the control's
+    EXPECT_FALSE(note.DrawnBounds().IsEmpty());
+    EXPECT_EQ(note.DrawnBounds(), note.Bounds());
     fs::path file = fs::temp_directory_path() / ("pxchart_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(SaveBitmapToPng(bitmap, UnicodeString(file.string())));
     TPngImage png;
