@@ -4,6 +4,8 @@
 // and result stages). The rest is the file. Each job read is written, read
 // into a new job of the same kind and written again: both texts are the
 // same, and nothing crashes, hangs or grows without bound.
+// The four windows (a first and a second job of each kind) are built once
+// per process and put back to the new job of their kind before each input.
 #include "Classes.h"
 #include "FuzzLines.h"
 #include "IniFiles.h"
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 
 namespace {
@@ -24,7 +27,16 @@ using fuzz::Check;
 // A window with the new job of its kind, as the history file's reader
 // finds it.
 struct Job {
-    Job(std::uint8_t mode, int planes) {
+    explicit Job(int planes) : planes(planes) {}
+
+    // Back to what a new window of the kind has: plane A first with its
+    // input and plane B's switched off until the mode switches them on, the
+    // aim, and the new job of the plane mode.
+    void Reset(std::uint8_t mode) {
+        if (window.Channels[0]->GetPlane() != 0)
+            std::swap(window.Channels[0], window.Channels[1]);
+        for (const auto& channel : window.Channels)
+            window.DeactivateInput(channel->GetInput24());
         window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
         // The plane mode as the window's settings set it: its buttons, its
         // handler and the run manager's plane count agree.
@@ -46,8 +58,21 @@ struct Job {
         return text;
     }
 
+    const int planes;
     TForm_Equon window;
 };
+
+// The first or second job of a plane mode, reset for the input. The
+// windows are kept: ending one would end the engine's sync registry under
+// the others.
+Job& KeptJob(std::uint8_t mode, int planes, int which) {
+    static Job* jobs[2][2] = {};
+    Job*& job = jobs[planes - 1][which];
+    if (!job)
+        job = new Job(planes);
+    job->Reset(mode);
+    return *job;
+}
 
 } // namespace
 
@@ -64,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.SetStrings(&fileLines);
 
     for (int planes = 1; planes <= 2; ++planes) {
-        Job first(mode, planes);
+        Job& first = KeptJob(mode, planes, 0);
         first.Load(&file);
         const std::string written = first.Save();
 
@@ -72,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TStringList againLines = fuzz::TextLines("[General]\nVersion=1.9\n" + written);
         TMemIniFile again("");
         again.SetStrings(&againLines);
-        Job second(mode, planes);
+        Job& second = KeptJob(mode, planes, 1);
         second.Load(&again);
         Check(second.Save() == written);
     }
