@@ -31,20 +31,22 @@ struct Job {
 
     // Back to what a new window of the kind has: plane A first with its
     // input and plane B's switched off until the mode switches them on, the
-    // aim, and the new job of the plane mode.
+    // aim, a new job and the plane mode. The job is new before the mode
+    // changes, so that the change finds no runs of the last input to ask
+    // about or build again; the reading starts the job of the mode anew.
     void Reset(std::uint8_t mode) {
         if (window.Channels[0]->GetPlane() != 0)
             std::swap(window.Channels[0], window.Channels[1]);
         for (const auto& channel : window.Channels)
             window.DeactivateInput(channel->GetInput24());
         window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
+        window.Frame_RunManager->ResetRuns();
         // The plane mode as the window's settings set it: its buttons, its
         // handler and the run manager's plane count agree.
         (planes == 2 ? window.RadioButton_TwoPlanes : window.RadioButton_OnePlane)
             ->SetChecked(true);
         window.BalanceMethodChange(nullptr);
         Check(window.Frame_RunManager->PlaneCount == planes);
-        window.Frame_RunManager->ResetRuns();
     }
 
     void Load(TMemIniFile* ini) { window.Frame_RunManager->LoadRuns(ini); }
