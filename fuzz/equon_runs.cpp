@@ -7,6 +7,7 @@
 // The four windows (a first and a second job of each kind) are built once
 // per process and put back to the new job of their kind before each input.
 #include "Classes.h"
+#include "EquonChannel.h"
 #include "FuzzLines.h"
 #include "IniFiles.h"
 #include "RunManager.h"
@@ -14,9 +15,11 @@
 #include "SysUtils.h"
 #include "TForm_Equon.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -35,11 +38,15 @@ struct Job {
     // changes, so that the change finds no runs of the last input to ask
     // about or build again; the reading starts the job of the mode anew.
     void Reset(std::uint8_t mode) {
+        window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
+        // A window the last reading left in the mode and with the planes and
+        // inputs of a new one needs no new job: the reading starts one.
+        if (IsModeOfNew())
+            return;
         if (window.Channels[0]->GetPlane() != 0)
             std::swap(window.Channels[0], window.Channels[1]);
         for (const auto& channel : window.Channels)
             window.DeactivateInput(channel->GetInput24());
-        window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
         window.Frame_RunManager->ResetRuns();
         // The plane mode as the window's settings set it: its buttons, its
         // handler and the run manager's plane count agree.
@@ -47,7 +54,26 @@ struct Job {
             ->SetChecked(true);
         window.BalanceMethodChange(nullptr);
         Check(window.Frame_RunManager->PlaneCount == planes);
+        if (!modeOfNew)
+            modeOfNew = ModeState();
     }
+
+    // What of the window the plane mode sets: its mode, buttons and plane
+    // count, its first plane and the planes' inputs.
+    std::array<int, 7> ModeState() const {
+        const auto active = [&](int plane) {
+            return static_cast<int>(window.ChannelOfPlane(plane)->GetInput24()->IsActive());
+        };
+        return {window.BalanceMethod,
+                window.Frame_RunManager->PlaneCount,
+                window.RadioButton_OnePlane->Checked(),
+                window.RadioButton_TwoPlanes->Checked(),
+                window.Channels[0]->GetPlane(),
+                active(0),
+                active(1)};
+    }
+
+    bool IsModeOfNew() const { return modeOfNew && ModeState() == *modeOfNew; }
 
     void Load(TMemIniFile* ini) { window.Frame_RunManager->LoadRuns(ini); }
 
@@ -62,6 +88,8 @@ struct Job {
 
     const int planes;
     TForm_Equon window;
+    // The mode state of the window when new, after its first reset.
+    std::optional<std::array<int, 7>> modeOfNew;
 };
 
 // The first or second job of a plane mode, reset for the input. The
