@@ -137,6 +137,29 @@ std::vector<int> PresentRunSections(TMemIniFile* ini, int count) {
     return {found.begin(), found.end()};
 }
 
+// Whether a section's group and index name a balance run: the initial run,
+// a test run of either plane or a check run.
+bool NamesBalanceRun(int group, int index) {
+    return (group == 1 && index >= 0 && index <= 2) || (group == 2 && index >= 0);
+}
+
+// The number n of the file's last section "BalanceRun_" + n that names a
+// balance run and holds a plane count of 1 or 2; -1 when none does.
+int LastRunSection(TMemIniFile* ini) {
+    if (!ini)
+        return -1;
+    ConfigIOT runs(ini, "Runs");
+    const std::vector<int> present = PresentRunSections(ini, runs.Read("BalanceRunCount", 0));
+    for (auto n = present.rbegin(); n != present.rend(); ++n) {
+        ConfigIOT config(ini, "BalanceRun_" + Num(*n));
+        const int planes = config.Read("MeasuredPlanes", 0);
+        if (NamesBalanceRun(config.Read("Group", -1), config.Read("Index", -1)) &&
+            (planes == 1 || planes == 2))
+            return *n;
+    }
+    return -1;
+}
+
 void FocusLastVisibleRow(TcxTreeList* tree) {
     if (!tree)
         return;
@@ -160,35 +183,70 @@ int RunPlaneCount(const BalanceRunT& run) {
 // The window's first active plane becomes the channel of the run's first
 // plane, the other one the second: the channels change places, each keeping
 // its plane, input and frames.
-void FollowPlaneMapping(const BalanceRunT& run) {
-    TForm_Equon* window = run.Window;
+void FollowFirstPlane(TForm_Equon* window, int first) {
     if (!window || !window->Channels[0] || !window->Channels[1])
         return;
-    if (window->Channels[0]->GetPlane() != run.PlaneMapping[0])
+    if (window->Channels[0]->GetPlane() != first)
         std::swap(window->Channels[0], window->Channels[1]);
 }
 
-// The window takes the run's active planes and plane mode: the plane button
-// of the run's count is checked and the window's plane-mode change settles
-// the inputs, the frames and the run manager's plane count. That change puts
-// plane A first for two planes, so the run's order is taken again after it:
-// a job reads back in the order it was written.
-void ApplyPlaneMode(TFrame_RunManager& manager, const BalanceRunT& run) {
-    FollowPlaneMapping(run);
-    TForm_Equon* window = run.Window;
+void FollowPlaneMapping(const BalanceRunT& run) {
+    FollowFirstPlane(run.Window, run.PlaneMapping[0]);
+}
+
+// The window takes the plane mode of the count: its plane button is checked
+// and the window's plane-mode change settles the inputs, the frames and the
+// run manager's plane count.
+void ApplyPlaneCount(TFrame_RunManager& manager, int planes) {
+    TForm_Equon* window = manager.Window;
     TRadioButton* button = nullptr;
     if (window)
-        button =
-            RunPlaneCount(run) == 1 ? window->RadioButton_OnePlane : window->RadioButton_TwoPlanes;
+        button = planes == 1 ? window->RadioButton_OnePlane : window->RadioButton_TwoPlanes;
     if (!button) {
-        manager.PlaneCount = RunPlaneCount(run);
+        manager.PlaneCount = planes;
         return;
     }
     button->SetChecked(true);
     // A button checked already runs no handler; the change does nothing
     // then unless the window's mode is another.
     window->BalanceMethodChange(button);
+}
+
+// The window takes the run's active planes and plane mode. The mode change
+// puts plane A first for two planes, so the run's order is taken again
+// after it: a job reads back in the order it was written.
+void ApplyPlaneMode(TFrame_RunManager& manager, const BalanceRunT& run) {
     FollowPlaneMapping(run);
+    ApplyPlaneCount(manager, RunPlaneCount(run));
+    FollowPlaneMapping(run);
+}
+
+// The plane mode and first plane of a run section as the run's reading
+// takes them: a mapping is taken only when it names both planes once.
+void ApplySectionPlaneMode(TFrame_RunManager& manager, ConfigIOT& config, int version) {
+    const int planes = config.Read("MeasuredPlanes", 0);
+    if (planes != 1 && planes != 2)
+        return;
+    TForm_Equon* window = manager.Window;
+    int first = 0;
+    if (window && window->Channels[0] && window->Channels[1]) {
+        const int before[2] = {window->Channels[0]->GetPlane(), window->Channels[1]->GetPlane()};
+        int mapping[2] = {before[0], before[1]};
+        for (int i = 0; i < 2; ++i) {
+            const int p = before[i];
+            if (p < 0 || p > 1)
+                return;
+            const UnicodeString t =
+                version < PlaneKeyVersion ? PlaneSuffix(p) + "_Ch" + Num(i) : PlaneSuffix(p);
+            mapping[p] = config.Read("PlaneMapping" + t, p);
+        }
+        const bool named =
+            (mapping[0] == 0 && mapping[1] == 1) || (mapping[0] == 1 && mapping[1] == 0);
+        first = named ? mapping[0] : before[0];
+    }
+    FollowFirstPlane(window, first);
+    ApplyPlaneCount(manager, planes);
+    FollowFirstPlane(window, first);
 }
 
 // The display units the measures of a run convert their texts with: the
@@ -227,12 +285,6 @@ UnicodeString MeasurePrefix(const RunT& run) {
 
 int ActivePlaneCount(const TFrame_RunManager* manager) {
     return manager ? std::clamp(manager->PlaneCount, 1, 2) : 1;
-}
-
-// Whether a section's group and index name a balance run: the initial run,
-// a test run of either plane or a check run.
-bool NamesBalanceRun(int group, int index) {
-    return (group == 1 && index >= 0 && index <= 2) || (group == 2 && index >= 0);
 }
 
 // Whether the run of a section is one the job holds or the one that
@@ -469,16 +521,15 @@ int TFrame_RunManager::UnstatedPlaneCount(TMemIniFile* ini) {
     int method = 0;
     if (!ini || TryStrToInt(ini->ReadString("Rotor", "BalanceMethod", ""), method))
         return 0;
-    ConfigIOT runs(ini, "Runs");
-    const std::vector<int> present = PresentRunSections(ini, runs.Read("BalanceRunCount", 0));
-    for (auto n = present.rbegin(); n != present.rend(); ++n) {
-        ConfigIOT config(ini, "BalanceRun_" + Num(*n));
-        const int planes = config.Read("MeasuredPlanes", 0);
-        if (NamesBalanceRun(config.Read("Group", -1), config.Read("Index", -1)) &&
-            (planes == 1 || planes == 2))
-            return planes;
-    }
-    return 0;
+    return LastRunPlaneCount(ini);
+}
+
+int TFrame_RunManager::LastRunPlaneCount(TMemIniFile* ini) {
+    const int n = LastRunSection(ini);
+    if (n < 0)
+        return 0;
+    ConfigIOT config(ini, "BalanceRun_" + Num(n));
+    return config.Read("MeasuredPlanes", 0);
 }
 
 int TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
@@ -486,6 +537,14 @@ int TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
         return 0;
     ResetRuns();
     LoadingFile = ini;
+    // The job takes the plane mode its last run went on with before it
+    // builds any run: a damaged run before it would otherwise build the
+    // runs after it, and the speed check's data sets, in another mode than
+    // the job written from them is read in.
+    if (const int n = LastRunSection(ini); n >= 0) {
+        ConfigIOT config(ini, "BalanceRun_" + Num(n));
+        ApplySectionPlaneMode(*this, config, FileVersion(ini));
+    }
 
     if (SpeedCheckRun) {
         ConfigIOT config(ini, "SpeedCheckRun");

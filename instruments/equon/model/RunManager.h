@@ -140,6 +140,9 @@ public:
     // on with, "MeasuredPlanes" of the last run section that names a balance
     // run and holds 1 or 2. 0 when the file states it or no section does.
     static int UnstatedPlaneCount(TMemIniFile* ini);
+    // "MeasuredPlanes" of the file's last run section that names a balance
+    // run and holds 1 or 2; 0 when none does.
+    static int LastRunPlaneCount(TMemIniFile* ini);
     // The plane number of active plane i (0 or 1).
     int ActivePlane(int i) const;
 

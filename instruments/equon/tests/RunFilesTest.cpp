@@ -877,16 +877,27 @@ namespace runfiles_test {
 
 // The text a job writes after reading a file, read into a new job of the
 // same kind and written again.
+// The window's plane mode (1 or 2) as its buttons set it; 0 keeps a new
+// window's.
+void SetPlaneMode(TForm_Equon& window, int planes) {
+    if (planes == 0)
+        return;
+    (planes == 2 ? window.RadioButton_TwoPlanes : window.RadioButton_OnePlane)->SetChecked(true);
+    window.BalanceMethodChange(nullptr);
+}
+
 std::pair<std::string, std::string> ReadTwice(const std::vector<std::string>& file,
-                                              const char* version, int aim) {
+                                              const char* version, int aim, int planes = 0) {
     TForm_Equon first;
     first.MainParams.BalanceAim = aim;
+    SetPlaneMode(first, planes);
     first.Frame_RunManager->ResetRuns();
     auto ini = Ini(file, version);
     first.Frame_RunManager->LoadRuns(ini.get());
     const auto written = Save(first);
     TForm_Equon second;
     second.MainParams.BalanceAim = aim;
+    SetPlaneMode(second, planes);
     second.Frame_RunManager->ResetRuns();
     auto again = Ini(written, "1.9");
     second.Frame_RunManager->LoadRuns(again.get());
@@ -947,6 +958,70 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
         const auto [written, again] = runfiles_test::ReadTwice(edited, "1.9", 4);
         EXPECT_EQ(again, written);
         EXPECT_NE(written.find(c.expected), std::string::npos) << written;
+    }
+}
+
+// A job whose first run section is damaged, read into a window of either
+// plane mode: the section is left out or read with what it still holds.
+// The job takes one plane mode before it builds a run and keeps it, so
+// every run it writes counts the job's planes, and what it writes reads
+// back to the same text.
+TEST(RunFiles, ADamagedFirstRunLeavesTheJobInOnePlaneMode) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    const struct {
+        const char* name;
+        std::string from; // the first line of the first run starting so
+        std::string to;
+    } damages[] = {
+        {"its header cut short", "[BalanceRun_0]", "[BalanceRun_0"},
+        {"its group unreadable", "Group=", "Group=eins"},
+        {"its plane count unreadable", "MeasuredPlanes=", "MeasuredPlanes=zwei"},
+    };
+    for (int jobPlanes : {1, 2}) {
+        TForm_Equon window;
+        if (jobPlanes == 1)
+            runfiles_test::BuildOnePlane(window);
+        else
+            runfiles_test::BuildTwoPlanes(window, false);
+        const auto lines = runfiles_test::Save(window);
+        for (const auto& d : damages) {
+            std::vector<std::string> damaged;
+            int section = -1;
+            bool done = false;
+            for (const auto& l : lines) {
+                if (l.rfind("[BalanceRun_", 0) == 0)
+                    ++section;
+                const bool hit = !done && section == 0 && l.rfind(d.from, 0) == 0;
+                done = done || hit;
+                damaged.push_back(hit ? d.to : l);
+            }
+            ASSERT_TRUE(done) << d.name;
+            for (int windowPlanes : {1, 2}) {
+                SCOPED_TRACE(std::to_string(jobPlanes) + " planes, " + d.name + ", window of " +
+                             std::to_string(windowPlanes));
+                const auto [written, again] =
+                    runfiles_test::ReadTwice(damaged, "1.9", 1, windowPlanes);
+                EXPECT_EQ(again, written);
+                std::istringstream in(written);
+                int runs = 0;
+                int counts = 0;
+                for (std::string l; std::getline(in, l);) {
+                    if (l.rfind("[BalanceRun_", 0) == 0) {
+                        if (runs++ > 0) {
+                            EXPECT_EQ(counts, jobPlanes) << "run " << runs - 2;
+                        }
+                        counts = 0;
+                    }
+                    if (l.rfind("MeasuredPlanes=", 0) == 0) {
+                        EXPECT_EQ(l, "MeasuredPlanes=" + std::to_string(jobPlanes));
+                    }
+                    if (l.rfind("MeasureCount_", 0) == 0)
+                        ++counts;
+                }
+                EXPECT_GE(runs, 2) << written;
+                EXPECT_EQ(counts, jobPlanes);
+            }
+        }
     }
 }
 

@@ -228,6 +228,11 @@ void TForm_Equon::UpdateFixPosStartVisibility() {
 }
 
 void TForm_Equon::RefreshUnits() {
+    if (unitRefreshHeld_ > 0) {
+        unitRefreshPending_ = true;
+        return;
+    }
+    unitRefreshPending_ = false;
     // The editors bound to a unit show their values in the new unit.
     MainParams.ShowUnitEdits();
     if (Frame_Target)

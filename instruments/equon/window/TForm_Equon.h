@@ -663,6 +663,15 @@ public:
     TCheckBox* CheckBox_SingleCatPanel = nullptr;
 
 private:
+    // While the settings are read, the handlers they run and the unit table
+    // each ask for a refresh of the units; the views are refreshed once
+    // when the reading is done.
+    int unitRefreshHeld_ = 0;
+    bool unitRefreshPending_ = false;
+    // While a history file's settings are read between the reset of the
+    // job before them and the reading of its runs, which starts the job
+    // anew, the aim's change deletes no runs of its own.
+    bool jobResetHeld_ = false;
     // Makes the controls above and binds their handlers; runs while the
     // window's members are made.
     bool CreateFileControls();

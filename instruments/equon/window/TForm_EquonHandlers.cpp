@@ -466,7 +466,8 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
         ComboBox_VibQuantity->SetEnabled(true);
     }
     UpdateAimPanelHeight(true);
-    Button_ResetClick(nullptr);
+    if (!jobResetHeld_)
+        Button_ResetClick(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -111,7 +111,14 @@ void TForm_Equon::LoadHistory(const UnicodeString& fileName) {
     // in it.
     if (const int planes = TFrame_RunManager::UnstatedPlaneCount(ini.get()))
         BalanceMethod = planes - 1;
-    ReadBalancingSettings(&config, version);
+    {
+        struct Held {
+            bool& flag;
+            ~Held() { flag = false; }
+        } held{jobResetHeld_};
+        jobResetHeld_ = Frame_RunManager != nullptr;
+        ReadBalancingSettings(&config, version);
+    }
     if (Frame_RunManager && Frame_RunManager->LoadRuns(ini.get()) > 0)
         ShowFileError("Nicht lesbare Messläufe des Auswuchtverlaufs wurden ausgelassen:", fileName);
     SetupFinished = config.Read("EditFinished", SetupFinished);

@@ -113,8 +113,11 @@ void TForm_Equon::ReadBalancingSettings(ConfigIOT* config, int version) {
     if (version == 1 || version == 100)
         MainParams.SupportFlexibility = 1;
     MainParams.ReadConfig(config, UnicodeString(), UnicodeString());
+    ++unitRefreshHeld_;
     MainParams.ShowInControls();
     Frame_Unit.ReadUnits(config);
+    if (--unitRefreshHeld_ == 0 && unitRefreshPending_)
+        RefreshUnits();
     CheckBox_OperationSpeedKnown->SetChecked(
         config->Read("OperationSpeedKnown", CheckBox_OperationSpeedKnown->Checked()));
     BalanceMethod = config->Read("BalanceMethod", BalanceMethod != 0) ? 1 : 0;
