@@ -327,6 +327,20 @@ private:
     std::deque<V> bins_;
 };
 
+// What a sweep over a spectrum's lines may hand back besides its records:
+// the largest squared magnitude (as MinMaxValueT::Norm forms it) of each
+// block of Size lines from line First on, over Count lines clipped to the
+// spectrum (the last block may be shorter). A block's value starts at 0 and
+// a line's replaces it only when greater, so lines that are not numbers are
+// passed over. Filled tells whether the sweep that was asked gave them.
+struct LineBlockNormsT {
+    std::size_t First = 0;
+    std::size_t Count = 0;
+    std::size_t Size = 1;
+    std::vector<double> Maxima;
+    bool Filled = false;
+};
+
 // The data set of an instrument; each instrument specialises the one it keeps.
 template <class T, class Bin = MinMaxValueT<T>> class DataSetT;
 
@@ -381,7 +395,11 @@ public:
 
     // Bins the lines from floor(lo/spacing) to ceil(hi/spacing), clipped to
     // the spectrum, after emptying every bin. 0, or -105 without a bin set.
-    int FillBins(double lo, double hi) {
+    // blocks, when given, are filled from the same sweep when the lines fall
+    // into bins already held (else Filled stays false).
+    int FillBins(double lo, double hi, LineBlockNormsT* blocks = nullptr) {
+        if (blocks != nullptr)
+            blocks->Filled = false;
         if (!binSet_)
             return -105;
         binned_ = true;
@@ -403,7 +421,7 @@ public:
         const double nudge = 1e-6 * binSet_->Width();
         const auto from = static_cast<std::size_t>(first);
         const auto to = static_cast<std::size_t>(last);
-        if (FillHeldBins(from, to, nudge))
+        if (FillHeldBins(from, to, nudge, blocks))
             return 0;
         binSet_->Reset();
         for (auto i = from; i <= to; ++i)
@@ -452,8 +470,11 @@ public:
         // ... (each the sum of the one before) while x <= last, at most limit
         // of them: a walk over the lines that combines four positions at a
         // time. GetRange then hands them out as long as it is asked for them
-        // in that order.
-        void Plan(double x, double dx, double last, unsigned limit) const {
+        // in that order. blocks, when given, are filled from the same sweep.
+        void Plan(double x, double dx, double last, unsigned limit,
+                  LineBlockNormsT* blocks = nullptr) const {
+            if (blocks != nullptr)
+                blocks->Filled = false;
             if (plan_ == nullptr)
                 return;
             std::vector<PlannedT>& plan = *plan_;
@@ -468,6 +489,7 @@ public:
                 p.record.Count = static_cast<std::uint32_t>(n);
                 plan.push_back(p);
             }
+            LineSweepT sweep(points_, size_, blocks);
             for (std::size_t k = 0; k < plan.size(); k += kRunsSummed) {
                 std::size_t first[kRunsSummed] = {}, n[kRunsSummed] = {};
                 std::complex<float> sums[kRunsSummed];
@@ -475,12 +497,13 @@ public:
                     PlannedT& p = plan[k + j];
                     first[j] = p.first;
                     n[j] = p.record.Count;
-                    ExtremesOfLines(points_ + p.first, n[j], p.record);
+                    sweep.Run(p.first, n[j], p.record);
                 }
                 SumsOfRuns(points_, first, n, sums);
                 for (std::size_t j = 0; j < kRunsSummed && k + j < plan.size(); ++j)
                     plan[k + j].record.Sum = sums[j];
             }
+            sweep.Finish();
         }
 
         // As DataBinSetT::GetRange(x, dx, start, end).
@@ -501,9 +524,10 @@ public:
 
     private:
         friend class DataSetT;
-        LineBinsT(const BinSetT* bins, const std::complex<float>* points, double spacing,
-                  std::size_t from, std::size_t to, std::vector<PlannedT>* plan)
-            : bins_(bins), points_(points), spacing_(spacing), nudge_(1e-6 * bins->Width()),
+        LineBinsT(const BinSetT* bins, const std::complex<float>* points, std::size_t size,
+                  double spacing, std::size_t from, std::size_t to, std::vector<PlannedT>* plan)
+            : bins_(bins), points_(points), size_(size), spacing_(spacing),
+              nudge_(1e-6 * bins->Width()),
               origin_(bins->Origin()), width_(bins->Width()), count_(bins->Bins().size()),
               from_(from), to_(to), plan_(plan) {}
 
@@ -558,6 +582,7 @@ public:
 
         const BinSetT* bins_;
         const std::complex<float>* points_;
+        std::size_t size_;
         double spacing_;
         double nudge_;
         double origin_;
@@ -595,7 +620,7 @@ public:
         // The conditions under which FillBins writes the bins held.
         if (count == 0 || !(index(from) >= 0) || !(index(to) < static_cast<double>(count)))
             return std::nullopt;
-        LineBinsT view(&bins, points_.data(), spacing_, from, to, &linePlan_);
+        LineBinsT view(&bins, points_.data(), points_.size(), spacing_, from, to, &linePlan_);
         const OneLineKeyT key{from, to, bins.Origin(), bins.Width(), count};
         if (!(oneLineKey_ == key)) {
             oneLineKey_ = key;
@@ -614,11 +639,98 @@ public:
     static MinMaxValueT<float> CombineLines(const std::complex<float>* p, std::size_t n) {
         MinMaxValueT<float> run;
         ExtremesOfLines(p, n, run);
+        SumOfLines(p, n, run);
+        return run;
+    }
+
+    // The sum and count of CombineLines(p, n) into an empty record.
+    static void SumOfLines(const std::complex<float>* p, std::size_t n, MinMaxValueT<float>& run) {
         for (std::size_t k = 0; k < n; ++k)
             run.Sum += p[k];
         run.Count = static_cast<std::uint32_t>(n);
-        return run;
     }
+
+    // A sweep over runs of lines in order (ExtremesOfLines of each) that
+    // also fills the block norms asked for, so the lines are read once for
+    // both. A run is swept in pieces cut at the block edges: each piece's
+    // largest squared magnitude goes to its block, and its extremes are
+    // combined into the run's record, the earlier of equal ones staying, as
+    // one sweep of the run finds them. Lines of the blocks that no run
+    // covers are swept for their blocks alone.
+    class LineSweepT {
+    public:
+        LineSweepT(const std::complex<float>* points, std::size_t size, LineBlockNormsT* blocks)
+            : points_(points), blocks_(blocks) {
+            if (blocks_ == nullptr)
+                return;
+            blocks_->Filled = false;
+            first_ = std::min(blocks_->First, size);
+            end_ = first_ + std::min(blocks_->Count, size - first_);
+            size_ = std::max<std::size_t>(blocks_->Size, 1);
+            blocks_->Maxima.assign((end_ - first_ + size_ - 1) / size_, 0.0);
+            swept_ = first_;
+        }
+
+        // The extremes of the n lines from first into run, whose extremes
+        // are the empty record's.
+        void Run(std::size_t first, std::size_t n, MinMaxValueT<float>& run) {
+            if (blocks_ == nullptr) {
+                ExtremesOfLines(points_ + first, n, run);
+                return;
+            }
+            if (first > swept_)
+                Pieces(swept_, std::min(first, end_), nullptr);
+            Pieces(first, first + n, &run);
+            swept_ = std::max(swept_, first + n);
+        }
+
+        // After the last run: the blocks' lines left over, and Filled.
+        void Finish() {
+            if (blocks_ == nullptr)
+                return;
+            Pieces(swept_, end_, nullptr);
+            blocks_->Filled = true;
+        }
+
+    private:
+        void Pieces(std::size_t from, std::size_t to, MinMaxValueT<float>* run) {
+            using Bin = MinMaxValueT<float>;
+            for (std::size_t i = from; i < to;) {
+                std::size_t next = to;
+                std::size_t block = 0;
+                const bool inBlocks = i >= first_ && i < end_;
+                if (i < first_)
+                    next = std::min(to, first_);
+                else if (inBlocks) {
+                    block = (i - first_) / size_;
+                    next = std::min({to, end_, first_ + (block + 1) * size_});
+                }
+                if (run != nullptr || inBlocks) {
+                    Bin piece;
+                    ExtremesOfLines(points_ + i, next - i, piece);
+                    if (run != nullptr) {
+                        if (Bin::Norm(run->Maximum) < Bin::Norm(piece.Maximum))
+                            run->Maximum = piece.Maximum;
+                        if (Bin::Norm(run->Minimum) > Bin::Norm(piece.Minimum))
+                            run->Minimum = piece.Minimum;
+                    }
+                    if (inBlocks) {
+                        double& m = blocks_->Maxima[block];
+                        const double x = Bin::Norm(piece.Maximum);
+                        m = x > m ? x : m;
+                    }
+                }
+                i = next;
+            }
+        }
+
+        const std::complex<float>* points_;
+        LineBlockNormsT* blocks_;
+        std::size_t first_ = 0;
+        std::size_t end_ = 0;
+        std::size_t size_ = 1;
+        std::size_t swept_ = 0;
+    };
 
     // The extremes of CombineLines(p, n) into an empty record.
     static void ExtremesOfLines(const std::complex<float>* p, std::size_t n,
@@ -888,7 +1000,7 @@ private:
     // record held aside with the squared magnitudes of its extremes kept
     // (the same comparisons, the same sum in the same order). False, with
     // nothing changed, when a line would need a new bin.
-    bool FillHeldBins(std::size_t from, std::size_t to, double nudge) {
+    bool FillHeldBins(std::size_t from, std::size_t to, double nudge, LineBlockNormsT* blocks) {
         using Bin = MinMaxValueT<float>;
         const std::size_t count = binSet_->Bins().size();
         const double origin = binSet_->Origin();
@@ -901,6 +1013,7 @@ private:
         const double k1 = index(to);
         if (count == 0 || !(k0 >= 0) || !(k1 < static_cast<double>(count)))
             return false;
+        LineSweepT sweep(points_.data(), points_.size(), blocks);
         std::size_t next = 0; // bins below are written
         auto emptyUpTo = [&](std::size_t end) {
             for (; next < end; ++next)
@@ -931,11 +1044,15 @@ private:
             while (end <= to && binOf(end) == k)
                 ++end;
             emptyUpTo(k);
-            *binSet_->BinAt(k) = CombineLines(points_.data() + i, end - i);
+            Bin run;
+            sweep.Run(i, end - i, run);
+            SumOfLines(points_.data() + i, end - i, run);
+            *binSet_->BinAt(k) = run;
             next = k + 1;
             i = end;
         }
         emptyUpTo(count);
+        sweep.Finish();
         return true;
     }
 
