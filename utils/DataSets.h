@@ -844,9 +844,26 @@ public:
     }
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // Four lines of ExtremesAvx2 into one set of its lanes.
+    __attribute__((target("avx2"), always_inline)) static inline void
+    ExtremesStepAvx2(const float* parts, __m256d& mx, __m256d& mn, __m256d& at, __m256d& mxAt,
+                     __m256d& mnAt, __m256d advance) {
+        const __m256 lines = _mm256_loadu_ps(parts);
+        const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
+        const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
+        const __m256d norms = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+        const __m256d up = _mm256_cmp_pd(norms, mx, _CMP_GT_OQ);
+        const __m256d down = _mm256_cmp_pd(norms, mn, _CMP_LT_OQ);
+        mx = _mm256_max_pd(norms, mx);
+        mn = _mm256_min_pd(norms, mn);
+        mxAt = _mm256_blendv_pd(mxAt, at, up);
+        mnAt = _mm256_blendv_pd(mnAt, at, down);
+        at = _mm256_add_pd(at, advance);
+    }
+
     // (The vector forms are public so that a test can hold each one the CPU
     // has against the plain comparisons.)
-    // The lanes of ExtremesOfLines four lines at a time, over the lines
+    // The lanes of ExtremesOfLines, four lines a set of lanes, over the lines
     // 0 .. done − 1 (n less its last n mod 4): top and bottom start as the
     // empty record's squared magnitudes and become the largest and smallest
     // reached, topAt and bottomAt their first lines (unset while an extreme
@@ -855,37 +872,37 @@ public:
                                                             std::size_t& done, double& top,
                                                             std::size_t& topAt, double& bottom,
                                                             std::size_t& bottomAt) {
-        __m256d mx = _mm256_set1_pd(top);
-        __m256d mn = _mm256_set1_pd(bottom);
+        // Two sets of lanes, for the lines i .. i + 3 and i + 4 .. i + 7, so
+        // that the chains of comparisons of the one need not wait for the
+        // other's; the earliest line of an extreme is found over all eight.
+        __m256d mx[2] = {_mm256_set1_pd(top), _mm256_set1_pd(top)};
+        __m256d mn[2] = {_mm256_set1_pd(bottom), _mm256_set1_pd(bottom)};
         // The sums of pairs come out as the lines 0, 2, 1, 3.
-        __m256d at = _mm256_set_pd(3.0, 1.0, 2.0, 0.0);
-        __m256d mxAt = _mm256_setzero_pd();
-        __m256d mnAt = _mm256_setzero_pd();
-        const __m256d four = _mm256_set1_pd(4.0);
+        __m256d at[2] = {_mm256_set_pd(3.0, 1.0, 2.0, 0.0), _mm256_set_pd(7.0, 5.0, 6.0, 4.0)};
+        __m256d mxAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        __m256d mnAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        const __m256d eight = _mm256_set1_pd(8.0);
         std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m256 lines = _mm256_loadu_ps(parts + 2 * i);
-            const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
-            const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
-            const __m256d norms = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
-            const __m256d up = _mm256_cmp_pd(norms, mx, _CMP_GT_OQ);
-            const __m256d down = _mm256_cmp_pd(norms, mn, _CMP_LT_OQ);
-            mx = _mm256_max_pd(norms, mx);
-            mn = _mm256_min_pd(norms, mn);
-            mxAt = _mm256_blendv_pd(mxAt, at, up);
-            mnAt = _mm256_blendv_pd(mnAt, at, down);
-            at = _mm256_add_pd(at, four);
+        for (; i + 8 <= n; i += 8) {
+            ExtremesStepAvx2(parts + 2 * i, mx[0], mn[0], at[0], mxAt[0], mnAt[0], eight);
+            ExtremesStepAvx2(parts + 2 * i + 8, mx[1], mn[1], at[1], mxAt[1], mnAt[1], eight);
+        }
+        if (i + 4 <= n) {
+            ExtremesStepAvx2(parts + 2 * i, mx[0], mn[0], at[0], mxAt[0], mnAt[0], eight);
+            i += 4;
         }
         done = i;
-        alignas(32) double hi[4], lo[4], hiAt[4], loAt[4];
-        _mm256_store_pd(hi, mx);
-        _mm256_store_pd(lo, mn);
-        _mm256_store_pd(hiAt, mxAt);
-        _mm256_store_pd(loAt, mnAt);
+        alignas(32) double hi[8], lo[8], hiAt[8], loAt[8];
+        for (int s = 0; s < 2; ++s) {
+            _mm256_store_pd(hi + 4 * s, mx[s]);
+            _mm256_store_pd(lo + 4 * s, mn[s]);
+            _mm256_store_pd(hiAt + 4 * s, mxAt[s]);
+            _mm256_store_pd(loAt + 4 * s, mnAt[s]);
+        }
         // A lane whose extreme is the starting value has no line for it;
         // then it is not the extreme, or no lane has a line for it.
         int hiLane = 0, loLane = 0;
-        for (int l = 1; l < 4; ++l) {
+        for (int l = 1; l < 8; ++l) {
             if (hi[l] > hi[hiLane] || (hi[l] == hi[hiLane] && hiAt[l] < hiAt[hiLane]))
                 hiLane = l;
             if (lo[l] < lo[loLane] || (lo[l] == lo[loLane] && loAt[l] < loAt[loLane]))
