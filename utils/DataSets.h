@@ -527,9 +527,8 @@ public:
         LineBinsT(const BinSetT* bins, const std::complex<float>* points, std::size_t size,
                   double spacing, std::size_t from, std::size_t to, std::vector<PlannedT>* plan)
             : bins_(bins), points_(points), size_(size), spacing_(spacing),
-              nudge_(1e-6 * bins->Width()),
-              origin_(bins->Origin()), width_(bins->Width()), count_(bins->Bins().size()),
-              from_(from), to_(to), plan_(plan) {}
+              nudge_(1e-6 * bins->Width()), origin_(bins->Origin()), width_(bins->Width()),
+              count_(bins->Bins().size()), from_(from), to_(to), plan_(plan) {}
 
         // The start and end GetRange(x, dx, start, end) gives and the lines
         // of its bins: n from first on.
@@ -695,6 +694,10 @@ public:
     private:
         void Pieces(std::size_t from, std::size_t to, MinMaxValueT<float>* run) {
             using Bin = MinMaxValueT<float>;
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+            if (run != nullptr && CutsInOneCall() && CutRun(from, to, *run))
+                return;
+#endif
             for (std::size_t i = from; i < to;) {
                 std::size_t next = to;
                 std::size_t block = 0;
@@ -723,6 +726,49 @@ public:
                 i = next;
             }
         }
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+        // The pieces of a run in one call of the four-lane form (false, with
+        // nothing done, for a run of too many pieces).
+        bool CutRun(std::size_t from, std::size_t to, MinMaxValueT<float>& run) {
+            using Bin = MinMaxValueT<float>;
+            constexpr std::size_t kMaxPieces = 32;
+            std::size_t cuts[kMaxPieces];
+            std::size_t block[kMaxPieces];
+            double largest[kMaxPieces];
+            std::size_t pieces = 0;
+            for (std::size_t i = from; i < to; ++pieces) {
+                if (pieces == kMaxPieces)
+                    return false;
+                std::size_t next = to;
+                block[pieces] = kNoBlock;
+                if (i < first_)
+                    next = std::min(to, first_);
+                else if (i < end_) {
+                    block[pieces] = (i - first_) / size_;
+                    next = std::min({to, end_, first_ + (block[pieces] + 1) * size_});
+                }
+                cuts[pieces] = next - from;
+                i = next;
+            }
+            double top = Bin::Norm(run.Maximum), bottom = Bin::Norm(run.Minimum);
+            const double topStart = top, bottomStart = bottom;
+            std::size_t topAt = 0, bottomAt = 0;
+            ExtremesCutAvx2(reinterpret_cast<const float*>(points_ + from), cuts, pieces, largest,
+                            top, topAt, bottom, bottomAt);
+            if (topStart < top)
+                run.Maximum = points_[from + topAt];
+            if (bottomStart > bottom)
+                run.Minimum = points_[from + bottomAt];
+            for (std::size_t k = 0; k < pieces; ++k)
+                if (block[k] != kNoBlock) {
+                    double& m = blocks_->Maxima[block[k]];
+                    m = largest[k] > m ? largest[k] : m;
+                }
+            return true;
+        }
+        static constexpr std::size_t kNoBlock = ~std::size_t{0};
+#endif
 
         const std::complex<float>* points_;
         LineBlockNormsT* blocks_;
@@ -844,14 +890,20 @@ public:
     }
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-    // Four lines of ExtremesAvx2 into one set of its lanes.
-    __attribute__((target("avx2"), always_inline)) static inline void
-    ExtremesStepAvx2(const float* parts, __m256d& mx, __m256d& mn, __m256d& at, __m256d& mxAt,
-                     __m256d& mnAt, __m256d advance) {
+    // The squared magnitudes of four lines, as the lines 0, 2, 1, 3.
+    __attribute__((target("avx2"), always_inline)) static inline __m256d
+    FourNormsAvx2(const float* parts) {
         const __m256 lines = _mm256_loadu_ps(parts);
         const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
         const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
-        const __m256d norms = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+        return _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+    }
+
+    // Four lines of ExtremesAvx2, their squared magnitudes norms, into one
+    // set of its lanes.
+    __attribute__((target("avx2"), always_inline)) static inline void
+    ExtremesStepAvx2(__m256d norms, __m256d& mx, __m256d& mn, __m256d& at, __m256d& mxAt,
+                     __m256d& mnAt, __m256d advance) {
         const __m256d up = _mm256_cmp_pd(norms, mx, _CMP_GT_OQ);
         const __m256d down = _mm256_cmp_pd(norms, mn, _CMP_LT_OQ);
         mx = _mm256_max_pd(norms, mx);
@@ -859,6 +911,90 @@ public:
         mxAt = _mm256_blendv_pd(mxAt, at, up);
         mnAt = _mm256_blendv_pd(mnAt, at, down);
         at = _mm256_add_pd(at, advance);
+    }
+
+    // Whether ExtremesOfLines takes the four-lane form.
+    static bool CutsInOneCall() {
+        static const bool avx512 = DspIsaRuns(DspIsa::Avx512);
+        static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
+        return avx2 && !avx512;
+    }
+
+    // ExtremesAvx2 over all the lines 0 .. cuts[pieces − 1] − 1 of a run
+    // cut into pieces that end at cuts[0] < cuts[1] < ..., which also hands
+    // back each piece's largest squared magnitude (from 0, lines that are
+    // not numbers passed over) in largest: the lanes run on over the cuts,
+    // the lines of a piece short of a whole eight are compared one by one,
+    // and the earliest line of an extreme is found over the lanes and those.
+    __attribute__((target("avx2"))) static void
+    ExtremesCutAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces,
+                    double* largest, double& top, std::size_t& topAt, double& bottom,
+                    std::size_t& bottomAt) {
+        __m256d mx[2] = {_mm256_set1_pd(top), _mm256_set1_pd(top)};
+        __m256d mn[2] = {_mm256_set1_pd(bottom), _mm256_set1_pd(bottom)};
+        __m256d mxAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        __m256d mnAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        // The sums of pairs come out as the lines 0, 2, 1, 3.
+        const __m256d base[2] = {_mm256_set_pd(3.0, 1.0, 2.0, 0.0),
+                                 _mm256_set_pd(7.0, 5.0, 6.0, 4.0)};
+        const __m256d eight = _mm256_set1_pd(8.0);
+        double oneTop = top, oneBottom = bottom;
+        std::size_t oneTopAt = 0, oneBottomAt = 0;
+        std::size_t i = 0;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            const std::size_t end = cuts[p];
+            const __m256d from = _mm256_set1_pd(static_cast<double>(i));
+            __m256d at[2] = {_mm256_add_pd(base[0], from), _mm256_add_pd(base[1], from)};
+            __m256d most[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+            for (; i + 8 <= end; i += 8)
+                for (int k = 0; k < 2; ++k) {
+                    const __m256d norms = FourNormsAvx2(parts + 2 * i + 8 * k);
+                    ExtremesStepAvx2(norms, mx[k], mn[k], at[k], mxAt[k], mnAt[k], eight);
+                    most[k] = _mm256_max_pd(norms, most[k]);
+                }
+            alignas(32) double lanes[4];
+            _mm256_store_pd(lanes, _mm256_max_pd(most[0], most[1]));
+            double m = 0.0;
+            for (const double x : lanes)
+                m = x > m ? x : m;
+            for (; i < end; ++i) {
+                const double re = parts[2 * i], im = parts[2 * i + 1];
+                const double norm = re * re + im * im;
+                if (oneTop < norm) {
+                    oneTop = norm;
+                    oneTopAt = i;
+                }
+                if (oneBottom > norm) {
+                    oneBottom = norm;
+                    oneBottomAt = i;
+                }
+                m = norm > m ? norm : m;
+            }
+            largest[p] = m;
+        }
+        alignas(32) double hi[8], lo[8], hiAt[8], loAt[8];
+        for (int k = 0; k < 2; ++k) {
+            _mm256_store_pd(hi + 4 * k, mx[k]);
+            _mm256_store_pd(lo + 4 * k, mn[k]);
+            _mm256_store_pd(hiAt + 4 * k, mxAt[k]);
+            _mm256_store_pd(loAt + 4 * k, mnAt[k]);
+        }
+        top = oneTop;
+        topAt = oneTopAt;
+        bottom = oneBottom;
+        bottomAt = oneBottomAt;
+        for (int l = 0; l < 8; ++l) {
+            const auto hAt = static_cast<std::size_t>(hiAt[l]);
+            const auto lAt = static_cast<std::size_t>(loAt[l]);
+            if (hi[l] > top || (hi[l] == top && hAt < topAt)) {
+                top = hi[l];
+                topAt = hAt;
+            }
+            if (lo[l] < bottom || (lo[l] == bottom && lAt < bottomAt)) {
+                bottom = lo[l];
+                bottomAt = lAt;
+            }
+        }
     }
 
     // (The vector forms are public so that a test can hold each one the CPU
@@ -884,11 +1020,14 @@ public:
         const __m256d eight = _mm256_set1_pd(8.0);
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
-            ExtremesStepAvx2(parts + 2 * i, mx[0], mn[0], at[0], mxAt[0], mnAt[0], eight);
-            ExtremesStepAvx2(parts + 2 * i + 8, mx[1], mn[1], at[1], mxAt[1], mnAt[1], eight);
+            ExtremesStepAvx2(FourNormsAvx2(parts + 2 * i), mx[0], mn[0], at[0], mxAt[0], mnAt[0],
+                             eight);
+            ExtremesStepAvx2(FourNormsAvx2(parts + 2 * i + 8), mx[1], mn[1], at[1], mxAt[1],
+                             mnAt[1], eight);
         }
         if (i + 4 <= n) {
-            ExtremesStepAvx2(parts + 2 * i, mx[0], mn[0], at[0], mxAt[0], mnAt[0], eight);
+            ExtremesStepAvx2(FourNormsAvx2(parts + 2 * i), mx[0], mn[0], at[0], mxAt[0], mnAt[0],
+                             eight);
             i += 4;
         }
         done = i;

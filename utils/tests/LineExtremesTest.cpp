@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
@@ -129,6 +130,45 @@ TEST(LineExtremes, FourLaneFormFindsWhatComparingLineAfterLineFinds) {
     }
 }
 
+// The four-lane form over a run cut into pieces finds the run's extremes as
+// the plain rule does and each piece's largest square, wherever the cuts
+// fall against the lanes' eights.
+TEST(LineExtremes, FourLaneFormOverCutsFindsWhatComparingLineAfterLineFinds) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the CPU has no AVX2";
+    for (const auto& p : Runs()) {
+        const std::size_t n = p.size();
+        for (const std::size_t every : {n, std::size_t{3}, std::size_t{5}, std::size_t{9}}) {
+            if (n == 0 || every == 0)
+                continue;
+            SCOPED_TRACE(std::to_string(n) + " lines cut every " + std::to_string(every));
+            std::vector<std::size_t> cuts;
+            for (std::size_t c = every; c < n; c += every)
+                cuts.push_back(c);
+            cuts.push_back(n);
+            Extremes e;
+            e.top = Bin::Norm(Bin{}.Maximum);
+            e.bottom = Bin::Norm(Bin{}.Minimum);
+            std::vector<double> largest(cuts.size());
+            Lines::ExtremesCutAvx2(reinterpret_cast<const float*>(p.data()), cuts.data(),
+                                   cuts.size(), largest.data(), e.top, e.topAt, e.bottom,
+                                   e.bottomAt);
+            e.done = n;
+            ExpectSame(e, p);
+            std::size_t from = 0;
+            for (std::size_t k = 0; k < cuts.size(); ++k) {
+                double m = 0.0;
+                for (std::size_t i = from; i < cuts[k]; ++i) {
+                    const double x = Bin::Norm(p[i]);
+                    m = x > m ? x : m;
+                }
+                EXPECT_EQ(largest[k], m) << k;
+                from = cuts[k];
+            }
+        }
+    }
+}
+
 TEST(LineExtremes, EightLaneFormFindsWhatComparingLineAfterLineFinds) {
     if (!__builtin_cpu_supports("avx512f"))
         GTEST_SKIP() << "the CPU has no AVX-512";
@@ -223,8 +263,8 @@ TEST(LineExtremes, SweepHandsBackEachBlocksLargestSquareAndKeepsItsRecords) {
         ASSERT_EQ(blocks.Maxima.size(), (end - c.first + c.size - 1) / c.size);
         for (std::size_t b = 0; b < blocks.Maxima.size(); ++b) {
             double m = 0.0;
-            for (std::size_t i = c.first + b * c.size; i < std::min(end, c.first + (b + 1) * c.size);
-                 ++i) {
+            for (std::size_t i = c.first + b * c.size;
+                 i < std::min(end, c.first + (b + 1) * c.size); ++i) {
                 const double x = Bin::Norm(lines[i]);
                 m = x > m ? x : m;
             }

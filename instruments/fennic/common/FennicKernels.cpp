@@ -311,16 +311,16 @@ void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, 
                             const SpectrumTransferOptionsT& options,
                             std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
                             std::vector<bool>& labelled) {
-    TransferFrom(data.BinSet(), lo, hi, step, options, nullptr, [peaks] { return peaks; }, out,
-                 labelled);
+    TransferFrom(
+        data.BinSet(), lo, hi, step, options, nullptr, [peaks] { return peaks; }, out, labelled);
 }
 
 void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
                            const SpectrumTransferOptionsT& options,
                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
                            std::vector<bool>& labelled) {
-    TransferSpectrumLines(data, lo, hi, step, options, nullptr, [peaks] { return peaks; }, out,
-                          labelled);
+    TransferSpectrumLines(
+        data, lo, hi, step, options, nullptr, [peaks] { return peaks; }, out, labelled);
 }
 
 void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
@@ -334,8 +334,8 @@ void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double 
         return;
     }
     data.FillBins(lo, hi, blocks);
-    TransferFrom(std::as_const(data).BinSet(), lo, hi, step, options, nullptr, peaksAfterSweep,
-                 out, labelled);
+    TransferFrom(std::as_const(data).BinSet(), lo, hi, step, options, nullptr, peaksAfterSweep, out,
+                 labelled);
 }
 
 bool CheckLimitSegments(const SpectrumDataSetT& data, std::span<const LimitSegmentT> segments,

@@ -34,8 +34,8 @@ constexpr double kTop = 4000.0;
 void FillSpectrum(DataSetT<float>& data, int channel) {
     fennic_rig::MinStd rng(static_cast<std::uint32_t>(77 + channel));
     const auto block = static_cast<double>(kPeakSearchBlock);
-    const double centres[] = {block - 1, block, 5 * block + 3, 17 * block - 1, 40 * block + 100,
-                              kLines - 1.0};
+    const double centres[] = {block - 1,        block,       5 * block + 3, 17 * block - 1,
+                              40 * block + 100, kLines - 1.0};
     const std::span<std::complex<float>> points = data.Points();
     for (unsigned i = 0; i < kLines; ++i) {
         double re = 1e-3 * (1.0 + rng.NextSymmetric());

@@ -37,8 +37,9 @@ SpectrumDataSetT MakeSpectrum(Kind kind, double binWidth) {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 16777216.0f;
     };
-    const double centres[] = {0, kBlock - 1, kBlock, 2 * kBlock - 1, 3 * kBlock + 17,
-                              7 * kBlock, 9 * kBlock + 128, kLines - 1};
+    const double centres[] = {
+        0,          kBlock - 1,       kBlock,    2 * kBlock - 1, 3 * kBlock + 17,
+        7 * kBlock, 9 * kBlock + 128, kLines - 1};
     const auto points = data.Points();
     for (unsigned i = 0; i < kLines; ++i) {
         double re = 1e-3 * next(), im = 1e-3 * (next() - 0.5);
@@ -84,8 +85,9 @@ bool SameBits(double a, double b) {
 }
 
 std::vector<SpectrumPeakT> Candidates(std::vector<FoundPeakT> peaks) {
-    std::stable_sort(peaks.begin(), peaks.end(),
-                     [](const FoundPeakT& a, const FoundPeakT& b) { return a.frequency < b.frequency; });
+    std::stable_sort(peaks.begin(), peaks.end(), [](const FoundPeakT& a, const FoundPeakT& b) {
+        return a.frequency < b.frequency;
+    });
     std::vector<SpectrumPeakT> out;
     for (const FoundPeakT& p : peaks)
         out.push_back({p.frequency, p.amplitude});
@@ -103,11 +105,10 @@ TEST(SweptPeaks, OneSweepGivesThePeaksAndPointsOfTheSearchAndTransferApart) {
         {"specials, half-value mode", Kind::Specials, kSpacing, 0, top, 0.5, 10, 2000, 2, true},
         {"an infinite line", Kind::Infinite, kSpacing, 0, top, 3.7, 0, top, 1, true},
         {"filled bins", Kind::Specials, 4 * kSpacing, 0, top, 8, 0, top, 1, true},
-        {"filled bins, band wider", Kind::Resonances, 4 * kSpacing, 500, 1500, 8, 0, top, 2,
-         true},
+        {"filled bins, band wider", Kind::Resonances, 4 * kSpacing, 500, 1500, 8, 0, top, 2, true},
         {"no step: no sweep", Kind::Resonances, kSpacing, 0, top, 0, 0, top, 1, false},
-        {"band beyond the spectrum", Kind::Resonances, kSpacing, 0, top, 3.7, top - 100,
-         top + 500, 1, true},
+        {"band beyond the spectrum", Kind::Resonances, kSpacing, 0, top, 3.7, top - 100, top + 500,
+         1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,8 +139,7 @@ TEST(SweptPeaks, OneSweepGivesThePeaksAndPointsOfTheSearchAndTransferApart) {
             data, c.lo, c.hi, c.step, options, &blocks,
             [&]() -> std::span<const SpectrumPeakT> {
                 filled = blocks.Filled;
-                FindPeaks(data, c.fromHz, c.toHz, 10, 5, swept, c.mode, true, 20, scratch,
-                          &blocks);
+                FindPeaks(data, c.fromHz, c.toHz, 10, 5, swept, c.mode, true, 20, scratch, &blocks);
                 sweptCandidates = Candidates(swept);
                 return sweptCandidates;
             },
