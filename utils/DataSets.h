@@ -499,6 +499,12 @@ public:
                     n[j] = p.record.Count;
                     sweep.Run(p.first, n[j], p.record);
                 }
+                // Slots past the last position repeat the first one, so
+                // that they do not shorten the runs summed side by side.
+                for (std::size_t j = plan.size() - k; j < kRunsSummed; ++j) {
+                    first[j] = first[0];
+                    n[j] = n[0];
+                }
                 SumsOfRuns(points_, first, n, sums);
                 for (std::size_t j = 0; j < kRunsSummed && k + j < plan.size(); ++j)
                     plan[k + j].record.Sum = sums[j];
@@ -1109,11 +1115,51 @@ public:
 #endif
 
     // Runs of lines summed side by side.
-    static constexpr std::size_t kRunsSummed = 8;
+    static constexpr std::size_t kRunsSummed = 16;
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // The lines 0 .. done − 1 of SumsOfRuns (common less its last common mod
+    // 4) with four runs a vector: four lines of each of four runs are read
+    // at once and turned so that each addition takes the next line of every
+    // run; the sums into lanes as SumsOfRuns keeps them.
+    __attribute__((target("avx2"))) static std::size_t SumsOfRunsAvx2(const std::complex<float>* p,
+                                                                      const std::size_t* first,
+                                                                      std::size_t common,
+                                                                      float* lanes) {
+        static_assert(kRunsSummed % 4 == 0);
+        constexpr std::size_t kGroups = kRunsSummed / 4;
+        const double* q[kRunsSummed];
+        for (std::size_t k = 0; k < kRunsSummed; ++k)
+            q[k] = reinterpret_cast<const double*>(p + first[k]);
+        __m256 a[kGroups];
+        for (__m256& x : a)
+            x = _mm256_setzero_ps();
+        std::size_t j = 0;
+        for (; j + 4 <= common; j += 4)
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                const __m256d l0 = _mm256_loadu_pd(q[4 * g] + j);
+                const __m256d l1 = _mm256_loadu_pd(q[4 * g + 1] + j);
+                const __m256d l2 = _mm256_loadu_pd(q[4 * g + 2] + j);
+                const __m256d l3 = _mm256_loadu_pd(q[4 * g + 3] + j);
+                const __m256d t0 = _mm256_unpacklo_pd(l0, l1);
+                const __m256d t1 = _mm256_unpackhi_pd(l0, l1);
+                const __m256d t2 = _mm256_unpacklo_pd(l2, l3);
+                const __m256d t3 = _mm256_unpackhi_pd(l2, l3);
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20)));
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20)));
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31)));
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31)));
+            }
+        for (std::size_t g = 0; g < kGroups; ++g)
+            _mm256_storeu_ps(lanes + 8 * g, a[g]);
+        return j;
+    }
+#endif
 
     // The sums of kRunsSummed runs of lines, p + first[k] .. p + first[k] +
     // n[k] − 1, each added in turn from 0 as CombineLines adds: two runs
-    // share a vector, so kRunsSummed chains of additions proceed at once.
+    // share a vector (four with AVX2), so kRunsSummed chains of additions
+    // proceed at once.
     static void SumsOfRuns(const std::complex<float>* p, const std::size_t* first,
                            const std::size_t* n, std::complex<float>* sums) {
         constexpr std::size_t kPairs = kRunsSummed / 2;
@@ -1122,13 +1168,20 @@ public:
             common = std::min(common, n[k]);
         std::size_t done = 0;
         float lanes[2 * kRunsSummed] = {};
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+        // Four runs a vector where the CPU can; what is left of the common
+        // length goes two runs a vector below.
+        static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
+        if (avx2)
+            done = SumsOfRunsAvx2(p, first, common, lanes);
+#endif
 #if defined(__SSE2__)
         const __m64* q[kRunsSummed];
         for (std::size_t k = 0; k < kRunsSummed; ++k)
             q[k] = reinterpret_cast<const __m64*>(p + first[k]);
         __m128 a[kPairs];
-        for (__m128& x : a)
-            x = _mm_setzero_ps();
+        for (std::size_t k = 0; k < kPairs; ++k)
+            a[k] = _mm_loadu_ps(lanes + 4 * k);
         // The two loads of a vector write both its halves: they start from
         // zero, not from the sums, so that they need not wait for the
         // additions before them (only the additions form the chains).
