@@ -327,6 +327,20 @@ private:
     std::deque<V> bins_;
 };
 
+// What a sweep over a spectrum's lines may hand back besides its records:
+// the largest squared magnitude (as MinMaxValueT::Norm forms it) of each
+// block of Size lines from line First on, over Count lines clipped to the
+// spectrum (the last block may be shorter). A block's value starts at 0 and
+// a line's replaces it only when greater, so lines that are not numbers are
+// passed over. Filled tells whether the sweep that was asked gave them.
+struct LineBlockNormsT {
+    std::size_t First = 0;
+    std::size_t Count = 0;
+    std::size_t Size = 1;
+    std::vector<double> Maxima;
+    bool Filled = false;
+};
+
 // The data set of an instrument; each instrument specialises the one it keeps.
 template <class T, class Bin = MinMaxValueT<T>> class DataSetT;
 
@@ -381,7 +395,11 @@ public:
 
     // Bins the lines from floor(lo/spacing) to ceil(hi/spacing), clipped to
     // the spectrum, after emptying every bin. 0, or -105 without a bin set.
-    int FillBins(double lo, double hi) {
+    // blocks, when given, are filled from the same sweep when the lines fall
+    // into bins already held (else Filled stays false).
+    int FillBins(double lo, double hi, LineBlockNormsT* blocks = nullptr) {
+        if (blocks != nullptr)
+            blocks->Filled = false;
         if (!binSet_)
             return -105;
         binned_ = true;
@@ -403,7 +421,7 @@ public:
         const double nudge = 1e-6 * binSet_->Width();
         const auto from = static_cast<std::size_t>(first);
         const auto to = static_cast<std::size_t>(last);
-        if (FillHeldBins(from, to, nudge))
+        if (FillHeldBins(from, to, nudge, blocks))
             return 0;
         binSet_->Reset();
         for (auto i = from; i <= to; ++i)
@@ -452,8 +470,11 @@ public:
         // ... (each the sum of the one before) while x <= last, at most limit
         // of them: a walk over the lines that combines four positions at a
         // time. GetRange then hands them out as long as it is asked for them
-        // in that order.
-        void Plan(double x, double dx, double last, unsigned limit) const {
+        // in that order. blocks, when given, are filled from the same sweep.
+        void Plan(double x, double dx, double last, unsigned limit,
+                  LineBlockNormsT* blocks = nullptr) const {
+            if (blocks != nullptr)
+                blocks->Filled = false;
             if (plan_ == nullptr)
                 return;
             std::vector<PlannedT>& plan = *plan_;
@@ -468,6 +489,7 @@ public:
                 p.record.Count = static_cast<std::uint32_t>(n);
                 plan.push_back(p);
             }
+            LineSweepT sweep(points_, size_, blocks);
             for (std::size_t k = 0; k < plan.size(); k += kRunsSummed) {
                 std::size_t first[kRunsSummed] = {}, n[kRunsSummed] = {};
                 std::complex<float> sums[kRunsSummed];
@@ -475,12 +497,19 @@ public:
                     PlannedT& p = plan[k + j];
                     first[j] = p.first;
                     n[j] = p.record.Count;
-                    ExtremesOfLines(points_ + p.first, n[j], p.record);
+                    sweep.Run(p.first, n[j], p.record);
+                }
+                // Slots past the last position repeat the first one, so
+                // that they do not shorten the runs summed side by side.
+                for (std::size_t j = plan.size() - k; j < kRunsSummed; ++j) {
+                    first[j] = first[0];
+                    n[j] = n[0];
                 }
                 SumsOfRuns(points_, first, n, sums);
                 for (std::size_t j = 0; j < kRunsSummed && k + j < plan.size(); ++j)
                     plan[k + j].record.Sum = sums[j];
             }
+            sweep.Finish();
         }
 
         // As DataBinSetT::GetRange(x, dx, start, end).
@@ -501,11 +530,11 @@ public:
 
     private:
         friend class DataSetT;
-        LineBinsT(const BinSetT* bins, const std::complex<float>* points, double spacing,
-                  std::size_t from, std::size_t to, std::vector<PlannedT>* plan)
-            : bins_(bins), points_(points), spacing_(spacing), nudge_(1e-6 * bins->Width()),
-              origin_(bins->Origin()), width_(bins->Width()), count_(bins->Bins().size()),
-              from_(from), to_(to), plan_(plan) {}
+        LineBinsT(const BinSetT* bins, const std::complex<float>* points, std::size_t size,
+                  double spacing, std::size_t from, std::size_t to, std::vector<PlannedT>* plan)
+            : bins_(bins), points_(points), size_(size), spacing_(spacing),
+              nudge_(1e-6 * bins->Width()), origin_(bins->Origin()), width_(bins->Width()),
+              count_(bins->Bins().size()), from_(from), to_(to), plan_(plan) {}
 
         // The start and end GetRange(x, dx, start, end) gives and the lines
         // of its bins: n from first on.
@@ -558,6 +587,7 @@ public:
 
         const BinSetT* bins_;
         const std::complex<float>* points_;
+        std::size_t size_;
         double spacing_;
         double nudge_;
         double origin_;
@@ -595,7 +625,7 @@ public:
         // The conditions under which FillBins writes the bins held.
         if (count == 0 || !(index(from) >= 0) || !(index(to) < static_cast<double>(count)))
             return std::nullopt;
-        LineBinsT view(&bins, points_.data(), spacing_, from, to, &linePlan_);
+        LineBinsT view(&bins, points_.data(), points_.size(), spacing_, from, to, &linePlan_);
         const OneLineKeyT key{from, to, bins.Origin(), bins.Width(), count};
         if (!(oneLineKey_ == key)) {
             oneLineKey_ = key;
@@ -614,11 +644,145 @@ public:
     static MinMaxValueT<float> CombineLines(const std::complex<float>* p, std::size_t n) {
         MinMaxValueT<float> run;
         ExtremesOfLines(p, n, run);
+        SumOfLines(p, n, run);
+        return run;
+    }
+
+    // The sum and count of CombineLines(p, n) into an empty record.
+    static void SumOfLines(const std::complex<float>* p, std::size_t n, MinMaxValueT<float>& run) {
         for (std::size_t k = 0; k < n; ++k)
             run.Sum += p[k];
         run.Count = static_cast<std::uint32_t>(n);
-        return run;
     }
+
+    // A sweep over runs of lines in order (ExtremesOfLines of each) that
+    // also fills the block norms asked for, so the lines are read once for
+    // both. A run is swept in pieces cut at the block edges: each piece's
+    // largest squared magnitude goes to its block, and its extremes are
+    // combined into the run's record, the earlier of equal ones staying, as
+    // one sweep of the run finds them. Lines of the blocks that no run
+    // covers are swept for their blocks alone.
+    class LineSweepT {
+    public:
+        LineSweepT(const std::complex<float>* points, std::size_t size, LineBlockNormsT* blocks)
+            : points_(points), blocks_(blocks) {
+            if (blocks_ == nullptr)
+                return;
+            blocks_->Filled = false;
+            first_ = std::min(blocks_->First, size);
+            end_ = first_ + std::min(blocks_->Count, size - first_);
+            size_ = std::max<std::size_t>(blocks_->Size, 1);
+            blocks_->Maxima.assign((end_ - first_ + size_ - 1) / size_, 0.0);
+            swept_ = first_;
+        }
+
+        // The extremes of the n lines from first into run, whose extremes
+        // are the empty record's.
+        void Run(std::size_t first, std::size_t n, MinMaxValueT<float>& run) {
+            if (blocks_ == nullptr) {
+                ExtremesOfLines(points_ + first, n, run);
+                return;
+            }
+            if (first > swept_)
+                Pieces(swept_, std::min(first, end_), nullptr);
+            Pieces(first, first + n, &run);
+            swept_ = std::max(swept_, first + n);
+        }
+
+        // After the last run: the blocks' lines left over, and Filled.
+        void Finish() {
+            if (blocks_ == nullptr)
+                return;
+            Pieces(swept_, end_, nullptr);
+            blocks_->Filled = true;
+        }
+
+    private:
+        void Pieces(std::size_t from, std::size_t to, MinMaxValueT<float>* run) {
+            using Bin = MinMaxValueT<float>;
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+            if (run != nullptr && CutsInOneCall() && CutRun(from, to, *run))
+                return;
+#endif
+            for (std::size_t i = from; i < to;) {
+                std::size_t next = to;
+                std::size_t block = 0;
+                const bool inBlocks = i >= first_ && i < end_;
+                if (i < first_)
+                    next = std::min(to, first_);
+                else if (inBlocks) {
+                    block = (i - first_) / size_;
+                    next = std::min({to, end_, first_ + (block + 1) * size_});
+                }
+                if (run != nullptr || inBlocks) {
+                    Bin piece;
+                    ExtremesOfLines(points_ + i, next - i, piece);
+                    if (run != nullptr) {
+                        if (Bin::Norm(run->Maximum) < Bin::Norm(piece.Maximum))
+                            run->Maximum = piece.Maximum;
+                        if (Bin::Norm(run->Minimum) > Bin::Norm(piece.Minimum))
+                            run->Minimum = piece.Minimum;
+                    }
+                    if (inBlocks) {
+                        double& m = blocks_->Maxima[block];
+                        const double x = Bin::Norm(piece.Maximum);
+                        m = x > m ? x : m;
+                    }
+                }
+                i = next;
+            }
+        }
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+        // The pieces of a run in one call of the four-lane form (false, with
+        // nothing done, for a run of too many pieces).
+        bool CutRun(std::size_t from, std::size_t to, MinMaxValueT<float>& run) {
+            using Bin = MinMaxValueT<float>;
+            constexpr std::size_t kMaxPieces = 32;
+            std::size_t cuts[kMaxPieces];
+            std::size_t block[kMaxPieces];
+            double largest[kMaxPieces];
+            std::size_t pieces = 0;
+            for (std::size_t i = from; i < to; ++pieces) {
+                if (pieces == kMaxPieces)
+                    return false;
+                std::size_t next = to;
+                block[pieces] = kNoBlock;
+                if (i < first_)
+                    next = std::min(to, first_);
+                else if (i < end_) {
+                    block[pieces] = (i - first_) / size_;
+                    next = std::min({to, end_, first_ + (block[pieces] + 1) * size_});
+                }
+                cuts[pieces] = next - from;
+                i = next;
+            }
+            double top = Bin::Norm(run.Maximum), bottom = Bin::Norm(run.Minimum);
+            const double topStart = top, bottomStart = bottom;
+            std::size_t topAt = 0, bottomAt = 0;
+            ExtremesCutAvx2(reinterpret_cast<const float*>(points_ + from), cuts, pieces, largest,
+                            top, topAt, bottom, bottomAt);
+            if (topStart < top)
+                run.Maximum = points_[from + topAt];
+            if (bottomStart > bottom)
+                run.Minimum = points_[from + bottomAt];
+            for (std::size_t k = 0; k < pieces; ++k)
+                if (block[k] != kNoBlock) {
+                    double& m = blocks_->Maxima[block[k]];
+                    m = largest[k] > m ? largest[k] : m;
+                }
+            return true;
+        }
+        static constexpr std::size_t kNoBlock = ~std::size_t{0};
+#endif
+
+        const std::complex<float>* points_;
+        LineBlockNormsT* blocks_;
+        std::size_t first_ = 0;
+        std::size_t end_ = 0;
+        std::size_t size_ = 1;
+        std::size_t swept_ = 0;
+    };
 
     // The extremes of CombineLines(p, n) into an empty record.
     static void ExtremesOfLines(const std::complex<float>* p, std::size_t n,
@@ -732,9 +896,116 @@ public:
     }
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // The squared magnitudes of four lines, as the lines 0, 2, 1, 3.
+    __attribute__((target("avx2"), always_inline)) static inline __m256d
+    FourNormsAvx2(const float* parts) {
+        const __m256 lines = _mm256_loadu_ps(parts);
+        const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
+        const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
+        return _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+    }
+
+    // Four lines of ExtremesAvx2, their squared magnitudes norms, into one
+    // set of its lanes.
+    __attribute__((target("avx2"), always_inline)) static inline void
+    ExtremesStepAvx2(__m256d norms, __m256d& mx, __m256d& mn, __m256d& at, __m256d& mxAt,
+                     __m256d& mnAt, __m256d advance) {
+        const __m256d up = _mm256_cmp_pd(norms, mx, _CMP_GT_OQ);
+        const __m256d down = _mm256_cmp_pd(norms, mn, _CMP_LT_OQ);
+        mx = _mm256_max_pd(norms, mx);
+        mn = _mm256_min_pd(norms, mn);
+        mxAt = _mm256_blendv_pd(mxAt, at, up);
+        mnAt = _mm256_blendv_pd(mnAt, at, down);
+        at = _mm256_add_pd(at, advance);
+    }
+
+    // Whether ExtremesOfLines takes the four-lane form.
+    static bool CutsInOneCall() {
+        static const bool avx512 = DspIsaRuns(DspIsa::Avx512);
+        static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
+        return avx2 && !avx512;
+    }
+
+    // ExtremesAvx2 over all the lines 0 .. cuts[pieces − 1] − 1 of a run
+    // cut into pieces that end at cuts[0] < cuts[1] < ..., which also hands
+    // back each piece's largest squared magnitude (from 0, lines that are
+    // not numbers passed over) in largest: the lanes run on over the cuts,
+    // the lines of a piece short of a whole eight are compared one by one,
+    // and the earliest line of an extreme is found over the lanes and those.
+    __attribute__((target("avx2"))) static void
+    ExtremesCutAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces,
+                    double* largest, double& top, std::size_t& topAt, double& bottom,
+                    std::size_t& bottomAt) {
+        __m256d mx[2] = {_mm256_set1_pd(top), _mm256_set1_pd(top)};
+        __m256d mn[2] = {_mm256_set1_pd(bottom), _mm256_set1_pd(bottom)};
+        __m256d mxAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        __m256d mnAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        // The sums of pairs come out as the lines 0, 2, 1, 3.
+        const __m256d base[2] = {_mm256_set_pd(3.0, 1.0, 2.0, 0.0),
+                                 _mm256_set_pd(7.0, 5.0, 6.0, 4.0)};
+        const __m256d eight = _mm256_set1_pd(8.0);
+        double oneTop = top, oneBottom = bottom;
+        std::size_t oneTopAt = 0, oneBottomAt = 0;
+        std::size_t i = 0;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            const std::size_t end = cuts[p];
+            const __m256d from = _mm256_set1_pd(static_cast<double>(i));
+            __m256d at[2] = {_mm256_add_pd(base[0], from), _mm256_add_pd(base[1], from)};
+            __m256d most[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+            for (; i + 8 <= end; i += 8)
+                for (int k = 0; k < 2; ++k) {
+                    const __m256d norms = FourNormsAvx2(parts + 2 * i + 8 * k);
+                    ExtremesStepAvx2(norms, mx[k], mn[k], at[k], mxAt[k], mnAt[k], eight);
+                    most[k] = _mm256_max_pd(norms, most[k]);
+                }
+            alignas(32) double lanes[4];
+            _mm256_store_pd(lanes, _mm256_max_pd(most[0], most[1]));
+            double m = 0.0;
+            for (const double x : lanes)
+                m = x > m ? x : m;
+            for (; i < end; ++i) {
+                const double re = parts[2 * i], im = parts[2 * i + 1];
+                const double norm = re * re + im * im;
+                if (oneTop < norm) {
+                    oneTop = norm;
+                    oneTopAt = i;
+                }
+                if (oneBottom > norm) {
+                    oneBottom = norm;
+                    oneBottomAt = i;
+                }
+                m = norm > m ? norm : m;
+            }
+            largest[p] = m;
+        }
+        alignas(32) double hi[8], lo[8], hiAt[8], loAt[8];
+        for (int k = 0; k < 2; ++k) {
+            _mm256_store_pd(hi + 4 * k, mx[k]);
+            _mm256_store_pd(lo + 4 * k, mn[k]);
+            _mm256_store_pd(hiAt + 4 * k, mxAt[k]);
+            _mm256_store_pd(loAt + 4 * k, mnAt[k]);
+        }
+        top = oneTop;
+        topAt = oneTopAt;
+        bottom = oneBottom;
+        bottomAt = oneBottomAt;
+        for (int l = 0; l < 8; ++l) {
+            const auto hAt = static_cast<std::size_t>(hiAt[l]);
+            const auto lAt = static_cast<std::size_t>(loAt[l]);
+            if (hi[l] > top || (hi[l] == top && hAt < topAt)) {
+                top = hi[l];
+                topAt = hAt;
+            }
+            if (lo[l] < bottom || (lo[l] == bottom && lAt < bottomAt)) {
+                bottom = lo[l];
+                bottomAt = lAt;
+            }
+        }
+    }
+
     // (The vector forms are public so that a test can hold each one the CPU
     // has against the plain comparisons.)
-    // The lanes of ExtremesOfLines four lines at a time, over the lines
+    // The lanes of ExtremesOfLines, four lines a set of lanes, over the lines
     // 0 .. done − 1 (n less its last n mod 4): top and bottom start as the
     // empty record's squared magnitudes and become the largest and smallest
     // reached, topAt and bottomAt their first lines (unset while an extreme
@@ -743,37 +1014,40 @@ public:
                                                             std::size_t& done, double& top,
                                                             std::size_t& topAt, double& bottom,
                                                             std::size_t& bottomAt) {
-        __m256d mx = _mm256_set1_pd(top);
-        __m256d mn = _mm256_set1_pd(bottom);
+        // Two sets of lanes, for the lines i .. i + 3 and i + 4 .. i + 7, so
+        // that the chains of comparisons of the one need not wait for the
+        // other's; the earliest line of an extreme is found over all eight.
+        __m256d mx[2] = {_mm256_set1_pd(top), _mm256_set1_pd(top)};
+        __m256d mn[2] = {_mm256_set1_pd(bottom), _mm256_set1_pd(bottom)};
         // The sums of pairs come out as the lines 0, 2, 1, 3.
-        __m256d at = _mm256_set_pd(3.0, 1.0, 2.0, 0.0);
-        __m256d mxAt = _mm256_setzero_pd();
-        __m256d mnAt = _mm256_setzero_pd();
-        const __m256d four = _mm256_set1_pd(4.0);
+        __m256d at[2] = {_mm256_set_pd(3.0, 1.0, 2.0, 0.0), _mm256_set_pd(7.0, 5.0, 6.0, 4.0)};
+        __m256d mxAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        __m256d mnAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+        const __m256d eight = _mm256_set1_pd(8.0);
         std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m256 lines = _mm256_loadu_ps(parts + 2 * i);
-            const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
-            const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
-            const __m256d norms = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
-            const __m256d up = _mm256_cmp_pd(norms, mx, _CMP_GT_OQ);
-            const __m256d down = _mm256_cmp_pd(norms, mn, _CMP_LT_OQ);
-            mx = _mm256_max_pd(norms, mx);
-            mn = _mm256_min_pd(norms, mn);
-            mxAt = _mm256_blendv_pd(mxAt, at, up);
-            mnAt = _mm256_blendv_pd(mnAt, at, down);
-            at = _mm256_add_pd(at, four);
+        for (; i + 8 <= n; i += 8) {
+            ExtremesStepAvx2(FourNormsAvx2(parts + 2 * i), mx[0], mn[0], at[0], mxAt[0], mnAt[0],
+                             eight);
+            ExtremesStepAvx2(FourNormsAvx2(parts + 2 * i + 8), mx[1], mn[1], at[1], mxAt[1],
+                             mnAt[1], eight);
+        }
+        if (i + 4 <= n) {
+            ExtremesStepAvx2(FourNormsAvx2(parts + 2 * i), mx[0], mn[0], at[0], mxAt[0], mnAt[0],
+                             eight);
+            i += 4;
         }
         done = i;
-        alignas(32) double hi[4], lo[4], hiAt[4], loAt[4];
-        _mm256_store_pd(hi, mx);
-        _mm256_store_pd(lo, mn);
-        _mm256_store_pd(hiAt, mxAt);
-        _mm256_store_pd(loAt, mnAt);
+        alignas(32) double hi[8], lo[8], hiAt[8], loAt[8];
+        for (int s = 0; s < 2; ++s) {
+            _mm256_store_pd(hi + 4 * s, mx[s]);
+            _mm256_store_pd(lo + 4 * s, mn[s]);
+            _mm256_store_pd(hiAt + 4 * s, mxAt[s]);
+            _mm256_store_pd(loAt + 4 * s, mnAt[s]);
+        }
         // A lane whose extreme is the starting value has no line for it;
         // then it is not the extreme, or no lane has a line for it.
         int hiLane = 0, loLane = 0;
-        for (int l = 1; l < 4; ++l) {
+        for (int l = 1; l < 8; ++l) {
             if (hi[l] > hi[hiLane] || (hi[l] == hi[hiLane] && hiAt[l] < hiAt[hiLane]))
                 hiLane = l;
             if (lo[l] < lo[loLane] || (lo[l] == lo[loLane] && loAt[l] < loAt[loLane]))
@@ -841,11 +1115,51 @@ public:
 #endif
 
     // Runs of lines summed side by side.
-    static constexpr std::size_t kRunsSummed = 8;
+    static constexpr std::size_t kRunsSummed = 16;
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // The lines 0 .. done − 1 of SumsOfRuns (common less its last common mod
+    // 4) with four runs a vector: four lines of each of four runs are read
+    // at once and turned so that each addition takes the next line of every
+    // run; the sums into lanes as SumsOfRuns keeps them.
+    __attribute__((target("avx2"))) static std::size_t SumsOfRunsAvx2(const std::complex<float>* p,
+                                                                      const std::size_t* first,
+                                                                      std::size_t common,
+                                                                      float* lanes) {
+        static_assert(kRunsSummed % 4 == 0);
+        constexpr std::size_t kGroups = kRunsSummed / 4;
+        const double* q[kRunsSummed];
+        for (std::size_t k = 0; k < kRunsSummed; ++k)
+            q[k] = reinterpret_cast<const double*>(p + first[k]);
+        __m256 a[kGroups];
+        for (__m256& x : a)
+            x = _mm256_setzero_ps();
+        std::size_t j = 0;
+        for (; j + 4 <= common; j += 4)
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                const __m256d l0 = _mm256_loadu_pd(q[4 * g] + j);
+                const __m256d l1 = _mm256_loadu_pd(q[4 * g + 1] + j);
+                const __m256d l2 = _mm256_loadu_pd(q[4 * g + 2] + j);
+                const __m256d l3 = _mm256_loadu_pd(q[4 * g + 3] + j);
+                const __m256d t0 = _mm256_unpacklo_pd(l0, l1);
+                const __m256d t1 = _mm256_unpackhi_pd(l0, l1);
+                const __m256d t2 = _mm256_unpacklo_pd(l2, l3);
+                const __m256d t3 = _mm256_unpackhi_pd(l2, l3);
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20)));
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20)));
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31)));
+                a[g] = _mm256_add_ps(a[g], _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31)));
+            }
+        for (std::size_t g = 0; g < kGroups; ++g)
+            _mm256_storeu_ps(lanes + 8 * g, a[g]);
+        return j;
+    }
+#endif
 
     // The sums of kRunsSummed runs of lines, p + first[k] .. p + first[k] +
     // n[k] − 1, each added in turn from 0 as CombineLines adds: two runs
-    // share a vector, so kRunsSummed chains of additions proceed at once.
+    // share a vector (four with AVX2), so kRunsSummed chains of additions
+    // proceed at once.
     static void SumsOfRuns(const std::complex<float>* p, const std::size_t* first,
                            const std::size_t* n, std::complex<float>* sums) {
         constexpr std::size_t kPairs = kRunsSummed / 2;
@@ -854,13 +1168,20 @@ public:
             common = std::min(common, n[k]);
         std::size_t done = 0;
         float lanes[2 * kRunsSummed] = {};
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+        // Four runs a vector where the CPU can; what is left of the common
+        // length goes two runs a vector below.
+        static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");
+        if (avx2)
+            done = SumsOfRunsAvx2(p, first, common, lanes);
+#endif
 #if defined(__SSE2__)
         const __m64* q[kRunsSummed];
         for (std::size_t k = 0; k < kRunsSummed; ++k)
             q[k] = reinterpret_cast<const __m64*>(p + first[k]);
         __m128 a[kPairs];
-        for (__m128& x : a)
-            x = _mm_setzero_ps();
+        for (std::size_t k = 0; k < kPairs; ++k)
+            a[k] = _mm_loadu_ps(lanes + 4 * k);
         // The two loads of a vector write both its halves: they start from
         // zero, not from the sums, so that they need not wait for the
         // additions before them (only the additions form the chains).
@@ -888,7 +1209,7 @@ private:
     // record held aside with the squared magnitudes of its extremes kept
     // (the same comparisons, the same sum in the same order). False, with
     // nothing changed, when a line would need a new bin.
-    bool FillHeldBins(std::size_t from, std::size_t to, double nudge) {
+    bool FillHeldBins(std::size_t from, std::size_t to, double nudge, LineBlockNormsT* blocks) {
         using Bin = MinMaxValueT<float>;
         const std::size_t count = binSet_->Bins().size();
         const double origin = binSet_->Origin();
@@ -901,6 +1222,7 @@ private:
         const double k1 = index(to);
         if (count == 0 || !(k0 >= 0) || !(k1 < static_cast<double>(count)))
             return false;
+        LineSweepT sweep(points_.data(), points_.size(), blocks);
         std::size_t next = 0; // bins below are written
         auto emptyUpTo = [&](std::size_t end) {
             for (; next < end; ++next)
@@ -931,11 +1253,15 @@ private:
             while (end <= to && binOf(end) == k)
                 ++end;
             emptyUpTo(k);
-            *binSet_->BinAt(k) = CombineLines(points_.data() + i, end - i);
+            Bin run;
+            sweep.Run(i, end - i, run);
+            SumOfLines(points_.data() + i, end - i, run);
+            *binSet_->BinAt(k) = run;
             next = k + 1;
             i = end;
         }
         emptyUpTo(count);
+        sweep.Finish();
         return true;
     }
 

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -134,10 +135,13 @@ public:
     void Redraw() override;
     void RefreshDisplay();
     void UpdateSpectrumSeries() override;
+    // findPeaks fills Peaks once the transfer has swept the lines (with the
+    // block norms it asked for in blocks, when not null).
     void TransferSpectrum(double lo, double hi, double step, bool labelFrequency,
                           bool labelAmplitude, const UnicodeString& frequencyPrefix,
                           const UnicodeString& amplitudePrefix, double xscale, double ampScale,
-                          double& phaseReference);
+                          double& phaseReference, LineBlockNormsT* blocks,
+                          const std::function<void()>& findPeaks);
     void ClearSpectrum();
     // Abscissa, amplitude and phase of the visible lines; any array may be
     // null.
@@ -304,8 +308,10 @@ public:
     std::vector<PeakDataT> Peaks;
     // What a display refresh works in, kept so that a refresh allocates
     // nothing once they have grown: the peak search's buffers, the peaks as
-    // the transfer labels them, its points and which peaks it labelled.
+    // the transfer labels them, its points and which peaks it labelled, and
+    // the block norms its sweep hands the search.
     PeakSearchScratchT PeakScratch;
+    LineBlockNormsT SweptBlocks;
     std::vector<SpectrumPeakT> PeakCandidates;
     SpectrumTransferT Transfer;
     std::vector<bool> TransferLabelled;

@@ -157,23 +157,34 @@ void FennicChannel::UpdateSpectrumSeries() {
 
     bool labelFrequency = false;
     bool labelAmplitude = false;
-    if (Window->PeakSearchOn()) {
+    const bool search = Window->PeakSearchOn();
+    if (search) {
+        labelFrequency = IsChecked(Window->CheckBox_DrawPeak_f);
+        labelAmplitude = IsChecked(Window->CheckBox_DrawPeak_A);
+    }
+    // The search's block maxima come from the transfer's sweep over the
+    // lines, so that the lines are read once for both.
+    const bool askBlocks =
+        search && PeakSearchBlocks(data, LowerFrequency, UpperFrequency, SweptBlocks);
+    auto findPeaks = [&] {
+        if (!search) {
+            Peaks.clear();
+            return;
+        }
         FindPeaks(data, LowerFrequency, UpperFrequency, Window->ValleyTolerance, Window->SeaLevel,
-                  Peaks, Window->PeakListMode, Window->HWInterpolation, kMaxPeaks, PeakScratch);
+                  Peaks, Window->PeakListMode, Window->HWInterpolation, kMaxPeaks, PeakScratch,
+                  askBlocks ? &SweptBlocks : nullptr);
         // Listed and labelled at the line that holds the peak, where the
         // curve, the cursor and the export show it.
         for (PeakDataT& p : Peaks) {
             p.frequency = static_cast<float>(p.frequency * xscale);
             p.amplitude = static_cast<float>(DisplayAmplitude(p.amplitude, ampScale, DBDisplay));
         }
-        labelFrequency = IsChecked(Window->CheckBox_DrawPeak_f);
-        labelAmplitude = IsChecked(Window->CheckBox_DrawPeak_A);
-    } else {
-        Peaks.clear();
-    }
+    };
     double phaseReference = 0.0;
     TransferSpectrum(lo, hi, step, labelFrequency, labelAmplitude, Window->GetAxisSymbol(), "A",
-                     xscale, ampScale, phaseReference);
+                     xscale, ampScale, phaseReference, askBlocks ? &SweptBlocks : nullptr,
+                     findPeaks);
     chart->Invalidate();
     ShowHalfValueBands();
 }
@@ -181,17 +192,27 @@ void FennicChannel::UpdateSpectrumSeries() {
 void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool labelFrequency,
                                      bool labelAmplitude, const UnicodeString& frequencyPrefix,
                                      const UnicodeString& amplitudePrefix, double xscale,
-                                     double ampScale, double& phaseReference) {
+                                     double ampScale, double& phaseReference,
+                                     LineBlockNormsT* blocks,
+                                     const std::function<void()>& findPeaks) {
     if (SpectrumSeries == nullptr || PhaseSeries == nullptr || CurrentResult == nullptr ||
-        !CurrentResult->Data)
+        !CurrentResult->Data) {
+        if (blocks != nullptr)
+            blocks->Filled = false;
+        findPeaks();
         return;
-    std::stable_sort(Peaks.begin(), Peaks.end(), [](const PeakDataT& a, const PeakDataT& b) {
-        return a.frequency < b.frequency;
-    });
+    }
     std::vector<SpectrumPeakT>& candidates = PeakCandidates;
-    candidates.clear();
-    for (const PeakDataT& p : Peaks)
-        candidates.push_back({p.frequency, p.amplitude});
+    auto peaks = [&]() -> std::span<const SpectrumPeakT> {
+        findPeaks();
+        std::stable_sort(Peaks.begin(), Peaks.end(), [](const PeakDataT& a, const PeakDataT& b) {
+            return a.frequency < b.frequency;
+        });
+        candidates.clear();
+        for (const PeakDataT& p : Peaks)
+            candidates.push_back({p.frequency, p.amplitude});
+        return candidates;
+    };
     SpectrumTransferOptionsT options;
     options.XScale = xscale;
     options.AmpScale = ampScale;
@@ -200,7 +221,7 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
     options.LabelPeaks = labelFrequency || labelAmplitude;
     SpectrumTransferT& t = Transfer;
     // The bins of lo .. hi, filled or stood in for by the lines.
-    TransferSpectrumLines(*CurrentResult->Data, lo, hi, step, options, candidates, t,
+    TransferSpectrumLines(*CurrentResult->Data, lo, hi, step, options, blocks, peaks, t,
                           TransferLabelled);
 
     if (options.LabelPeaks)

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
@@ -127,6 +130,45 @@ TEST(LineExtremes, FourLaneFormFindsWhatComparingLineAfterLineFinds) {
     }
 }
 
+// The four-lane form over a run cut into pieces finds the run's extremes as
+// the plain rule does and each piece's largest square, wherever the cuts
+// fall against the lanes' eights.
+TEST(LineExtremes, FourLaneFormOverCutsFindsWhatComparingLineAfterLineFinds) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the CPU has no AVX2";
+    for (const auto& p : Runs()) {
+        const std::size_t n = p.size();
+        for (const std::size_t every : {n, std::size_t{3}, std::size_t{5}, std::size_t{9}}) {
+            if (n == 0 || every == 0)
+                continue;
+            SCOPED_TRACE(std::to_string(n) + " lines cut every " + std::to_string(every));
+            std::vector<std::size_t> cuts;
+            for (std::size_t c = every; c < n; c += every)
+                cuts.push_back(c);
+            cuts.push_back(n);
+            Extremes e;
+            e.top = Bin::Norm(Bin{}.Maximum);
+            e.bottom = Bin::Norm(Bin{}.Minimum);
+            std::vector<double> largest(cuts.size());
+            Lines::ExtremesCutAvx2(reinterpret_cast<const float*>(p.data()), cuts.data(),
+                                   cuts.size(), largest.data(), e.top, e.topAt, e.bottom,
+                                   e.bottomAt);
+            e.done = n;
+            ExpectSame(e, p);
+            std::size_t from = 0;
+            for (std::size_t k = 0; k < cuts.size(); ++k) {
+                double m = 0.0;
+                for (std::size_t i = from; i < cuts[k]; ++i) {
+                    const double x = Bin::Norm(p[i]);
+                    m = x > m ? x : m;
+                }
+                EXPECT_EQ(largest[k], m) << k;
+                from = cuts[k];
+            }
+        }
+    }
+}
+
 TEST(LineExtremes, EightLaneFormFindsWhatComparingLineAfterLineFinds) {
     if (!__builtin_cpu_supports("avx512f"))
         GTEST_SKIP() << "the CPU has no AVX-512";
@@ -135,6 +177,99 @@ TEST(LineExtremes, EightLaneFormFindsWhatComparingLineAfterLineFinds) {
         const Extremes e = RunForm(Lines::ExtremesAvx512, p);
         EXPECT_EQ(e.done, p.size() - p.size() % 8);
         ExpectSame(e, p);
+    }
+}
+
+// A sweep asked for block norms hands back each block's largest squared
+// magnitude as comparing line after line from 0 finds it, for blocks that
+// cover the view, reach past it, sit inside it off its runs' edges, run past
+// the spectrum or outlast the walk's positions, and leaves the records it
+// forms as they are without the blocks (stood-in and filled bins alike).
+TEST(LineExtremes, SweepHandsBackEachBlocksLargestSquareAndKeepsItsRecords) {
+    constexpr std::size_t kCount = 300;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::complex<float>> lines(kCount);
+    std::uint32_t state = 11;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        state = state * 1664525u + 1013904223u;
+        lines[i] = {static_cast<float>(state >> 8) / 16777216.0f - 0.5f,
+                    static_cast<float>(state >> 12) / 1048576.0f - 0.5f};
+        if (i % 17 == 3)
+            lines[i] = {nan, 0.5f};
+        if (i >= 40 && i < 60) // a block of one magnitude in other signs, then zeros
+            lines[i] = i < 50 ? std::complex<float>{(i % 2 != 0U) ? -0.6f : 0.6f, 0.8f}
+                              : std::complex<float>{(i % 2 != 0U) ? -0.0f : 0.0f, -0.0f};
+        if (i >= 64 && i < 80)
+            lines[i] = {nan, nan};
+    }
+    lines[123] = {inf, 0.0f};
+    lines[124] = {0.0f, -inf};
+
+    struct Case {
+        const char* name;
+        double binWidth; // 1: the lines stand in for the bins
+        double lo, hi, step;
+        unsigned limit; // positions planned (stood-in bins)
+        std::size_t first, count, size;
+    };
+    const Case cases[] = {
+        {"blocks over the view", 1, 0, 299, 7, 1000, 0, 300, 16},
+        {"blocks past the view", 1, 50, 200, 5, 1000, 10, 280, 16},
+        {"blocks inside, off the runs", 1, 0, 299, 7, 1000, 37, 101, 13},
+        {"one line a block", 1, 0, 299, 3, 1000, 0, 300, 1},
+        {"one block", 1, 0, 299, 7, 1000, 5, 200, 1000},
+        {"past the spectrum", 1, 0, 299, 7, 1000, 290, 50, 4},
+        {"more lines than positions", 1, 0, 299, 7, 5, 0, 300, 16},
+        {"filled bins", 4, 0, 299, 0, 0, 0, 300, 16},
+        {"filled bins, blocks past", 4, 100, 250, 0, 0, 30, 260, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines data(1.0, static_cast<unsigned>(kCount));
+        std::copy(lines.begin(), lines.end(), data.Points().begin());
+        data.SetBinWidth(c.binWidth);
+        data.FillBins(c.lo, c.hi); // the bins now held
+        LineBlockNormsT blocks;
+        blocks.First = c.first;
+        blocks.Count = c.count;
+        blocks.Size = c.size;
+
+        std::vector<Bin> plain, swept;
+        if (c.binWidth == 1) {
+            const auto view = data.LinesAsBins(c.lo, c.hi);
+            ASSERT_TRUE(view.has_value());
+            for (LineBlockNormsT* asked : {static_cast<LineBlockNormsT*>(nullptr), &blocks}) {
+                std::vector<Bin>& out = asked == nullptr ? plain : swept;
+                view->Plan(c.lo, c.step, c.hi, c.limit, asked);
+                double x = c.lo, start = 0, end = 0;
+                for (unsigned k = 0; k < c.limit && x <= c.hi; ++k, x += c.step)
+                    out.push_back(view->GetRange(x, c.step, start, end));
+            }
+        } else {
+            data.FillBins(c.lo, c.hi);
+            plain.assign(data.BinSet()->Bins().begin(), data.BinSet()->Bins().end());
+            data.FillBins(c.lo, c.hi, &blocks);
+            swept.assign(data.BinSet()->Bins().begin(), data.BinSet()->Bins().end());
+        }
+        ASSERT_TRUE(blocks.Filled);
+        ASSERT_EQ(swept.size(), plain.size());
+        for (std::size_t k = 0; k < plain.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(std::memcmp(&swept[k], &plain[k], sizeof(Bin)), 0);
+        }
+
+        const std::size_t end = std::min(kCount, c.first + c.count);
+        ASSERT_EQ(blocks.Maxima.size(), (end - c.first + c.size - 1) / c.size);
+        for (std::size_t b = 0; b < blocks.Maxima.size(); ++b) {
+            double m = 0.0;
+            for (std::size_t i = c.first + b * c.size;
+                 i < std::min(end, c.first + (b + 1) * c.size); ++i) {
+                const double x = Bin::Norm(lines[i]);
+                m = x > m ? x : m;
+            }
+            EXPECT_EQ(blocks.Maxima[b], m) << b;
+        }
     }
 }
 

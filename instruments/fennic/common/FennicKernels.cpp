@@ -189,15 +189,24 @@ namespace {
 
 // The transfer over the bins of a bin set, or over what stands in for them
 // with the same lookups (GetLastBefore, GetFirstFrom, GetRange with start
-// and end); null bins give no points.
-template <class Bins>
+// and end); null bins give no points. The peaks to label come from
+// peaksAfterSweep, called once in any case: after the walk was worked out
+// ahead (asked for blocks too), when what stands in for the bins can.
+template <class Bins, class PeaksAfterSweep>
 void TransferFrom(const Bins* bins, double lo, double hi, double step,
-                  const SpectrumTransferOptionsT& options, std::span<const SpectrumPeakT> peaks,
-                  SpectrumTransferT& out, std::vector<bool>& labelled) {
+                  const SpectrumTransferOptionsT& options, LineBlockNormsT* blocks,
+                  const PeaksAfterSweep& peaksAfterSweep, SpectrumTransferT& out,
+                  std::vector<bool>& labelled) {
     out.Points.clear();
     out.FillX = out.FillY = out.FillPhase = 0;
-    if (!bins || !(step > 0) || !std::isfinite(lo) || !std::isfinite(hi))
+    if (!bins || !(step > 0) || !std::isfinite(lo) || !std::isfinite(hi)) {
+        peaksAfterSweep();
         return;
+    }
+    double s = std::floor(lo / step) * step;
+    if constexpr (requires { bins->Plan(s, step, hi, kMaxTransferPositions, blocks); })
+        bins->Plan(s, step, hi, kMaxTransferPositions, blocks);
+    const std::span<const SpectrumPeakT> peaks = peaksAfterSweep();
     const bool unwrap = options.PhaseRange == 2;
     const bool phase0to360 = options.PhaseRange == 1 || unwrap;
     double reference = 0;
@@ -236,7 +245,6 @@ void TransferFrom(const Bins* bins, double lo, double hi, double step,
         return best;
     };
 
-    double s = std::floor(lo / step) * step;
     double lastAmplitude = 0, lastPhase = 0;
     bool lastEmpty = true;
     if (const auto r = bins->GetLastBefore(s); r.Count != 0) {
@@ -263,9 +271,6 @@ void TransferFrom(const Bins* bins, double lo, double hi, double step,
         return best;
     };
 
-    // What stands in for the bins may work the positions out ahead.
-    if constexpr (requires { bins->Plan(s, step, hi, kMaxTransferPositions); })
-        bins->Plan(s, step, hi, kMaxTransferPositions);
     for (unsigned k = 0; s <= hi && k < kMaxTransferPositions; ++k, s += step) {
         double start = 0, end = 0;
         const auto r = bins->GetRange(s, step, start, end);
@@ -306,19 +311,31 @@ void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, 
                             const SpectrumTransferOptionsT& options,
                             std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
                             std::vector<bool>& labelled) {
-    TransferFrom(data.BinSet(), lo, hi, step, options, peaks, out, labelled);
+    TransferFrom(
+        data.BinSet(), lo, hi, step, options, nullptr, [peaks] { return peaks; }, out, labelled);
 }
 
 void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
                            const SpectrumTransferOptionsT& options,
                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
                            std::vector<bool>& labelled) {
+    TransferSpectrumLines(
+        data, lo, hi, step, options, nullptr, [peaks] { return peaks; }, out, labelled);
+}
+
+void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
+                           const SpectrumTransferOptionsT& options, LineBlockNormsT* blocks,
+                           const std::function<std::span<const SpectrumPeakT>()>& peaksAfterSweep,
+                           SpectrumTransferT& out, std::vector<bool>& labelled) {
+    if (blocks != nullptr)
+        blocks->Filled = false;
     if (const auto lines = data.LinesAsBins(lo, hi)) {
-        TransferFrom(&*lines, lo, hi, step, options, peaks, out, labelled);
+        TransferFrom(&*lines, lo, hi, step, options, blocks, peaksAfterSweep, out, labelled);
         return;
     }
-    data.FillBins(lo, hi);
-    TransferSpectrumPoints(std::as_const(data), lo, hi, step, options, peaks, out, labelled);
+    data.FillBins(lo, hi, blocks);
+    TransferFrom(std::as_const(data).BinSet(), lo, hi, step, options, nullptr, peaksAfterSweep, out,
+                 labelled);
 }
 
 bool CheckLimitSegments(const SpectrumDataSetT& data, std::span<const LimitSegmentT> segments,

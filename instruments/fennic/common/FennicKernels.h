@@ -9,6 +9,7 @@
 #include "UnicodeString.h"
 
 #include <complex>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -121,6 +122,14 @@ void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double 
                            const SpectrumTransferOptionsT& options,
                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
                            std::vector<bool>& labelled);
+// The same, with the peaks to label asked for only once the lines are
+// swept, so that their search can take what the sweep found: blocks, when
+// not null, asks the sweep for block norms too (Filled tells whether it
+// gave them), and peaksAfterSweep is called once, before any point is formed.
+void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
+                           const SpectrumTransferOptionsT& options, LineBlockNormsT* blocks,
+                           const std::function<std::span<const SpectrumPeakT>()>& peaksAfterSweep,
+                           SpectrumTransferT& out, std::vector<bool>& labelled);
 
 // A limit segment in Hz and raw magnitude units.
 struct LimitSegmentT {

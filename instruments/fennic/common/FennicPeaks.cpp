@@ -155,6 +155,12 @@ void Magnitudes(const float* parts, float* a, Index n) {
 // rounded to float never decreases as its argument grows, so the root of
 // the largest square is the largest root, equal roots of different squares
 // included; a line that is not a number has a square that is none.
+float MagnitudeOfNorm(double norm) {
+    const auto root = static_cast<float>(std::sqrt(norm));
+    const float smallest = std::numeric_limits<float>::min();
+    return root > smallest ? root : smallest;
+}
+
 float LargestMagnitude(const float* parts, Index n) {
     double norm = 0.0;
     Index k = 0;
@@ -171,9 +177,7 @@ float LargestMagnitude(const float* parts, Index n) {
         const double x = re * re + im * im;
         norm = x > norm ? x : norm;
     }
-    const auto root = static_cast<float>(std::sqrt(norm));
-    const float smallest = std::numeric_limits<float>::min();
-    return root > smallest ? root : smallest;
+    return MagnitudeOfNorm(norm);
 }
 
 // Products and quotients are formed wider than the stored floats.
@@ -190,24 +194,29 @@ Wide Crossing(Index x0, float y0, float y1, float level) {
     return static_cast<Wide>(x0) + f;
 }
 
-// Lines per block of the block maxima.
-constexpr Index kBlock = 256;
+constexpr auto kBlock = static_cast<Index>(kPeakSearchBlock);
 
 // The magnitudes with the largest value of each block of kBlock of them, so
 // that the maximum of a range reads the blocks it covers in whole and only
 // the lines of the blocks cut at its ends; the same value and index as
 // MaxInRange over the magnitudes. The block maxima come from one sweep over
 // the squared magnitudes; a block's magnitudes are formed (with their roots)
-// only when the search first reads one of them.
+// only when the search first reads one of them. Block norms a sweep over
+// the band's lines gave (the largest of each block's squares) save that sweep.
 class BlockMaxima {
 public:
     BlockMaxima(const float* parts, Index n, std::vector<float>& a, std::vector<float>& maxima,
-                std::vector<unsigned char>& formed)
+                std::vector<unsigned char>& formed, const std::vector<double>* norms)
         : parts_(parts), n_(n), a_(a), maxima_(maxima), formed_(formed) {
         const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
         a_.resize(static_cast<std::size_t>(n));
         maxima_.resize(blocks);
         formed_.assign(blocks, 0);
+        if (norms != nullptr) {
+            for (std::size_t b = 0; b < blocks; ++b)
+                maxima_[b] = MagnitudeOfNorm((*norms)[b]);
+            return;
+        }
         for (Index b = 0; b * kBlock < n; ++b)
             maxima_[static_cast<std::size_t>(b)] =
                 LargestMagnitude(parts_ + 2 * b * kBlock, std::min(kBlock, n - b * kBlock));
@@ -344,6 +353,24 @@ private:
 
 } // namespace
 
+bool PeakSearchBlocks(const DataSetT<float>& data, double fromHz, double toHz,
+                      LineBlockNormsT& blocks) {
+    blocks.First = blocks.Count = 0;
+    blocks.Size = kPeakSearchBlock;
+    const double df = data.Spacing();
+    if (!std::isfinite(fromHz) || !std::isfinite(toHz) || !std::isfinite(df) || !(df > 0) ||
+        fromHz > toHz)
+        return false;
+    // The band's lines, clipped to the spectrum.
+    const double lo = std::max(0.0, std::floor(fromHz / df));
+    const double hi = std::min(static_cast<double>(data.Count()), std::ceil(toHz / df));
+    if (!(hi - lo >= 1))
+        return false;
+    blocks.First = static_cast<std::size_t>(lo);
+    blocks.Count = static_cast<std::size_t>(hi - lo);
+    return true;
+}
+
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
                unsigned maxPeaks) {
@@ -354,25 +381,24 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
 
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
-               unsigned maxPeaks, PeakSearchScratchT& scratch) {
+               unsigned maxPeaks, PeakSearchScratchT& scratch, const LineBlockNormsT* swept) {
     peaks.clear();
     const double df = data.Spacing();
     if (mode != kPeakSearchNormal && mode != kPeakSearchHalfValue)
         return;
-    if (maxPeaks == 0 || !std::isfinite(fromHz) || !std::isfinite(toHz) ||
-        !std::isfinite(valleyPercent) || !std::isfinite(seaLevelPercent) || !std::isfinite(df) ||
-        !(df > 0) || fromHz > toHz)
+    if (maxPeaks == 0 || !std::isfinite(valleyPercent) || !std::isfinite(seaLevelPercent))
         return;
-
-    // The band's lines, clipped to the spectrum.
-    const double lo = std::max(0.0, std::floor(fromHz / df));
-    const double hi = std::min(static_cast<double>(data.Count()), std::ceil(toHz / df));
-    if (!(hi - lo >= 1))
+    LineBlockNormsT band;
+    if (!PeakSearchBlocks(data, fromHz, toHz, band))
         return;
-    const auto first = static_cast<Index>(lo);
-    const auto n = static_cast<Index>(hi - lo);
+    const auto first = static_cast<Index>(band.First);
+    const auto n = static_cast<Index>(band.Count);
+    const bool useSwept = swept != nullptr && swept->Filled && swept->First == band.First &&
+                          swept->Count == band.Count && swept->Size == band.Size &&
+                          swept->Maxima.size() == (band.Count + band.Size - 1) / band.Size;
     const float* parts = reinterpret_cast<const float*>(data.Points().data() + first);
-    BlockMaxima maxima(parts, n, scratch.magnitudes, scratch.blockMaxima, scratch.formedBlocks);
+    BlockMaxima maxima(parts, n, scratch.magnitudes, scratch.blockMaxima, scratch.formedBlocks,
+                       useSwept ? &swept->Maxima : nullptr);
     auto at = [&maxima](Index k) -> float& { return maxima.At(k); };
     auto lineHz = [first, df](Wide line) { return Narrow((static_cast<Wide>(first) + line) * df); };
 

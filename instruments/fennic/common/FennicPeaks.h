@@ -6,6 +6,7 @@
 #include "DataSets.h"
 #include "UnicodeString.h"
 
+#include <cstddef>
 #include <vector>
 
 // One found peak. Frequencies in Hz; the edges are set in the half-value mode
@@ -54,6 +55,15 @@ struct PeakSearchScratchT {
     std::vector<FoundPeakT> found;
 };
 
+// Lines per block of the search's block maxima.
+constexpr std::size_t kPeakSearchBlock = 256;
+
+// The lines a search over fromHz .. toHz reads (see FindPeaks), as blocks of
+// the search to ask a sweep over the lines for; false (no lines) for an
+// empty or inverted range, a spacing not above 0 and non-finite arguments.
+bool PeakSearchBlocks(const DataSetT<float>& data, double fromHz, double toHz,
+                      LineBlockNormsT& blocks);
+
 // Rebuilds peaks from the lines floor(fromHz/Δf) .. ceil(toHz/Δf) − 1 of the
 // spectrum, clipped to its lines. valleyPercent is the share of a peak's
 // height above the sea level that its flanks must fall before the next peak
@@ -64,9 +74,12 @@ struct PeakSearchScratchT {
 // strongest first; a flank that runs into the band's border takes the border
 // line as its edge. An empty list for an empty or inverted range, another
 // mode, a spacing not above 0, maxPeaks 0 and non-finite arguments.
+// swept: the block norms of the same lines, filled by a sweep over them
+// since they last changed (PeakSearchBlocks asked for); others are not used.
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
-               unsigned maxPeaks, PeakSearchScratchT& scratch);
+               unsigned maxPeaks, PeakSearchScratchT& scratch,
+               const LineBlockNormsT* swept = nullptr);
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
                unsigned maxPeaks);
@@ -76,10 +89,11 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
 template <class R>
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<R>& peaks, int mode, bool interpolate,
-               unsigned maxPeaks, PeakSearchScratchT& scratch) {
+               unsigned maxPeaks, PeakSearchScratchT& scratch,
+               const LineBlockNormsT* swept = nullptr) {
     std::vector<FoundPeakT>& found = scratch.found;
     FindPeaks(data, fromHz, toHz, valleyPercent, seaLevelPercent, found, mode, interpolate,
-              maxPeaks, scratch);
+              maxPeaks, scratch, swept);
     peaks.clear();
     peaks.reserve(found.size());
     for (const FoundPeakT& f : found) {
