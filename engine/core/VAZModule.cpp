@@ -126,8 +126,13 @@ unsigned int VAZModule::GetPassThreads() {
 
 bool VAZModule::ProcessesAlone(unsigned int type) {
     // Modules whose processing reads only their parent's output and their
-    // own state, writes only their own, and ends by triggering their
-    // children once: the filters, decimators and level detectors.
+    // own state, writes only their own, and triggers their children: the
+    // filters, decimators and level detectors, the FFT (its transform and
+    // window are shared read-only, its block is the thread's scratch) and
+    // the running average of spectra (whose multiplier change reaches the
+    // children outside the plan on the walk, see DistributeSIMultiplier).
+    // The overlapping FFT stays on the walk: its sync partners read its
+    // block position.
     namespace T = VAZModuleType;
     switch (type) {
     case T::TVRTRMS:
@@ -164,6 +169,8 @@ bool VAZModule::ProcessesAlone(unsigned int type) {
     case T::VAZDown:
     case T::VAZDigitalDown:
     case T::VAZRect:
+    case T::TVRFFT:
+    case T::VAZAvgF:
         return true;
     default:
         return false;
@@ -422,9 +429,17 @@ int VAZModule::DisconnectAllChildModules() {
 int VAZModule::DistributeSIMultiplier() {
     VAZModule* parent = GetParent();
     SetSIMultiplier(parent != nullptr ? parent->GetSIMultiplier() : 1.0);
-    for (ModuleInfo& info : ConnectedModules)
-        if (info.requiredOutputs != 0)
+    for (ModuleInfo& info : ConnectedModules) {
+        if (info.requiredOutputs == 0)
+            continue;
+        // Ahead, only the children of the plan (this thread's alone); the
+        // others take it when the walk reaches this module, before it
+        // triggers them, which is before any of them runs.
+        if (processingAhead && info.module->AheadPlan != aheadPlan.id)
+            AheadSIPending = true;
+        else
             info.module->DistributeSIMultiplier();
+    }
     return 0;
 }
 
@@ -508,6 +523,12 @@ int VAZModule::TriggerConnectedModules() {
         if (walkingAhead && child->AheadPass == aheadPass) {
             // Processed ahead: what it triggered then is triggered now.
             child->AheadPass = 0;
+            if (child->AheadSIPending) {
+                child->AheadSIPending = false;
+                for (ModuleInfo& below : child->ConnectedModules)
+                    if (below.requiredOutputs != 0 && below.module->AheadPlan != aheadPlan.id)
+                        below.module->DistributeSIMultiplier();
+            }
             for (unsigned int k = child->AheadTriggers; k > 0; --k)
                 child->TriggerConnectedModules();
         } else {
