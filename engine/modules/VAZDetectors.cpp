@@ -334,22 +334,20 @@ bool TVRTRMS::SumsOnlyFrame() {
         return false;
     x += ParentValuesConsumed;
 
-    // The frame's sum of squares as the ring forms it: the library's
-    // squares, added in order.
+    // The frame's sum of squares as the ring forms it: each square one
+    // product, as the library's, added in order. One pass: the chain of
+    // additions sets the pace, the products and stores fit in beside it.
     double in = 0.0;
     if (!NewestSquares.empty()) {
-        dspdSqr(x, NewestSquares.data(), Len(F));
-        for (const double q : NewestSquares)
+        double* __restrict squares = NewestSquares.data();
+        for (unsigned int i = 0; i < F; ++i) {
+            const double q = x[i] * x[i];
+            squares[i] = q;
             in += q;
-    } else {
-        constexpr unsigned int kChunk = 256;
-        double squares[kChunk];
-        for (unsigned int at = 0; at < F; at += kChunk) {
-            const unsigned int m = std::min(kChunk, F - at);
-            dspdSqr(x + at, squares, Len(m));
-            for (unsigned int i = 0; i < m; ++i)
-                in += squares[i];
         }
+    } else {
+        for (unsigned int i = 0; i < F; ++i)
+            in += x[i] * x[i];
     }
     // The leaving piece: the frame on record at the window's start, or ring
     // positions not written since the ring was sized, whose zeros sum to 0.
