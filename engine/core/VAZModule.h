@@ -437,6 +437,19 @@ private:
     // A multiplier change made ahead that the children outside the plan
     // have still to take (they may hang below other roots as well).
     bool AheadSIPending = false;
+    // On a root: what the walk owes to modules outside the plan below the
+    // children processed ahead, in one thread's order (a module to process,
+    // or the children of an ahead module to hand a multiplier change), and
+    // the pass it was noted in.
+    struct OwedCallT {
+        VAZModule* head;
+        VAZModule* module;
+        bool multiplier;
+    };
+    std::vector<OwedCallT> AheadOwed;
+    std::uint64_t AheadOwedPass = 0;
+    void RunAhead();
+    static void PayOwed(const OwedCallT& owed);
     std::uint64_t PlanSeen = 0;
     unsigned int PlanIncoming = 0;
     static bool ProcessesAlone(unsigned int type);
