@@ -102,8 +102,8 @@ template <bool Max> struct RunningExtreme {
         // zeros: a chunk whose extreme is a zero, or the start value (no
         // value at all, or only that infinity), goes the plain way.
         constexpr unsigned int kLanes = 8;
-        constexpr float kStart = Max ? -std::numeric_limits<float>::infinity()
-                                     : std::numeric_limits<float>::infinity();
+        constexpr float kStart =
+            Max ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         const unsigned int whole = n / kLanes * kLanes;
         const float* values = Magnitudes ? dst : v;
         if (whole >= 2 * kLanes) {
