@@ -105,6 +105,11 @@ std::uint64_t aheadPass = 0;
 bool walkingAhead = false;
 // Set on a thread while it processes a piece ahead.
 thread_local bool processingAhead = false;
+// While a piece runs: the root whose chain runs, and the child of it whose
+// subtree runs; what the walk owes to the modules outside the plan goes to
+// the root's list, under that child.
+thread_local VAZModule* owingRoot = nullptr;
+thread_local VAZModule* owingHead = nullptr;
 
 } // namespace
 
@@ -127,7 +132,12 @@ unsigned int VAZModule::GetPassThreads() {
 bool VAZModule::ProcessesAlone(unsigned int type) {
     // Modules whose processing reads only their parent's output and their
     // own state, writes only their own, and ends by triggering their
-    // children once: the filters, decimators and level detectors.
+    // children once: the filters, decimators and level detectors, the FFT
+    // (its transform and window are shared read-only, its block is the
+    // thread's scratch) and the running average of spectra (whose
+    // multiplier change reaches the children outside the plan on the walk,
+    // see DistributeSIMultiplier). The overlapping FFT stays on the walk: it
+    // may trigger several times, and its sync partners read its position.
     namespace T = VAZModuleType;
     switch (type) {
     case T::TVRTRMS:
@@ -164,6 +174,8 @@ bool VAZModule::ProcessesAlone(unsigned int type) {
     case T::VAZDown:
     case T::VAZDigitalDown:
     case T::VAZRect:
+    case T::TVRFFT:
+    case T::VAZAvgF:
         return true;
     default:
         return false;
@@ -243,11 +255,47 @@ void VAZModule::RunAheadPiece(void*, unsigned int piece) {
     const std::vector<VAZModule*>* outer = threadRoots;
     threadRoots = &roots;
     processingAhead = true;
-    for (VAZModule* root : roots)
-        if (root->PlanIncoming == 0)
-            root->TriggerConnectedModules();
+    const std::uint64_t plan = aheadPlan.id;
+    for (VAZModule* root : roots) {
+        if (root->PlanIncoming != 0)
+            continue;
+        // The root's children outside the plan are the walk's own.
+        root->AheadOwed.clear();
+        root->AheadOwedPass = aheadPass;
+        owingRoot = root;
+        for (ModuleInfo& info : root->ConnectedModules) {
+            VAZModule* child = info.module;
+            if (info.requiredOutputs == 0 || child->AheadPlan != plan)
+                continue;
+            owingHead = child;
+            child->RunAhead();
+        }
+    }
+    owingRoot = nullptr;
+    owingHead = nullptr;
     processingAhead = false;
     threadRoots = outer;
+}
+
+void VAZModule::RunAhead() {
+    AheadPass = aheadPass;
+    AheadTriggers = 0;
+    SignalProcessing();
+    // A multiplier change after its last trigger (or without one).
+    if (AheadSIPending && owingRoot != nullptr) {
+        AheadSIPending = false;
+        owingRoot->AheadOwed.push_back({owingHead, this, true});
+    }
+}
+
+void VAZModule::PayOwed(const OwedCallT& owed) {
+    if (!owed.multiplier) {
+        owed.module->SignalProcessing();
+        return;
+    }
+    for (ModuleInfo& below : owed.module->ConnectedModules)
+        if (below.requiredOutputs != 0 && below.module->AheadPlan != aheadPlan.id)
+            below.module->DistributeSIMultiplier();
 }
 
 void VAZModule::RunPass(const std::vector<VAZModule*>& roots, void (*afterChain)(VAZModule*)) {
@@ -422,9 +470,17 @@ int VAZModule::DisconnectAllChildModules() {
 int VAZModule::DistributeSIMultiplier() {
     VAZModule* parent = GetParent();
     SetSIMultiplier(parent != nullptr ? parent->GetSIMultiplier() : 1.0);
-    for (ModuleInfo& info : ConnectedModules)
-        if (info.requiredOutputs != 0)
+    for (ModuleInfo& info : ConnectedModules) {
+        if (info.requiredOutputs == 0)
+            continue;
+        // Ahead, only the children of the plan (this thread's alone); the
+        // others take it when the walk reaches this module, before it
+        // triggers them, which is before any of them runs.
+        if (processingAhead && info.module->AheadPlan != aheadPlan.id)
+            AheadSIPending = true;
+        else
             info.module->DistributeSIMultiplier();
+    }
     return 0;
 }
 
@@ -488,26 +544,46 @@ int VAZModule::Synchronize() {
 
 int VAZModule::TriggerConnectedModules() {
     if (processingAhead) {
-        // Only the children processed ahead; the walk runs the others.
+        // Only the children processed ahead; the walk runs the others, in
+        // the order noted here, which is the order one thread runs them in.
         ++AheadTriggers;
         const std::uint64_t plan = aheadPlan.id;
+        if (AheadSIPending && owingRoot != nullptr) {
+            AheadSIPending = false;
+            owingRoot->AheadOwed.push_back({owingHead, this, true});
+        }
         for (ModuleInfo& info : ConnectedModules) {
             VAZModule* child = info.module;
-            if (info.requiredOutputs == 0 || child->AheadPlan != plan)
+            if (info.requiredOutputs == 0)
                 continue;
-            child->AheadPass = aheadPass;
-            child->AheadTriggers = 0;
-            child->SignalProcessing();
+            if (child->AheadPlan == plan)
+                child->RunAhead();
+            else if (owingRoot != nullptr)
+                owingRoot->AheadOwed.push_back({owingHead, child, false});
         }
         return 0;
     }
+    // A root whose piece ran ahead: its processed children's subtrees owe
+    // the walk only the calls noted, not a walk of their own.
+    const bool owed = walkingAhead && AheadOwedPass == aheadPass;
+    std::size_t paid = 0;
     for (ModuleInfo& info : ConnectedModules) {
         if (info.requiredOutputs == 0)
             continue;
         VAZModule* child = info.module;
-        if (walkingAhead && child->AheadPass == aheadPass) {
+        if (walkingAhead && child->AheadPass == aheadPass && owed) {
+            child->AheadPass = 0;
+            for (; paid < AheadOwed.size() && AheadOwed[paid].head == child; ++paid)
+                PayOwed(AheadOwed[paid]);
+        } else if (walkingAhead && child->AheadPass == aheadPass) {
             // Processed ahead: what it triggered then is triggered now.
             child->AheadPass = 0;
+            if (child->AheadSIPending) {
+                child->AheadSIPending = false;
+                for (ModuleInfo& below : child->ConnectedModules)
+                    if (below.requiredOutputs != 0 && below.module->AheadPlan != aheadPlan.id)
+                        below.module->DistributeSIMultiplier();
+            }
             for (unsigned int k = child->AheadTriggers; k > 0; --k)
                 child->TriggerConnectedModules();
         } else {

@@ -276,8 +276,9 @@ public:
     // (VAZPassRootsT); afterChain, when given, is called with each root once
     // its chain has run. The roots must have published their values. With
     // several pass threads, the modules that only process signals (filters,
-    // decimators, detectors) and hang below one root alone, on a path of
-    // such modules, are processed first on the pool, root by root; the walk
+    // decimators, detectors, the FFT and its running average) and hang below
+    // one root alone, on a path of such modules, are processed first on the
+    // pool, root by root; the walk
     // then runs every other module in today's order and finds their outputs
     // ready. Returns when all is done; outputs are those of one thread.
     static void RunPass(const std::vector<VAZModule*>& roots,
@@ -433,6 +434,22 @@ private:
     std::uint64_t AheadPlan = 0;
     std::uint64_t AheadPass = 0;
     unsigned int AheadTriggers = 0;
+    // A multiplier change made ahead that the children outside the plan
+    // have still to take (they may hang below other roots as well).
+    bool AheadSIPending = false;
+    // On a root: what the walk owes to modules outside the plan below the
+    // children processed ahead, in one thread's order (a module to process,
+    // or the children of an ahead module to hand a multiplier change), and
+    // the pass it was noted in.
+    struct OwedCallT {
+        VAZModule* head;
+        VAZModule* module;
+        bool multiplier;
+    };
+    std::vector<OwedCallT> AheadOwed;
+    std::uint64_t AheadOwedPass = 0;
+    void RunAhead();
+    static void PayOwed(const OwedCallT& owed);
     std::uint64_t PlanSeen = 0;
     unsigned int PlanIncoming = 0;
     static bool ProcessesAlone(unsigned int type);

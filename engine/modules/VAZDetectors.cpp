@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -90,26 +91,46 @@ template <bool Max> void FrameWiseExtremes(VAZModule& module, unsigned int n) {
 // The extreme of a sequence of values, fed piece by piece in time order, as
 // dspsMax (Max) or dspsMin gives it for the whole sequence.
 template <bool Max> struct RunningExtreme {
-    void Add(const float* v, unsigned int n) {
+    void Add(const float* v, unsigned int n) { AddFrom<false>(v, nullptr, n); }
+    // Add over the magnitudes of v, which go to dst on the way (one pass
+    // where the magnitudes are taken and then read again).
+    void AddMagnitudes(const float* v, float* dst, unsigned int n) { AddFrom<true>(v, dst, n); }
+    template <bool Magnitudes> void AddFrom(const float* v, float* dst, unsigned int n) {
         unsigned int i = 0;
         // Eight running extremes side by side (NaN never beats, so it drops
         // out). Values that compare equal have the same bits, except the two
         // zeros: a chunk whose extreme is a zero, or the start value (no
         // value at all, or only that infinity), goes the plain way.
         constexpr unsigned int kLanes = 8;
-        constexpr float kStart = Max ? -std::numeric_limits<float>::infinity()
-                                     : std::numeric_limits<float>::infinity();
+        constexpr float kStart =
+            Max ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         const unsigned int whole = n / kLanes * kLanes;
+        const float* values = Magnitudes ? dst : v;
         if (whole >= 2 * kLanes) {
             // Two vectors of four: the width every x86-64 has.
             using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+            using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
+            // The magnitude is the value without its sign bit, as fabs gives it.
+            constexpr QuadBits kNoSign = {0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu};
             Quad a, b;
             for (unsigned int k = 0; k < 4; ++k)
                 a[k] = b[k] = kStart;
             for (; i < whole; i += kLanes) {
                 Quad x, y;
-                std::memcpy(&x, v + i, sizeof x);
-                std::memcpy(&y, v + i + 4, sizeof y);
+                if constexpr (Magnitudes) {
+                    QuadBits xb, yb;
+                    std::memcpy(&xb, v + i, sizeof xb);
+                    std::memcpy(&yb, v + i + 4, sizeof yb);
+                    xb &= kNoSign;
+                    yb &= kNoSign;
+                    std::memcpy(&x, &xb, sizeof x);
+                    std::memcpy(&y, &yb, sizeof y);
+                    std::memcpy(dst + i, &x, sizeof x);
+                    std::memcpy(dst + i + 4, &y, sizeof y);
+                } else {
+                    std::memcpy(&x, v + i, sizeof x);
+                    std::memcpy(&y, v + i + 4, sizeof y);
+                }
                 a = (Max ? x > a : x < a) ? x : a;
                 b = (Max ? y > b : y < b) ? y : b;
             }
@@ -121,9 +142,12 @@ template <bool Max> struct RunningExtreme {
             if (m != kStart && m != 0.0f)
                 Merge(true, m);
             else
-                Plain(v, whole);
+                Plain(values, whole);
         }
-        Plain(v + i, n - i);
+        if constexpr (Magnitudes)
+            for (unsigned int k = i; k < n; ++k)
+                dst[k] = std::fabs(v[k]);
+        Plain(values + i, n - i);
     }
     void Plain(const float* v, unsigned int n) {
         for (unsigned int i = 0; i < n; ++i) {
@@ -192,6 +216,34 @@ void RingBlockExtremes::Written(const float* ring, unsigned int from, unsigned i
             any = lo.any;
         }
         Any[b] = any ? 1 : 0;
+    }
+}
+
+void RingBlockExtremes::WrittenMagnitudes(const float* src, float* ring, unsigned int from,
+                                          unsigned int n) {
+    // Whole blocks take the magnitudes and their maximum in one pass; the
+    // others, and the minimum, the plain way.
+    if (!KeepMax || KeepMin || from >= Size || n > Size - from) {
+        dspsAbs(src, ring + from, Len(n));
+        Written(ring, from, n);
+        return;
+    }
+    const unsigned int end = from + n;
+    for (unsigned int pos = from; pos < end;) {
+        const unsigned int b = pos / kBlock;
+        const unsigned int begin = b * kBlock;
+        const unsigned int blockEnd = std::min(begin + kBlock, Size);
+        const unsigned int stop = std::min(blockEnd, end);
+        if (pos == begin && stop == blockEnd) {
+            RunningExtreme<true> hi;
+            hi.AddMagnitudes(src + (pos - from), ring + begin, blockEnd - begin);
+            Highest[b] = hi.best;
+            Any[b] = hi.any ? 1 : 0;
+        } else {
+            dspsAbs(src + (pos - from), ring + pos, Len(stop - pos));
+            Written(ring, pos, stop - pos);
+        }
+        pos = stop;
     }
 }
 
@@ -334,22 +386,20 @@ bool TVRTRMS::SumsOnlyFrame() {
         return false;
     x += ParentValuesConsumed;
 
-    // The frame's sum of squares as the ring forms it: the library's
-    // squares, added in order.
+    // The frame's sum of squares as the ring forms it: each square one
+    // product, as the library's, added in order. One pass: the chain of
+    // additions sets the pace, the products and stores fit in beside it.
     double in = 0.0;
     if (!NewestSquares.empty()) {
-        dspdSqr(x, NewestSquares.data(), Len(F));
-        for (const double q : NewestSquares)
+        double* __restrict squares = NewestSquares.data();
+        for (unsigned int i = 0; i < F; ++i) {
+            const double q = x[i] * x[i];
+            squares[i] = q;
             in += q;
-    } else {
-        constexpr unsigned int kChunk = 256;
-        double squares[kChunk];
-        for (unsigned int at = 0; at < F; at += kChunk) {
-            const unsigned int m = std::min(kChunk, F - at);
-            dspdSqr(x + at, squares, Len(m));
-            for (unsigned int i = 0; i < m; ++i)
-                in += squares[i];
         }
+    } else {
+        for (unsigned int i = 0; i < F; ++i)
+            in += x[i] * x[i];
     }
     // The leaving piece: the frame on record at the window's start, or ring
     // positions not written since the ring was sized, whose zeros sum to 0.
@@ -515,6 +565,12 @@ template <bool Max> void VAZWindowExtreme<Max>::Written(const float* ringPos, un
 }
 
 template <bool Max>
+void VAZWindowExtreme<Max>::WrittenMagnitudes(const float* src, float* ringPos, unsigned int n) {
+    Blocks.WrittenMagnitudes(src, RBRing_f.data(),
+                             static_cast<unsigned int>(ringPos - RBRing_f.data()), n);
+}
+
+template <bool Max>
 int VAZWindowExtreme<Max>::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
     dspsCopy(src, ringPos, Len(n));
     Written(ringPos, n);
@@ -555,8 +611,7 @@ VAZPeakAbs::VAZPeakAbs() : VAZWindowExtreme(VAZModuleType::VAZPeakAbs) {}
 VAZPeakAbs::~VAZPeakAbs() = default;
 
 int VAZPeakAbs::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
-    dspsAbs(src, ringPos, Len(n));
-    Written(ringPos, n);
+    WrittenMagnitudes(src, ringPos, n);
     return 0;
 }
 

@@ -70,6 +70,9 @@ public:
     void Reset(unsigned int size);
     // The ring's values at [from, from + n) have been written.
     void Written(const float* ring, unsigned int from, unsigned int n);
+    // The magnitudes of src's n values are to be written at [from, from + n):
+    // writes them and brings the blocks up to date, as dspsAbs and Written.
+    void WrittenMagnitudes(const float* src, float* ring, unsigned int from, unsigned int n);
     // The extreme of the n values that end before ring position end, in time
     // order (wrapping around the ring's start); the ring is that of Reset.
     float Max(const float* ring, unsigned int end, unsigned int n) const;
@@ -186,6 +189,8 @@ protected:
     explicit VAZWindowExtreme(unsigned int type);
     // The ring's values at ringPos have been written.
     void Written(const float* ringPos, unsigned int n);
+    // Writes the magnitudes of src's n values at ringPos, with the blocks.
+    void WrittenMagnitudes(const float* src, float* ringPos, unsigned int n);
 
 private:
     VAZDetectorShared::RingBlockExtremes Blocks{Max, !Max};

@@ -147,10 +147,6 @@ template <class V, int L, int S, bool Unit>
 [[gnu::always_inline]] inline void GroupSkewed(const double* const* coef, double* const* delay,
                                                const double* const* in, double* const* out,
                                                const double* scale, int count, int n) {
-    double lastOut[L][kMaxSections] = {};
-    for (int l = 0; l < count; ++l)
-        RampUp(coef[l], delay[l], S, in[l], lastOut[l]);
-
     // Idle lanes get zero coefficients.
     V c0[S], c1[S], c2[S], c3[S], c4[S], z0[S], z1[S], y[S];
     for (int s = 0; s < S; ++s) {
@@ -164,7 +160,7 @@ template <class V, int L, int S, bool Unit>
             c4[s][l] = live ? c[4] : 0.0;
             z0[s][l] = live ? delay[l][2 * s] : 0.0;
             z1[s][l] = live ? delay[l][2 * s + 1] : 0.0;
-            y[s][l] = lastOut[l][s];
+            y[s][l] = 0.0;
         }
     }
 
@@ -179,9 +175,38 @@ template <class V, int L, int S, bool Unit>
         dst[l] = out[std::min(l, count - 1)];
         g[l] = scale[std::min(l, count - 1)];
     }
+    // One step of sections first .. last at step t; section 0 takes sample t.
+    // Last section first, so that y[s-1] still holds the previous step.
+    auto step = [&](int t, int first, int last) {
+#pragma GCC unroll 8
+        for (int s = S - 1; s >= 0; --s) {
+            if (s < first || s > last)
+                continue;
+            V x;
+            if (s == 0) {
+                for (int l = 0; l < L; ++l)
+                    x[l] = src[l][t];
+            } else {
+                x = y[s - 1];
+            }
+            const V ys = (Unit ? x : c0[s] * x) + z0[s];
+            z0[s] = c1[s] * x - c3[s] * ys + z1[s];
+            z1[s] = (Unit ? x : c2[s] * x) - c4[s] * ys;
+            y[s] = ys;
+        }
+    };
+    auto put = [&](int t) {
+        const V scaled = y[S - 1] * g;
+        for (int l = L - 1; l >= 0; --l)
+            dst[l][t - (S - 1)] = scaled[l];
+    };
+
+    // Ramp up, in the lanes as well: at step t only sections 0 .. t have a
+    // sample yet.
+    for (int t = 0; t < S - 1; ++t)
+        step(t, 0, t);
     for (int t = S - 1; t < n; ++t) {
-        // Last section first, so that y[s-1] still holds the previous step;
-        // unrolled, so that the state stays in registers.
+        // Unrolled, so that the state stays in registers.
 #pragma GCC unroll 8
         for (int s = S - 1; s >= 0; --s) {
             V x;
@@ -196,19 +221,19 @@ template <class V, int L, int S, bool Unit>
             z1[s] = (Unit ? x : c2[s] * x) - c4[s] * ys;
             y[s] = ys;
         }
-        const V scaled = y[S - 1] * g;
-        for (int l = L - 1; l >= 0; --l)
-            dst[l][t - (S - 1)] = scaled[l];
+        put(t);
+    }
+    // Ramp down: at step t the sections after t - n still owe a sample.
+    for (int t = n; t < n + S - 1; ++t) {
+        step(t, t - n + 1, S - 1);
+        put(t);
     }
 
     for (int l = 0; l < count; ++l) {
-        double final[kMaxSections];
         for (int s = 0; s < S; ++s) {
             delay[l][2 * s] = z0[s][l];
             delay[l][2 * s + 1] = z1[s][l];
-            final[s] = y[s][l];
         }
-        RampDown(coef[l], delay[l], S, final, out[l], n, scale[l]);
     }
 }
 

@@ -1,8 +1,9 @@
 // A pass run on several threads: a banded chain of several inputs (filters,
-// a decimator, spectra, band banks with RMS and peak, detectors, a transfer
-// function of two inputs' spectra and a collector over detectors of every
-// input) run for many passes, with reconfigurations between them, must hand
-// every endpoint the same values, to the bit, and call the endpoints in the
+// a decimator, spectra and their running averages, band banks with RMS and
+// peak, detectors, transfer functions of two inputs' spectra and of their
+// averages, and a collector over detectors of every input) run for many
+// passes, with reconfigurations between them, must hand every endpoint the
+// same values and multipliers, to the bit, and call the endpoints in the
 // same order as the same chain run on one thread.
 #include "VAZChainBuilders.h"
 #include "VAZDecimCascade.h"
@@ -11,6 +12,7 @@
 #include "VAZIIR.h"
 #include "VAZModule.h"
 #include "VAZPassPool.h"
+#include "VAZSpecAvg.h"
 #include "VAZStreamCollector.h"
 #include "VAZSubOctave.h"
 #include "VAZSync.h"
@@ -61,7 +63,8 @@ public:
 };
 
 // What the endpoints saw, in the order they ran: each entry names the
-// endpoint and holds the bytes of its parents' outputs at that moment.
+// endpoint and holds the bytes of its parents' outputs and multipliers at
+// that moment.
 struct Record {
     std::string who;
     std::vector<unsigned char> bytes;
@@ -94,6 +97,11 @@ public:
                                                                     : sizeof(double);
             if (p != nullptr)
                 r.bytes.insert(r.bytes.end(), p, p + count * size);
+            // An average changes its multiplier while it fills; the children
+            // must see each change when they run.
+            const double m = parent->GetSIMultiplier();
+            const auto* mb = reinterpret_cast<const unsigned char*>(&m);
+            r.bytes.insert(r.bytes.end(), mb, mb + sizeof m);
         }
         journal_.push_back(std::move(r));
         return 0;
@@ -117,6 +125,7 @@ struct Input {
     TVRIIRWeight* weight = nullptr;
     TVRTPFIRd* down = nullptr;
     TVRFFT* fft = nullptr;
+    VAZAvgF* average = nullptr;
     TVRTRMS* rms = nullptr;
     VAZPeakPos* peak = nullptr;
 };
@@ -144,6 +153,8 @@ struct Rig {
                                      VAZ_WIN_HANN),
                       1);
             Attach(journal, in.fft, n + ".fft", VAZ_DT_COMPLEX_FLOAT, true);
+            EXPECT_EQ(VAZAutoConnect(in.average, in.fft, 3 + k), 1);
+            Attach(journal, in.average, n + ".average", VAZ_DT_COMPLEX_FLOAT, true);
             // Third octaves with RMS on every input, with peaks on every other.
             VAZSubOctave* bands = nullptr;
             VAZAutoConnect(bands, in.weight, 50.0, 4000.0, 3, 0, VAZModuleType::TVRTRMS, 0.2);
@@ -163,6 +174,11 @@ struct Rig {
         EXPECT_EQ(VAZAutoConnect(transfer, inputs[0].fft, inputs[3].fft), 1);
         if (transfer != nullptr)
             Attach(journal, transfer, "transfer", VAZ_DT_COMPLEX_FLOAT, true);
+        // And of their averages, whose multipliers it divides.
+        VAZDivF* averaged = nullptr;
+        EXPECT_EQ(VAZAutoConnect(averaged, inputs[0].average, inputs[3].average), 1);
+        if (averaged != nullptr)
+            Attach(journal, averaged, "averaged transfer", VAZ_DT_COMPLEX_FLOAT, true);
         // One value per input from a collector over every input's RMS.
         collector = new VAZStreamCollector(kInputs);
         for (int k = 0; k < kInputs; ++k) {
@@ -186,6 +202,9 @@ struct Rig {
         if (pass == 8) {
             // Another cut-off: the filter is designed anew.
             EXPECT_EQ(inputs[2].hp->SetCutOffFrequency1(7.5), 0);
+        } else if (pass == 10) {
+            // An average starts filling anew.
+            EXPECT_EQ(inputs[3].average->SetAverageNumber(5), 0);
         } else if (pass == 12) {
             // A new detector with its endpoint below a decimator.
             VAZMean* mean = nullptr;
@@ -249,7 +268,8 @@ TEST(PassThreads, SeveralThreadsGiveTheOneThreadOutputsBitForBit) {
     const passthreads::Journal one = passthreads::Run(1);
     // Every endpoint has run, and the bands and detectors hand on values.
     ASSERT_GT(one.size(), static_cast<std::size_t>(passthreads::kPasses * 20));
-    for (const char* who : {"in0.bands", "in1.peaks", "collector", "transfer", "in4.mean"}) {
+    for (const char* who : {"in0.bands", "in1.peaks", "collector", "transfer", "in4.mean",
+                            "in2.average", "averaged transfer"}) {
         std::size_t seen = 0;
         for (const passthreads::Record& r : one)
             seen += r.who == who && !r.bytes.empty();

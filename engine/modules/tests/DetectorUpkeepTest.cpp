@@ -227,6 +227,18 @@ TEST_P(DetectorUpkeepTest, SingleValueLevelsMatchTheWholeWindowBitForBit) {
         }
         ASSERT_EQ(Bits(expected), Bits(got))
             << "frame " << f << ": expected " << expected << ", got " << got;
+        if (kind == Kind::Abs) {
+            // The ring holds the magnitudes of the values as floats (the rule
+            // above reads the ring, so it cannot tell).
+            unsigned int R = 0;
+            const float* L = detector->BuildLinearMemory_f(&R);
+            ASSERT_NE(nullptr, L);
+            const std::size_t kept = std::min<std::size_t>(R, take);
+            for (std::size_t k = 0; k < kept; ++k)
+                ASSERT_EQ(Bits(std::fabs(static_cast<float>(x[at - kept + k]))),
+                          Bits(L[R - kept + k]))
+                    << "frame " << f << ", value " << at - kept + k;
+        }
     }
     if (rms != nullptr) {
         ASSERT_FALSE(rms->Sums.empty());
