@@ -157,22 +157,20 @@ void OskelChannel::PlaceAxisButtons() {
     TChart* chart = window != nullptr ? window->Chart1 : nullptr;
     if (chart == nullptr || axis == nullptr || zoomInButton == nullptr || zoomOutButton == nullptr)
         return;
-    // The first two channels' labels and unit boxes decide the room left of
-    // the first axis and the lane between the first two (their width follows
-    // the scale and the unit): the window lays the axes out anew, which may
-    // move the other one.
+    // Every channel's labels and unit box decide the room beside its axis
+    // (their width follows the scale and the unit): the window lays the axes
+    // out anew, which may move the others.
     static bool arranging = false;
-    if (!arranging && (index == 0 || (index == 1 && window->channelCount >= 2))) {
+    if (!arranging && index < window->channelCount) {
         arranging = true;
         window->ArrangeChannelAxes();
-        for (int i = 0; i < std::min(2, window->channelCount); ++i)
+        for (int i = 0; i < std::min(4, window->channelCount); ++i)
             if (OskelChannel* other = window->GetChannel(i); other != nullptr && other != this)
                 other->PlaceAxisButtons();
         arranging = false;
     }
-    // On the left the buttons and the unit box stand beyond the labels'
-    // outer edge, so that they cover none of the labels (whose width follows
-    // the scale).
+    // The buttons and the unit box stand beyond the labels' outer edge, so
+    // that they cover none of the labels (whose width follows the scale).
     const int outer = axis->PosLabelsOuter();
     int left = 0;
     int labelLeft = 0;
@@ -184,10 +182,9 @@ void OskelChannel::PlaceAxisButtons() {
         const int box = unitLabel != nullptr ? unitLabel->Width() : 0;
         labelLeft = std::max(lane, std::min(left - 8, outer - box - 1));
     } else {
-        // The custom axes are positioned in pixels.
-        const int p = static_cast<int>(axis->PositionPercent());
-        left = chart->Width() - chart->MarginRight - p + 5;
-        labelLeft = left - 2;
+        // Right of the labels, where the window left room for both.
+        left = outer + 1;
+        labelLeft = outer + 1;
     }
     zoomInButton->SetLeft(left);
     zoomOutButton->SetLeft(left);

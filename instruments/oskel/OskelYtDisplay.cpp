@@ -117,6 +117,35 @@ void TForm_Oskel::ArrangeChannelAxes() {
             apply();
         }
     }
+    // On the right the labels stand right of their axis, the unit box and the
+    // zoom buttons right of the labels: the lane between the last two axes
+    // and the margin beyond the outer one widen by what is missing.
+    auto besideRight = [this](int i) {
+        const OskelChannel* channel = channels[i].get();
+        int wide = channel && channel->unitLabel ? channel->unitLabel->Width() : 0;
+        if (channel && channel->zoomInButton)
+            wide = std::max(wide, channel->zoomInButton->Width());
+        return wide;
+    };
+    if (channelCount >= 4 && axisOf(2) && axisOf(3)) {
+        TChartAxis* third = axisOf(2);
+        const int need = third->PosLabelsOuter() - third->PosAxis() + besideRight(2) + 2;
+        const int gap = -layout.offsets[3];
+        if (need > gap) {
+            layout.marginRight += need - gap;
+            layout.offsets[3] = -need;
+            apply();
+        }
+    }
+    if (channelCount >= 3 && axisOf(channelCount - 1)) {
+        TChartAxis* outer = axisOf(channelCount - 1);
+        const int missing =
+            outer->PosLabelsOuter() + besideRight(channelCount - 1) + 2 - Chart1->Width();
+        if (missing > 0) {
+            layout.marginRight += missing;
+            apply();
+        }
+    }
     // The time zoom buttons stand below the time labels, as low as the chart
     // lets them.
     auto timeButtonTop = [this](const TControl* button) {

@@ -344,17 +344,6 @@ TEST(ScopeChannelDisplay, UnitTextGoesToAxisLabelAndTriggerLevelOfTheTriggerChan
 TEST(ScopeChannelDisplay, AxisButtonsSitBesideTheirAxisOnEitherSide) {
     OskelRig rig;
     TChart* chart = rig.form->Chart1;
-    for (int i = 2; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        OskelChannel* ch = rig.Channel(i);
-        ch->axis->SetPositionPercent(20.0 + i);
-        ch->PlaceAxisButtons();
-        const int left = chart->Width() - chart->MarginRight - (20 + i) + 5;
-        EXPECT_EQ(ch->zoomInButton->Left(), left);
-        EXPECT_EQ(ch->zoomOutButton->Left(), left);
-        EXPECT_EQ(ch->zoomOutButton->Top(), chart->Height() - ch->zoomOutButton->Height() - 32);
-        EXPECT_EQ(ch->unitLabel->Left(), left - 2);
-    }
     // On the left, the first channel's axis 40 pixels outside the second's:
     // the buttons end before the labels, for narrow and for wide labels
     // alike (a new scale places them again), and inside the chart.
@@ -385,6 +374,31 @@ TEST(ScopeChannelDisplay, AxisButtonsSitBesideTheirAxisOnEitherSide) {
     EXPECT_GE(box.Left, 0);
     ASSERT_FALSE(first->axis->DrawnLabels().empty());
     chart_label_check::ExpectNoLabelUnder(box, first->axis, "first unit box");
+    // On the right the buttons and the unit box begin beyond the labels of
+    // the third and fourth axis, before the next axis and inside the chart,
+    // for narrow and for wide labels.
+    rig.Apply({"NumChannels=4", rig.InputLine(0, 0), rig.InputLine(1, 1), rig.InputLine(2, 2),
+               rig.InputLine(3, 3)});
+    ASSERT_EQ(rig.form->channelCount, 4);
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        OskelChannel* ch = rig.Channel(i);
+        ch->UpdateUnitText();
+        ASSERT_FALSE(ch->unitLabel->Text().IsEmpty());
+        for (double range : {5.0, 10000.0}) {
+            SCOPED_TRACE(range);
+            ch->navigator->auto_scale(-range, range);
+            const int end = i == 2 ? rig.Channel(3)->axis->PosAxis() : chart->Width();
+            for (const TControl* button : {static_cast<TControl*>(ch->zoomInButton),
+                                           static_cast<TControl*>(ch->zoomOutButton)}) {
+                EXPECT_GT(button->Left(), ch->axis->PosLabelsOuter());
+                EXPECT_LE(button->Left() + button->Width(), end);
+            }
+            EXPECT_EQ(ch->zoomOutButton->Top(), chart->Height() - ch->zoomOutButton->Height() - 32);
+            EXPECT_GT(ch->unitLabel->Left(), ch->axis->PosLabelsOuter());
+            EXPECT_LE(ch->unitLabel->Left() + ch->unitLabel->Width(), end);
+        }
+    }
 }
 
 TEST(ScopeChannelDisplay, ChosenInputReachesStatusBarAndTriggerSourceList) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,31 +29,55 @@ using chart_label_check::InForm;
 using layout_check::ExpectCleanLayout;
 using oskel_rig::OskelRig;
 
+// One to four channels at +-5, as the window opens: the right-hand axes
+// (third and fourth channel) hold their labels clear of their unit boxes
+// and buttons as the left-hand ones do.
 TEST(WindowLayout, DemoWindowShowsEveryControlAndLabelWhole) {
-    OskelRig rig;
-    TForm_Oskel* form = rig.form;
-    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1), "YMin 0=-5", "YMax 0=5",
-               "YMin 1=-5", "YMax 1=5"});
-    for (bool expanded : {true, false}) {
-        SCOPED_TRACE(expanded ? "expanded" : "compressed");
-        if (expanded != form->Expanded)
-            form->Button_SettingsClick(form->Button_Settings);
-        ASSERT_EQ(form->Expanded, expanded);
-        TBitmap picture;
-        form->PaintTo(picture);
-        ExpectCleanLayout(form);
-        // The zoom buttons and unit boxes stand beside the labels, not on
-        // them, and the labels of the axes apart.
-        ExpectClearChartLabels(form, {form->Chart1});
-        // The row ends above the tabs (or the footer) below it.
-        const TRect row = InForm(form, form->Panel_Buttons);
-        const TControl* below =
-            expanded ? static_cast<TControl*>(form->PageControl_Settings) : form->Panel_Copyright;
-        EXPECT_LE(row.Bottom, InForm(form, below).Top);
-        for (int i = 0; i < form->ComponentCount(); ++i)
-            if (auto* button = dynamic_cast<VAzBitmapButton*>(form->Components(i))) {
-                EXPECT_GT(button->Glyph.Width(), 0) << button->Name().ToUtf8();
+    for (int count = 1; count <= 4; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " channels");
+        OskelRig rig;
+        TForm_Oskel* form = rig.form;
+        std::vector<std::string> lines{"NumChannels=" + std::to_string(count)};
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            lines.insert(lines.end(),
+                         {rig.InputLine(i, i), "YMin " + n + "=-5", "YMax " + n + "=5"});
+        }
+        rig.Apply(lines);
+        ASSERT_EQ(form->channelCount, count);
+        for (int i = 0; i < count; ++i) {
+            rig.Channel(i)->UpdateUnitText();
+            ASSERT_FALSE(rig.Channel(i)->unitLabel->Text().IsEmpty()) << i;
+        }
+        for (bool expanded : {true, false}) {
+            SCOPED_TRACE(expanded ? "expanded" : "compressed");
+            if (expanded != form->Expanded)
+                form->Button_SettingsClick(form->Button_Settings);
+            ASSERT_EQ(form->Expanded, expanded);
+            TBitmap picture;
+            form->PaintTo(picture);
+            ExpectCleanLayout(form);
+            // The zoom buttons and unit boxes stand beside the labels, not on
+            // them, and the labels of the axes apart.
+            ExpectClearChartLabels(form, {form->Chart1});
+            for (int i = 0; i < count; ++i) {
+                const TRect box = rig.Channel(i)->unitLabel->Bounds();
+                ASSERT_FALSE(rig.Channel(i)->axis->DrawnLabels().empty()) << i;
+                for (int j = 0; j < count; ++j)
+                    chart_label_check::ExpectNoLabelUnder(box, rig.Channel(j)->axis,
+                                                          "unit box " + std::to_string(i + 1) +
+                                                              " on axis " + std::to_string(j + 1));
             }
+            // The row ends above the tabs (or the footer) below it.
+            const TRect row = InForm(form, form->Panel_Buttons);
+            const TControl* below = expanded ? static_cast<TControl*>(form->PageControl_Settings)
+                                             : form->Panel_Copyright;
+            EXPECT_LE(row.Bottom, InForm(form, below).Top);
+            for (int i = 0; i < form->ComponentCount(); ++i)
+                if (auto* button = dynamic_cast<VAzBitmapButton*>(form->Components(i))) {
+                    EXPECT_GT(button->Glyph.Width(), 0) << button->Name().ToUtf8();
+                }
+        }
     }
 }
 
