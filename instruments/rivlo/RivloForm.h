@@ -331,6 +331,8 @@ public:
     void Chart1Resize(TObject* Sender);
     void Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z,
                                    UnicodeString& Text, bool& DrawLabel);
+    // Moves a value label (anchor Y) clear of the time axes' label rows.
+    void KeepValueLabelOffTimeLabels(TChartAxis* Sender, int& Y);
     void CheckBox_Cursor_ActiveClick(TObject* Sender);
     void ChartTool_CursorChange(TObject* Sender);
     void VrSpinner_CursorDownClick(TObject* Sender);

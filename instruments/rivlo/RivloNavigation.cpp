@@ -60,6 +60,7 @@ void TForm_Rivlo::BindHandlers() {
                                                              int& z, UnicodeString& text,
                                                              bool& draw) {
             Chart1CustomAxesDrawLabel(axis, x, y, z, text, draw);
+            KeepValueLabelOffTimeLabels(axis, y);
         };
     for (TCheckBox* box : {CheckBox_Cursor1_Active, CheckBox_Cursor2_Active})
         bind(box->OnClick, [this](TObject* s) { CheckBox_Cursor_ActiveClick(s); });
@@ -481,6 +482,35 @@ void TForm_Rivlo::Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& /*X*/, int&
         return;
     }
     DrawLabel = ThinnedLabelDrawn(Text, Sender->Minimum(), Sender->Increment());
+}
+
+void TForm_Rivlo::KeepValueLabelOffTimeLabels(TChartAxis* Sender, int& Y) {
+    // A value axis' end labels stand centred on the plot's top and bottom
+    // edges and reach into the rows of the time labels, whose first and last
+    // labels stand centred on the plot's corners beside them: the two read as
+    // one. The end label moves inwards by the pixel or two it takes.
+    if (!Sender || !Sender->ParentChart() || Sender->Horizontal())
+        return;
+    TChart* chart = Sender->ParentChart();
+    const int height = chart->Canvas()->TextHeight("0");
+    int top = std::numeric_limits<int>::min();
+    int bottom = std::numeric_limits<int>::max();
+    for (TChartAxis* axis : {chart->TopAxis(), chart->BottomAxis()}) {
+        if (!axis->IsShown() || !axis->Labels())
+            continue;
+        // The top axis' labels end at PosLabels, the bottom axis' begin there.
+        if (axis->OtherSide())
+            top = std::max(top, axis->PosLabels());
+        else
+            bottom = std::min(bottom, axis->PosLabels());
+    }
+    if (bottom - top < height)
+        return;
+    const int labelTop = Y - height / 2;
+    if (labelTop < top)
+        Y += top - labelTop;
+    else if (labelTop + height > bottom)
+        Y -= labelTop + height - bottom;
 }
 
 // ---------------------------------------------------------------- cursors

@@ -32,19 +32,23 @@ using chart_label_check::ExpectClearChartLabels;
 using layout_check::ExpectCleanLayout;
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
+using rivlo_rig::ToneT;
 
-// The demo's recorder: two channels recording the true RMS with their alarm
-// and warning lines.
-void ApplyDemoSettings(RivloRig& rig) {
-    std::vector<std::string> settings{"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1),
-                                      "AlarmAnd=0", "YAutoScale=1", "AutoScroll=1"};
-    for (const char* n : {"0", "1"})
+// The demo's recorder: two channels (or as many as asked) recording the true
+// RMS with their alarm and warning lines.
+void ApplyDemoSettings(RivloRig& rig, int channels = 2) {
+    std::vector<std::string> settings{"NumChannels=" + std::to_string(channels)};
+    for (int c = 0; c < channels; ++c)
+        settings.push_back(rig.InputLine(c, c));
+    for (const char* key : {"AlarmAnd=0", "YAutoScale=1", "AutoScroll=1"})
+        settings.emplace_back(key);
+    for (int c = 0; c < channels; ++c)
         for (const char* key : {"fmin %=10.000", "fmax %=1000.000", "Parameter %=5",
                                 "TimeWindow %=1.000", "MeasMode %=0", "YMin %=0", "YMax %=2",
                                 "AlarmMessages %=1", "WarningMessages %=1", "AlarmVisible %=1",
                                 "WarningVisible %=1", "AlarmLevel %=1.8", "WarningLevel %=75"}) {
             std::string line = key;
-            line.replace(line.find('%'), 1, n);
+            line.replace(line.find('%'), 1, std::to_string(c));
             settings.push_back(line);
         }
     rig.Apply(settings);
@@ -70,14 +74,8 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
         ASSERT_EQ(form->Expanded, expanded);
         TBitmap picture;
         form->PaintTo(picture);
-        // Found, not mended here: the first time labels touch the end labels
-        // of the second channel's axis by a pixel or two.
         ExpectCleanLayout(form);
-        ExpectClearChartLabels(form, {form->Chart1},
-                               {"label over label TForm_Rivlo.Panel_ChartExt.Chart1 "
-                                "\"01/01/2026\" / \"2.4\"",
-                                "label over label TForm_Rivlo.Panel_ChartExt.Chart1 "
-                                "\"00:00:00\" / \"0.4\""});
+        ExpectClearChartLabels(form, {form->Chart1});
 
         for (int n = 1; n <= 2; ++n) {
             SCOPED_TRACE(n);
@@ -103,6 +101,64 @@ TEST(WindowLayout, DemoWindowShowsEveryControlTextAndLabelWhole) {
     }
 }
 
+
+// With one to four channels the time axes' first and last labels stand on the
+// plot's corners, right beside the end labels of the value axes there: no two
+// labels run together, and every value label is still drawn beside its grid
+// line.
+TEST(WindowLayout, ChartLabelsStayApartWithOneToFourChannels) {
+    const double mV = 1.0 / 10.197;
+    const std::vector<std::vector<ToneT>> tones{
+        {{20.0 * mV, 25.0, 0.0}, {8.0 * mV, 50.0, 0.0}},
+        {{15.0 * mV, 25.0, 0.0}, {5.0 * mV, 75.0, 0.0}},
+        {{40.0 * mV, 30.0, 0.0}},
+        {{3.0 * mV, 60.0, 0.0}, {2.0 * mV, 120.0, 0.0}}};
+    for (int channels = 1; channels <= 4; ++channels) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        ScopedManualClock clock;
+        RivloRig rig(RigOptions{});
+        TForm_Rivlo* form = rig.form;
+        ApplyDemoSettings(rig, channels);
+        ASSERT_EQ(form->NumChannels, channels);
+        for (int c = 0; c < channels; ++c)
+            rig.SetTones(c, tones[c]);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        rig.Run(8.0);
+        for (bool expanded : {false, true}) {
+            SCOPED_TRACE(expanded ? "expanded" : "compressed");
+            if (expanded != form->Expanded)
+                form->Button_SettingsClick(form->Button_Settings);
+            ASSERT_EQ(form->Expanded, expanded);
+            TBitmap picture;
+            form->PaintTo(picture);
+            ExpectClearChartLabels(form, {form->Chart1});
+            for (int n = 1; n <= channels; ++n) {
+                SCOPED_TRACE("channel " + std::to_string(n));
+                TChartAxis* axis = rig.Channel(n)->Axis;
+                // The labels the axis' thinning keeps, each where the layout
+                // placed it.
+                std::vector<TAxisLabel> kept;
+                for (TAxisLabel label : axis->VisibleLabels()) {
+                    int x = 0, y = label.Pos, z = 0;
+                    bool draw = true;
+                    form->Chart1CustomAxesDrawLabel(axis, x, y, z, label.Text, draw);
+                    if (draw)
+                        kept.push_back(label);
+                }
+                const std::vector<TAxisDrawnLabel>& drawn = axis->DrawnLabels();
+                ASSERT_GE(kept.size(), 2u);
+                ASSERT_EQ(drawn.size(), kept.size());
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    const TRect& box = drawn[i].Bounds;
+                    EXPECT_EQ(drawn[i].Text.ToUtf8(), kept[i].Text.ToUtf8());
+                    // Moved off the time labels by a few pixels at most.
+                    EXPECT_LE(std::abs((box.Top + box.Bottom) / 2 - kept[i].Pos), 4)
+                        << kept[i].Text.ToUtf8();
+                }
+            }
+        }
+    }
+}
 
 // A control's rectangle in ancestor's client coordinates.
 TRect RectIn(const TControl* control, const TWinControl* ancestor) {
