@@ -386,8 +386,22 @@ void FennicChannel::PlaceUnitBox() {
         Window->Chart1 == nullptr)
         return;
     TChart* chart = Window->Chart1;
-    const bool right = GetIndex() > 1;
+    const int index = GetIndex();
+    const bool right = index > 1;
+    // Channels 0 and 1 share the left side, 2 and 3 the right. Of two shown
+    // on one side the outer one (its axis further from the plot) keeps its
+    // box clear of the inner one's, so that one box never hides the other.
+    FennicChannel* sibling = Window->GetChannel(index ^ 1);
+    if (sibling == this || sibling == nullptr || sibling->LabelTool == nullptr ||
+        !sibling->LabelTool->Active() || !LabelTool->Active() || sibling->ValueAxis == nullptr)
+        sibling = nullptr;
     const int axisPos = ValueAxis->PosAxis();
+    bool outer = false;
+    if (sibling != nullptr) {
+        const int other = sibling->ValueAxis->PosAxis();
+        outer = axisPos != other ? (right ? axisPos > other : axisPos < other) : index > (index ^ 1);
+    }
+    FennicChannel* inner = outer ? sibling : nullptr;
     const int width = ValueZoomIn != nullptr ? ValueZoomIn->Width() : 0;
     int left = right ? axisPos + 5 - 9 : axisPos - width - 4 - 15;
     int top = chart->ChartRect().Bottom + 1;
@@ -406,9 +420,15 @@ void FennicChannel::PlaceUnitBox() {
         if (first != labels.end()) {
             const int labelLeft =
                 first->Pos - TextMeasurer::Instance().TextWidth(freq->LabelsFont(), first->Text) / 2;
-            left = std::max(0, std::min(left, labelLeft - LabelTool->Width() - 1));
+            left = std::min(left, labelLeft - LabelTool->Width() - 1);
         }
+        if (inner != nullptr)
+            left = std::min(left, inner->LabelTool->Left() - LabelTool->Width() - 1);
+        left = std::max(0, left);
     } else {
+        if (inner != nullptr)
+            left = std::max(left, inner->LabelTool->Left() + inner->LabelTool->Width() + 1);
+        left = std::min(left, chart->Width() - LabelTool->Width());
         // On the right the box keeps its column; where a frequency label,
         // which shares the row below the plot, reaches into it, the box goes
         // below that row (the last label moves with the frequency window).
@@ -419,8 +439,19 @@ void FennicChannel::PlaceUnitBox() {
                 top = std::max(top, freq->PosLabelsOuter() + 1);
         }
     }
+    // Too wide to stand beside the inner box: below it, as far as the chart
+    // reaches.
+    if (inner != nullptr) {
+        const TRect other = inner->LabelTool->Bounds();
+        if (left < other.Right && other.Left < left + LabelTool->Width() && top < other.Bottom &&
+            other.Top < top + LabelTool->Height())
+            top = std::min(other.Bottom + 1, chart->Height() - LabelTool->Height());
+    }
     LabelTool->SetLeft(left);
     LabelTool->SetTop(top);
+    // The outer box follows the inner one.
+    if (sibling != nullptr && !outer)
+        sibling->PlaceUnitBox();
 }
 
 // ---- Colours ----

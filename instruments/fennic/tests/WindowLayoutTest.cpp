@@ -198,4 +198,67 @@ TEST(WindowLayout, FftProcessDataStaysInsideThePageForEveryTimeWindow) {
     EXPECT_TRUE(units.count("ms"));
 }
 
+
+// The unit boxes of 1 to 4 channels, two on each side of the plot, in the
+// demo's window size: with units of several widths, frequency windows whose
+// first and last labels differ in width and value scales whose labels do, the
+// boxes lie apart, each whole inside the chart and over no axis label.
+TEST(WindowLayout, UnitBoxesLieApartInsideTheChartAndOverNoLabel) {
+    struct CaseT {
+        int measurand, unit; // m/s², mm/s², mm/s
+        double fmin, fmax;
+        const char* range; // of the value axes
+    };
+    const CaseT cases[] = {{0, 0, 10.0, 1000.0, "5"},
+                           {0, 1, 0.0, 1000.0, "1000"},
+                           {1, 1, 20.0, 500.0, "0.005"},
+                           {0, 1, 100.0, 800.0, "5"}};
+    for (int n : {1, 2, 3, 4}) {
+        for (const CaseT& c : cases) {
+            SCOPED_TRACE(std::to_string(n) + " channels, unit " + std::to_string(c.measurand) +
+                         "/" + std::to_string(c.unit) + ", " + std::to_string(c.fmin) + " to " +
+                         std::to_string(c.fmax) + " Hz, values to " + c.range);
+            FennicRig rig;
+            TForm_Fennic* form = rig.form;
+            std::vector<std::string> lines{
+                "NumChannels=" + std::to_string(n), "SizeW=512", "SizeH=425",
+                "fminAnalyze=" + std::to_string(c.fmin), "fmaxAnalyze=" + std::to_string(c.fmax),
+                "fMin=" + std::to_string(c.fmin), "fMax=" + std::to_string(c.fmax)};
+            for (int i = 0; i < n; ++i) {
+                const std::string ch = std::to_string(i);
+                lines.push_back(rig.InputLine(i, i));
+                lines.push_back("Measurand " + ch + "=" + std::to_string(c.measurand));
+                lines.push_back("Unit " + ch + "=" + std::to_string(c.unit));
+                lines.push_back("YMin " + ch + "=-" + c.range);
+                lines.push_back("YMax " + ch + "=" + c.range);
+            }
+            rig.Apply(lines);
+            TBitmap picture;
+            form->PaintTo(picture);
+            TChart* chart = form->Chart1;
+            const TRect whole{0, 0, chart->Width(), chart->Height()};
+            std::vector<TRect> boxes;
+            for (int i = 0; i < n; ++i) {
+                const TRect box = rig.Channel(i)->LabelTool->DrawnBounds();
+                ASSERT_FALSE(box.IsEmpty()) << "channel " << i;
+                EXPECT_TRUE(layout_check::Contains(whole, box))
+                    << "channel " << i << " " << layout_check::RectText(box) << " outside "
+                    << layout_check::RectText(whole);
+                boxes.push_back(box);
+            }
+            for (std::size_t a = 0; a < boxes.size(); ++a)
+                for (std::size_t b = a + 1; b < boxes.size(); ++b)
+                    EXPECT_FALSE(layout_check::Overlapping(boxes[a], boxes[b]))
+                        << "channels " << a << " and " << b << ": "
+                        << layout_check::RectText(boxes[a]) << " "
+                        << layout_check::RectText(boxes[b]);
+            // The boxes' findings only: the frequency labels of a plot
+            // narrowed by four axes are another matter.
+            for (const auto& f : chart_label_check::ChartLabelFindings(form, chart))
+                if (f.key.find(" annotation \"") != std::string::npos)
+                    ADD_FAILURE() << f.key << ": " << f.detail;
+        }
+    }
+}
+
 } // namespace

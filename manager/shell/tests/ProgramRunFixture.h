@@ -6,6 +6,7 @@
 // written to a folder of their own.
 #pragma once
 
+#include "ChartLabelCheck.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -64,9 +66,46 @@ inline int MeterPictures(const std::set<std::string>& pictures) {
     return count;
 }
 
-// Runs the layout check over every window showing now, with each of its
-// pages in front and in its expanded view; returns the keys of what it
-// found, allowed or not.
+// The charts showing in parent, those inside other controls included.
+inline void CollectShownCharts(TWinControl* parent, std::vector<TChart*>& charts) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!chart_label_check::ShownOnScreen(c))
+            continue;
+        if (auto* chart = dynamic_cast<TChart*>(c))
+            charts.push_back(chart);
+        if (auto* win = dynamic_cast<TWinControl*>(c))
+            CollectShownCharts(win, charts);
+    }
+}
+
+// The layout check's and the chart label check's findings of the form in
+// every view and with each of its pages in front; each key once, with where
+// it was first found. The layout check draws the form, so the charts' labels
+// and boxes are those of the view looked at.
+inline std::map<std::string, std::string> WalkedViewFindings(TForm* form) {
+    std::map<std::string, std::string> found;
+    const auto look = [&](const std::string& view) {
+        const std::string where = view.empty() ? "" : " (" + view + ")";
+        for (const layout_check::LayoutFindingT& f : layout_check::LayoutFindings(form))
+            found.emplace(f.key, f.detail + where);
+        std::vector<TChart*> charts;
+        CollectShownCharts(form, charts);
+        for (TChart* chart : charts)
+            for (const layout_check::LayoutFindingT& f :
+                 chart_label_check::ChartLabelFindings(form, chart))
+                found.emplace(f.key, f.detail + where);
+    };
+    layout_check::ForEachView(form, [&](const std::string& view) {
+        look(view);
+        layout_check::ForEachPage(form, view, look);
+    });
+    return found;
+}
+
+// Runs the layout check and the chart label check over every window showing
+// now, with each of its pages in front and in its expanded view; returns the
+// keys of what they found, allowed or not.
 inline std::set<std::string> ExpectCleanLayoutOfShownWindows(const std::set<std::string>& allowed) {
     std::vector<TForm*> shown;
     for (int i = 0; i < Screen->FormCount(); ++i)
@@ -74,8 +113,13 @@ inline std::set<std::string> ExpectCleanLayoutOfShownWindows(const std::set<std:
             shown.push_back(Screen->Forms(i));
     std::set<std::string> seen;
     for (TForm* form : shown) {
-        const std::set<std::string> found = layout_check::ExpectCleanViews(form, allowed);
-        seen.insert(found.begin(), found.end());
+        SCOPED_TRACE("window " + layout_check::ControlPath(form) + " \"" +
+                     form->Caption().ToUtf8() + "\"");
+        for (const auto& [key, detail] : WalkedViewFindings(form)) {
+            seen.insert(key);
+            if (!allowed.count(key))
+                ADD_FAILURE() << key << ": " << detail;
+        }
     }
     return seen;
 }
@@ -145,7 +189,7 @@ protected:
     }
 
     // Runs the program with run and, shortly before it closes itself, walks
-    // the layout check over every window showing; every allowed finding must
+    // the layout check and the chart label check over every window showing; every allowed finding must
     // still be found, so that the list only shrinks. Returns the names of the
     // windows walked (their class for a window without a name).
     std::set<std::string> RunWalkingLayouts(int (*run)(const KorvelStartT&),
