@@ -23,6 +23,35 @@ std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delim
 
 thread_local RefusedCountsT* currentRefusedCounts = nullptr;
 
+bool IsAscii(std::u16string_view text) {
+    char16_t any = 0;
+    for (char16_t c : text)
+        any |= c;
+    return any < 0x80;
+}
+
+// On ASCII text or text already upper-cased, ASCII folding gives what full
+// upper-casing gives, so that the index compares names as CompareText does.
+constexpr char16_t FoldAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+}
+
+std::uint32_t FoldedHash(std::u16string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (char16_t c : text)
+        hash = (hash ^ FoldAscii(c)) * 16777619u;
+    return hash;
+}
+
+bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 RefusedCountsT::RefusedCountsT() : outer_(currentRefusedCounts) {
@@ -62,22 +91,27 @@ ConfigIOT::ConfigIOT(TStringList* source) {
         // unless a line holds a line break of its own.
         const int n = source->Count();
         bool breaks = false;
-        for (int i = 0; i < n && !breaks; ++i)
-            breaks = (*source)[i].u16().find_first_of(u"\r\n") != std::u16string::npos;
+        for (int i = 0; i < n && !breaks; ++i) {
+            const std::u16string& line = (*source)[i].u16();
+            breaks = std::any_of(line.begin(), line.end(), [](char16_t c) {
+                return c <= u'\r' && (c == u'\r' || c == u'\n');
+            });
+        }
         if (breaks) {
             lines_->SetText(source->Text());
         } else {
-            for (int i = 0; i < n; ++i)
-                lines_->Add((*source)[i]);
+            // One copy of the whole list, then back to a plain unsorted one.
+            *lines_ = *source;
+            lines_->SetSorted(false);
+            lines_->SetCaseSensitive(false);
+            lines_->Duplicates = dupAccept;
         }
-        indexed_ = false;
     }
 }
 
 ConfigIOT::ConfigIOT(UnicodeString fileName) {
     Init();
     lines_->LoadFromFile(fileName);
-    indexed_ = false;
 }
 
 ConfigIOT::~ConfigIOT() = default;
@@ -86,7 +120,7 @@ void ConfigIOT::Init() {
     formatSettings_ = TFormatSettings::Create();
     lines_ = std::make_unique<TStringList>();
     lines_->Duplicates = dupAccept;
-    indexed_ = false;
+    ResetIndex();
 }
 
 void ConfigIOT::ReadSection(TMemIniFile* ini, UnicodeString section) {
@@ -94,30 +128,75 @@ void ConfigIOT::ReadSection(TMemIniFile* ini, UnicodeString section) {
     if (ini) {
         ini->ReadSectionValues(section, lines_.get());
     }
-    indexed_ = false;
+    ResetIndex();
 }
 
 void ConfigIOT::ChangeDecimal() {
     formatSettings_.DecimalSeparator = formatSettings_.DecimalSeparator == u'.' ? u',' : u'.';
 }
 
+void ConfigIOT::ResetIndex() {
+    names_.clear();
+    slots_.clear();
+    upperNames_.clear();
+    indexed_ = false;
+}
+
+void ConfigIOT::BuildIndex() const {
+    const int n = lines_->Count();
+    names_.clear();
+    upperNames_.clear();
+    names_.reserve(static_cast<size_t>(n));
+    size_t size = 8;
+    while (size < 2 * static_cast<size_t>(n))
+        size *= 2;
+    slots_.assign(size, -1);
+    const size_t mask = size - 1;
+    for (int i = 0; i < n; ++i) {
+        const std::u16string& line = (*lines_)[i].u16();
+        const auto eq = line.find(u'=');
+        if (eq == std::u16string::npos)
+            continue;
+        std::u16string_view name(line.data(), eq);
+        if (!IsAscii(name))
+            name = upperNames_.emplace_back(AnsiUpperCase(UnicodeString(line.substr(0, eq))).u16());
+        const std::uint32_t hash = FoldedHash(name);
+        size_t at = hash & mask;
+        bool known = false;
+        while (slots_[at] >= 0 && !known) {
+            const NameT& other = names_[static_cast<size_t>(slots_[at])];
+            known = other.hash == hash && FoldedEqual(other.name, name);
+            at = (at + 1) & mask;
+        }
+        // The first line of a name answers for it.
+        if (!known) {
+            slots_[at] = static_cast<int>(names_.size());
+            names_.push_back({name, hash, i});
+        }
+    }
+    indexed_ = true;
+}
+
 UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
     // The same answer as the list's Values (first line of the name, compared
-    // as CompareText does) without a scan of every line per key.
-    if (!indexed_) {
-        index_.clear();
-        const int n = lines_->Count();
-        index_.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const std::u16string& line = (*lines_)[i].u16();
-            const auto eq = line.find(u'=');
-            if (eq != std::u16string::npos)
-                index_.emplace(AnsiUpperCase(UnicodeString(line.substr(0, eq))).u16(), i);
-        }
-        indexed_ = true;
+    // as CompareText does) without a scan of every line per key, nor a copy
+    // of an ASCII key.
+    if (!indexed_)
+        BuildIndex();
+    std::u16string upper;
+    std::u16string_view name(key.u16());
+    if (!IsAscii(name)) {
+        upper = AnsiUpperCase(key).u16();
+        name = upper;
     }
-    const auto at = index_.find(AnsiUpperCase(key).u16());
-    return at == index_.end() ? UnicodeString() : lines_->ValueFromIndex(at->second);
+    const std::uint32_t hash = FoldedHash(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask; slots_[at] >= 0; at = (at + 1) & mask) {
+        const NameT& entry = names_[static_cast<size_t>(slots_[at])];
+        if (entry.hash == hash && FoldedEqual(entry.name, name))
+            return lines_->ValueFromIndex(entry.line);
+    }
+    return UnicodeString();
 }
 
 bool ConfigIOT::Contains(const UnicodeString& key) const {

@@ -10,8 +10,11 @@
 #include "ValueRecords.h"
 
 #include <complex>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,11 +82,25 @@ private:
     UnicodeString Value(const UnicodeString& key) const;
     std::uint32_t ToCount(const UnicodeString& text, std::uint32_t def);
 
+    // A name as the index compares it: the line's own text when it is all
+    // ASCII, else its upper-cased copy.
+    struct NameT {
+        std::u16string_view name;
+        std::uint32_t hash;
+        int line;
+    };
+    void BuildIndex() const;
+    void ResetIndex();
+
     TFormatSettings formatSettings_;
     std::unique_ptr<TStringList> lines_;
-    // Line of each name's first occurrence, by the folded name; built on the
-    // first lookup so that reading a large file stays linear in its size.
-    mutable std::unordered_map<std::u16string, int> index_;
+    // Each name's first line, in an open-addressed table of positions in
+    // names_ (-1 free). Built on the first lookup, so that reading a large
+    // file stays linear in its size; the names point into lines_, which
+    // stays unchanged until the index is reset.
+    mutable std::vector<NameT> names_;
+    mutable std::vector<int> slots_;
+    mutable std::deque<std::u16string> upperNames_;
     mutable bool indexed_ = false;
 };
 

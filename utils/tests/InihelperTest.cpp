@@ -62,6 +62,83 @@ TEST_F(ConfigIOTTest, KeyLookupFollowsNameValueRules) {
     EXPECT_EQ(r->Read("Eq", UnicodeString()), UnicodeString("a=b"));
 }
 
+// Which line answers a key: the first line of the name, names compared as the
+// upper-cased text (Latin letters with accents too, other letters only as
+// they are), blanks kept, the first line winning even with an empty value. The
+// same lines answer alike whether few or many follow them.
+TEST_F(ConfigIOTTest, KeysMatchTheFirstLineOfTheUpperCasedName) {
+    const char16_t* const lines[] = {
+        u"Dup=1",      u"dup=2",        u"DUP=3",       u"Gain = 5",    u" Pad=p",
+        u"Empty=",     u"Empty=later",  u"NoValue",     u"NoValue=x",   u"=leer",
+        u"Eq=a=b",     u"Gr\u00f6\u00dfe=1", u"GR\u00d6SSE=2", u"GR\u00d6\u00dfE=3",
+        u"\u00c4rger=\u00e4", u"\u0141\u00f3d\u017a=city", u"\u0131d=dotless", u"ID=plain",
+        u"\u017f=long", u"k=kay",     u"Z\u00fcrich=zh", u"MixedCase=m", u"mixedcase=n",
+        u"x=1",        u"\u00ff=y",     u"\u0178=Y",
+    };
+    const struct {
+        const char16_t* key;
+        const char16_t* expected; // "-" for the default
+    } cases[] = {
+        {u"Dup", u"1"},
+        {u"DUP", u"1"},
+        {u"dUp", u"1"},
+        {u"Du", u"-"},
+        {u"Dup1", u"-"},
+        {u"Gain", u"-"},
+        {u"Gain ", u" 5"},
+        {u"GAIN ", u" 5"},
+        {u"Pad", u"-"},
+        {u" pad", u"p"},
+        {u"Empty", u"-"},
+        {u"NoValue", u"x"},
+        {u"", u"leer"},
+        {u"eq", u"a=b"},
+        {u"Eq=a", u"-"},
+        {u"gr\u00f6\u00dfe", u"1"},
+        {u"GR\u00d6\u00dfE", u"1"},
+        {u"gr\u00f6sse", u"2"},
+        {u"\u00e4rger", u"\u00e4"},
+        {u"\u00c4RGER", u"\u00e4"},
+        {u"Arger", u"-"},
+        {u"\u0142\u00d3D\u0179", u"city"},
+        {u"Lodz", u"-"},
+        {u"id", u"plain"},
+        {u"\u0131D", u"dotless"},
+        {u"I", u"-"},
+        {u"s", u"-"},
+        {u"S", u"-"},
+        {u"\u017f", u"long"},
+        {u"K", u"kay"},
+        {u"\u212a", u"-"},
+        {u"Z\u00dcRICH", u"zh"},
+        {u"zurich", u"-"},
+        {u"MIXEDCASE", u"m"},
+        {u"X", u"1"},
+        {u"\u0178", u"y"},
+        {u"\u00ff", u"y"},
+        {u"Missing", u"-"},
+    };
+    for (const int filler : {0, 200}) {
+        TStringList list;
+        for (const char16_t* line : lines)
+            list.Add(line);
+        for (int i = 0; i < filler; ++i)
+            list.Add(UnicodeString("Fill") + UnicodeString(std::to_string(i).c_str()) + "=f");
+        ConfigIOT r(&list);
+        for (const auto& c : cases) {
+            const UnicodeString key(c.key);
+            EXPECT_EQ(r.Read(key, UnicodeString("-")), UnicodeString(c.expected))
+                << key.ToUtf8() << " after " << filler;
+            EXPECT_EQ(r.Contains(key), UnicodeString(c.expected) != UnicodeString("-"))
+                << key.ToUtf8() << " after " << filler;
+            // The list's own line-by-line lookup agrees.
+            const UnicodeString listed = list.Values(key);
+            EXPECT_EQ(listed.IsEmpty() ? UnicodeString("-") : listed, UnicodeString(c.expected))
+                << key.ToUtf8();
+        }
+    }
+}
+
 // A large reader answers every name as the list's own line-by-line lookup
 // does: first occurrence, names compared without case (umlauts too).
 TEST_F(ConfigIOTTest, LargeReadersAnswerAsTheListsOwnLookup) {
