@@ -30,14 +30,7 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {
-    // The recorder's first time label over the value axis' lowest label in
-    // the plot's corner: being mended.
-    "label over label TForm_Rivlo.Panel_ChartExt.Chart1 \"00:00:00\" / \"0\"",
-    // Its date line over the value axis' top label, the same corner's fault
-    // at the top: being mended with it.
-    "label over label TForm_Rivlo.Panel_ChartExt.Chart1 \"01.01.2026\" / \"2\"",
-};
+const std::set<std::string> Allowed = {};
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
     const std::set<std::string> walked = RunWalkingLayouts(RunKorvelTrainer, Allowed);
