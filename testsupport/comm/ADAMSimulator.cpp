@@ -35,6 +35,17 @@ std::string Hex2(int value) {
     return buf;
 }
 
+// A module's answer: its lead character, its address and what follows, ended
+// by CR. Appended piece by piece: GCC 12 warns falsely about the inlined
+// chain of string operator+ at -O3.
+std::string Reply(char lead, int address, const std::string& rest = {}) {
+    std::string s(1, lead);
+    s += Hex2(address);
+    s += rest;
+    s += '\r';
+    return s;
+}
+
 // A short real-time wait while the line has nothing to read.
 void Nap() {
     const timespec ts{0, 5 * 1000 * 1000};
@@ -146,7 +157,7 @@ std::string ADAMSimulatorT::AnswerLocked(const std::string& line) {
     if (address < 0 || it == modules_.end())
         return {};
     Module& m = it->second;
-    const std::string invalid = "?" + Hex2(address) + "\r";
+    const std::string invalid = Reply('?', address);
 
     switch (line[0]) {
     case '$':
@@ -157,7 +168,7 @@ std::string ADAMSimulatorT::AnswerLocked(const std::string& line) {
                 nextNameAnswers_.erase(next);
                 return raw;
             }
-            return "!" + Hex2(address) + m.name + "\r";
+            return Reply('!', address, m.name);
         }
         return invalid;
     case '%': {
@@ -167,7 +178,7 @@ std::string ADAMSimulatorT::AnswerLocked(const std::string& line) {
         Module moved = m;
         modules_.erase(it);
         modules_[target] = moved;
-        return "!" + Hex2(target) + "\r";
+        return Reply('!', target);
     }
     case '#': {
         const bool wide = WideValues(m.name);
