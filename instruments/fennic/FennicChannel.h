@@ -259,6 +259,9 @@ public:
     VAzBitmapButton* PhaseZoomOut = nullptr;
     TStatusBar* StatusBar = nullptr;
     TAnnotationTool* LabelTool = nullptr;
+    // The chart's bottom margin growth the unit box needs to lie whole
+    // inside the chart where the window last placed it.
+    int UnitBoxBottomRoom = 0;
     int DisplayStyle = 0;
     std::unique_ptr<AxisNavigatorT> ValueNavigator;
     std::unique_ptr<AxisNavigatorT> PhaseNavigator;

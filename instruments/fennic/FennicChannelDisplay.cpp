@@ -386,6 +386,7 @@ void FennicChannel::PlaceUnitBox() {
         Window->Chart1 == nullptr)
         return;
     TChart* chart = Window->Chart1;
+    UnitBoxBottomRoom = 0;
     const int index = GetIndex();
     const bool right = index > 1;
     // Channels 0 and 1 share the left side, 2 and 3 the right. Of two shown
@@ -417,14 +418,19 @@ void FennicChannel::PlaceUnitBox() {
         const auto first = std::min_element(
             labels.begin(), labels.end(),
             [](const TAxisLabel& a, const TAxisLabel& b) { return a.Pos < b.Pos; });
+        int labelLeft = chart->Width();
         if (first != labels.end()) {
-            const int labelLeft =
+            labelLeft =
                 first->Pos - TextMeasurer::Instance().TextWidth(freq->LabelsFont(), first->Text) / 2;
             left = std::min(left, labelLeft - LabelTool->Width() - 1);
         }
         if (inner != nullptr)
             left = std::min(left, inner->LabelTool->Left() - LabelTool->Width() - 1);
         left = std::max(0, left);
+        // A box wider than the room before the first label goes below the
+        // label's row.
+        if (left + LabelTool->Width() >= labelLeft)
+            top = std::max(top, freq->PosLabelsOuter() + 1);
     } else {
         if (inner != nullptr)
             left = std::max(left, inner->LabelTool->Left() + inner->LabelTool->Width() + 1);
@@ -439,19 +445,26 @@ void FennicChannel::PlaceUnitBox() {
                 top = std::max(top, freq->PosLabelsOuter() + 1);
         }
     }
-    // Too wide to stand beside the inner box: below it, as far as the chart
-    // reaches.
+    // Too wide to stand beside the inner box: below it.
     if (inner != nullptr) {
         const TRect other = inner->LabelTool->Bounds();
         if (left < other.Right && other.Left < left + LabelTool->Width() && top < other.Bottom &&
             other.Top < top + LabelTool->Height())
-            top = std::min(other.Bottom + 1, chart->Height() - LabelTool->Height());
+            top = other.Bottom + 1;
     }
+    // What reaches below the chart asks the window for a wider bottom
+    // margin, which lifts the plot and the boxes with it.
+    const int room = chart->Height() - LabelTool->Height();
+    if (LabelTool->Active())
+        UnitBoxBottomRoom = std::max(0, top - room + Window->ChartBottomExtra);
+    top = std::min(top, room);
     LabelTool->SetLeft(left);
     LabelTool->SetTop(top);
     // The outer box follows the inner one.
     if (sibling != nullptr && !outer)
         sibling->PlaceUnitBox();
+    else
+        Window->FitChartBottom();
 }
 
 // ---- Colours ----

@@ -262,12 +262,13 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
     const double hi = GetAnalysisFmax() * GetOrderFactor();
     FreqConstraints->set_max_range(hi);
     FreqConstraints->set_minmax(lo, hi);
+    const bool refit = FitFrequencyGrid();
     const double fMin = config.Read("fMin", lo);
     const double fMax = config.Read("fMax", hi);
     // An axis that shows exactly the saved range already is left alone:
     // scaling it again would move its ends by rounding.
     TChartAxis* axis = Chart1->BottomAxis();
-    if (axis->Minimum() != fMin || axis->Maximum() != fMax)
+    if (refit || axis->Minimum() != fMin || axis->Maximum() != fMax)
         FreqNavigator->auto_scale(fMin, fMax);
 
     CheckBox_YGridFine->SetChecked(config.Read("YGrid", CheckBox_YGridFine->Checked()));

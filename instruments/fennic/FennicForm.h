@@ -240,6 +240,9 @@ public:
     std::array<std::unique_ptr<FennicChannel>, 4> Channels;
     int NumChannels = 0;
     int AnalysisMode = 0;
+    // Pixels the chart's bottom margin has grown by for the unit boxes.
+    int ChartBottomExtra = 0;
+    bool FittingChartBottom = false;
     int FeatureLevel = 0;
     bool OrderAxis = false;
     double InputSampleRate = 1.0;
@@ -611,6 +614,11 @@ public:
     void ApplyFrequencyAxisRange();
     void UpdateMinimumSpan();
     void ArrangeChannelAxes();
+    // Chooses the frequency axis' grid fields for the plot's width; true
+    // when they changed.
+    bool FitFrequencyGrid();
+    // Grows the chart's bottom margin by what the unit boxes lack below.
+    void FitChartBottom();
 
     // Chains of the window itself.
     void UpdateSpeedChain();

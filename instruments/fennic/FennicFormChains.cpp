@@ -14,6 +14,7 @@
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Formathelper.h"
+#include "Graphics.h"
 #include "OutputGeneric.h"
 #include "SysUtils.h"
 #include "VAZDecimCascade.h"
@@ -23,6 +24,7 @@
 #include "VAZSpeed.h"
 #include "VAZTrig.h"
 
+#include <algorithm>
 #include <cmath>
 
 using fennic::T;
@@ -244,12 +246,15 @@ void TForm_Fennic::UpdateFrequencyAxisRange() {
     const double hi = GetAnalysisFmax() * GetOrderFactor();
     FreqConstraints->set_minmax(lo, hi);
     FreqConstraints->set_max_range(hi);
+    const bool refit = FitFrequencyGrid();
     TChartAxis* axis = Chart1->BottomAxis();
     const double min = axis->Minimum();
     const double max = axis->Maximum();
     const bool minInside = min >= lo && min <= hi;
     const bool maxInside = max >= lo && max <= hi;
-    if (minInside && maxInside)
+    if (minInside && maxInside && refit && max > min)
+        FreqNavigator->auto_scale(min, max);
+    else if (minInside && maxInside)
         FreqNavigator->update_visibility();
     else if (!minInside && maxInside)
         FreqNavigator->auto_scale(lo, max);
@@ -323,11 +328,73 @@ void TForm_Fennic::ArrangeChannelAxes() {
     }
     Chart1->Changed();
     Chart1->EnsureLayout();
+    TChartAxis* freq = Chart1->BottomAxis();
+    if (FitFrequencyGrid() && FreqNavigator && freq->Maximum() > freq->Minimum())
+        FreqNavigator->auto_scale(freq->Minimum(), freq->Maximum());
     if (VrBButton_fZoomOut)
         VrBButton_fZoomOut->SetLeft(Chart1->MarginLeft);
     if (VrBButton_fZoomIn)
         VrBButton_fZoomIn->SetLeft(Chart1->Width() - Chart1->MarginRight -
                                    VrBButton_fZoomIn->Width());
+}
+
+bool TForm_Fennic::FitFrequencyGrid() {
+    if (!Chart1 || !FreqConstraints)
+        return false;
+    // Ten fields where the labels have room; the side axes of more channels
+    // narrow the plot, and an odd step's labels ("276.48") are wider than
+    // those of the axis' ends.
+    constexpr int kMostFields = 10;
+    constexpr int kLabelGap = 2;
+    TChartAxis* axis = Chart1->BottomAxis();
+    TextMeasurer& measure = TextMeasurer::Instance();
+    const double lo = FreqConstraints->min;
+    const double hi = FreqConstraints->max;
+    const int width = Chart1->ChartWidth();
+    int fields = kMostFields;
+    if (hi > lo && width > 0) {
+        AxisConstraintsT trial(*FreqConstraints);
+        for (; fields > 2; --fields) {
+            trial.set_num_grid_fields(fields);
+            const double step = trial.snap_grid((hi - lo) / fields, true);
+            if (!(step > 0.0))
+                break;
+            int widest = 0;
+            const double first = std::ceil(lo / step - 1e-9);
+            for (int k = 0; k <= kMostFields + 1; ++k) {
+                const double v = (first + k) * step;
+                if (v > hi + step * 1e-9)
+                    break;
+                widest = std::max(widest, measure.TextWidth(axis->LabelsFont(), axis->LabelText(v)));
+            }
+            if (width * step / (hi - lo) >= widest + kLabelGap)
+                break;
+        }
+    }
+    if (fields == FreqConstraints->num_grid_fields)
+        return false;
+    FreqConstraints->set_num_grid_fields(fields);
+    return true;
+}
+
+void TForm_Fennic::FitChartBottom() {
+    if (!Chart1 || FittingChartBottom)
+        return;
+    // Only shown boxes count; a hidden one keeps its last need.
+    int extra = 0;
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = GetChannel(i))
+            if (channel->LabelTool && channel->LabelTool->Active())
+                extra = std::max(extra, channel->UnitBoxBottomRoom);
+    if (extra == ChartBottomExtra)
+        return;
+    Chart1->MarginBottom += extra - ChartBottomExtra;
+    ChartBottomExtra = extra;
+    Chart1->Changed();
+    // Everything placed by the plot follows it once, with the boxes.
+    FittingChartBottom = true;
+    Chart1Resize(nullptr);
+    FittingChartBottom = false;
 }
 
 // ---------------------------------------------------------------- chains of the window

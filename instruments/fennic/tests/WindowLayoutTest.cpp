@@ -208,20 +208,25 @@ TEST(WindowLayout, UnitBoxesLieApartInsideTheChartAndOverNoLabel) {
         int measurand, unit; // m/s², mm/s², mm/s
         double fmin, fmax;
         const char* range; // of the value axes
+        int mode = 0;      // 3: power density, whose units are the widest boxes
     };
     const CaseT cases[] = {{0, 0, 10.0, 1000.0, "5"},
                            {0, 1, 0.0, 1000.0, "1000"},
                            {1, 1, 20.0, 500.0, "0.005"},
-                           {0, 1, 100.0, 800.0, "5"}};
+                           {0, 1, 100.0, 800.0, "5"},
+                           {0, 0, 0.0, 1000.0, "5", 3},
+                           {0, 1, 10.0, 1000.0, "1000", 3}};
     for (int n : {1, 2, 3, 4}) {
         for (const CaseT& c : cases) {
             SCOPED_TRACE(std::to_string(n) + " channels, unit " + std::to_string(c.measurand) +
                          "/" + std::to_string(c.unit) + ", " + std::to_string(c.fmin) + " to " +
-                         std::to_string(c.fmax) + " Hz, values to " + c.range);
+                         std::to_string(c.fmax) + " Hz, values to " + c.range + ", mode " +
+                         std::to_string(c.mode));
             FennicRig rig;
             TForm_Fennic* form = rig.form;
             std::vector<std::string> lines{
-                "NumChannels=" + std::to_string(n), "SizeW=512", "SizeH=425",
+                "NumChannels=" + std::to_string(n), "Mode=" + std::to_string(c.mode),
+                "SizeW=512", "SizeH=425",
                 "fminAnalyze=" + std::to_string(c.fmin), "fmaxAnalyze=" + std::to_string(c.fmax),
                 "fMin=" + std::to_string(c.fmin), "fMax=" + std::to_string(c.fmax)};
             for (int i = 0; i < n; ++i) {
@@ -252,10 +257,11 @@ TEST(WindowLayout, UnitBoxesLieApartInsideTheChartAndOverNoLabel) {
                         << "channels " << a << " and " << b << ": "
                         << layout_check::RectText(boxes[a]) << " "
                         << layout_check::RectText(boxes[b]);
-            // The boxes' findings only: the frequency labels of a plot
-            // narrowed by four axes are another matter.
+            // No label under a box, and the frequency labels keep apart
+            // however far the side axes narrow the plot.
             for (const auto& f : chart_label_check::ChartLabelFindings(form, chart))
-                if (f.key.find(" annotation \"") != std::string::npos)
+                if (f.key.find(" annotation \"") != std::string::npos ||
+                    f.key.rfind("label over label", 0) == 0)
                     ADD_FAILURE() << f.key << ": " << f.detail;
         }
     }
