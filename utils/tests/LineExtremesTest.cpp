@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,38 +135,113 @@ TEST(LineExtremes, FourLaneFormFindsWhatComparingLineAfterLineFinds) {
 // The four-lane form over a run cut into pieces finds the run's extremes as
 // the plain rule does and each piece's largest square, wherever the cuts
 // fall against the lanes' eights.
+// The four-lane form over p cut every `every` lines finds the plain rule's
+// extremes and each piece's largest square from 0.
+void ExpectCutsAsPlain(const std::vector<std::complex<float>>& p, std::size_t every) {
+    const std::size_t n = p.size();
+    if (n == 0 || every == 0)
+        return;
+    SCOPED_TRACE(std::to_string(n) + " lines cut every " + std::to_string(every));
+    std::vector<std::size_t> cuts;
+    for (std::size_t c = every; c < n; c += every)
+        cuts.push_back(c);
+    cuts.push_back(n);
+    Extremes e;
+    e.top = Bin::Norm(Bin{}.Maximum);
+    e.bottom = Bin::Norm(Bin{}.Minimum);
+    std::vector<double> largest(cuts.size());
+    Lines::ExtremesCutAvx2(reinterpret_cast<const float*>(p.data()), cuts.data(), cuts.size(),
+                           largest.data(), e.top, e.topAt, e.bottom, e.bottomAt);
+    e.done = n;
+    ExpectSame(e, p);
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        double m = 0.0;
+        for (std::size_t i = from; i < cuts[k]; ++i) {
+            const double x = Bin::Norm(p[i]);
+            m = x > m ? x : m;
+        }
+        EXPECT_EQ(largest[k], m) << k;
+        from = cuts[k];
+    }
+}
+
 TEST(LineExtremes, FourLaneFormOverCutsFindsWhatComparingLineAfterLineFinds) {
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "the CPU has no AVX2";
     for (const auto& p : Runs()) {
         const std::size_t n = p.size();
-        for (const std::size_t every : {n, std::size_t{3}, std::size_t{5}, std::size_t{9}}) {
-            if (n == 0 || every == 0)
-                continue;
-            SCOPED_TRACE(std::to_string(n) + " lines cut every " + std::to_string(every));
-            std::vector<std::size_t> cuts;
-            for (std::size_t c = every; c < n; c += every)
-                cuts.push_back(c);
-            cuts.push_back(n);
-            Extremes e;
-            e.top = Bin::Norm(Bin{}.Maximum);
-            e.bottom = Bin::Norm(Bin{}.Minimum);
-            std::vector<double> largest(cuts.size());
-            Lines::ExtremesCutAvx2(reinterpret_cast<const float*>(p.data()), cuts.data(),
-                                   cuts.size(), largest.data(), e.top, e.topAt, e.bottom,
-                                   e.bottomAt);
-            e.done = n;
-            ExpectSame(e, p);
-            std::size_t from = 0;
-            for (std::size_t k = 0; k < cuts.size(); ++k) {
-                double m = 0.0;
-                for (std::size_t i = from; i < cuts[k]; ++i) {
-                    const double x = Bin::Norm(p[i]);
-                    m = x > m ? x : m;
+        for (const std::size_t every : {n, std::size_t{3}, std::size_t{5}, std::size_t{9}})
+            ExpectCutsAsPlain(p, every);
+    }
+}
+
+// Long runs whose extremes are ties and near ties that squares in float
+// could not tell apart (lines on one circle at other angles, parts swapped,
+// a part one ulp off), at scales where float squares would be subnormal or
+// vanish or near overflow, and with values that are not numbers or infinite:
+// the form must keep to the squares in double and the earlier of equals.
+TEST(LineExtremes, FourLaneFormOverCutsTellsNearTiesApartAsInDouble) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the CPU has no AVX2";
+    struct Kind {
+        const char* name;
+        float scale;     // of every part
+        int peaks;       // lines near the largest magnitude
+        int dips;        // lines near the smallest magnitude
+        bool oneCircle;  // every line on one circle
+        float odd;       // a part put into some lines, 0 for none
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Kind kinds[] = {
+        {"few near ties", 1.0f, 3, 3, false, 0.0f},
+        {"many near ties", 1.0f, 40, 40, false, 0.0f},
+        {"one circle", 1.0f, 0, 0, true, 0.0f},
+        {"subnormal squares", 0x1p-70f, 3, 3, false, 0.0f},
+        {"vanishing squares", 0x1p-76f, 3, 3, false, 0.0f},
+        {"near float overflow", 0x1p61f, 3, 3, false, 0.0f},
+        {"past float overflow", 1.0f, 3, 3, false, 0x1.8p62f},
+        {"not a number", 1.0f, 3, 3, false, nan},
+        {"infinity", 1.0f, 3, 3, false, inf},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> part(-0.5f, 0.5f);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int round = 0; round < 12; ++round) {
+            const std::size_t n = 8 + random() % 600;
+            std::vector<std::complex<float>> p(n);
+            auto onCircle = [&](double radius) {
+                const double a = angle(random);
+                return std::complex<float>{static_cast<float>(radius * std::cos(a)),
+                                           static_cast<float>(radius * std::sin(a))};
+            };
+            for (auto& v : p)
+                v = kind.oneCircle ? onCircle(0.7) : std::complex<float>{part(random), part(random)};
+            for (int k = 0; k < kind.peaks + kind.dips; ++k) {
+                const bool peak = k < kind.peaks;
+                std::complex<float> v = onCircle(peak ? 0.9 : 0.01);
+                switch (random() % 4) {
+                case 0: // the same square: parts swapped
+                    v = {v.imag(), v.real()};
+                    break;
+                case 1: // one ulp off
+                    v = {std::nextafter(v.real(), 1.0f), v.imag()};
+                    break;
+                default:
+                    break;
                 }
-                EXPECT_EQ(largest[k], m) << k;
-                from = cuts[k];
+                p[random() % n] = v;
             }
+            for (auto& v : p)
+                v *= kind.scale;
+            if (kind.odd != 0.0f) // true for not a number too
+                for (int k = 0; k < 3; ++k)
+                    p[random() % n] = {kind.odd, 0.25f};
+            for (const std::size_t every : {n, std::size_t{17}, std::size_t{64}, std::size_t{100}})
+                ExpectCutsAsPlain(p, every);
         }
     }
 }
