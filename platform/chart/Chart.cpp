@@ -1194,11 +1194,38 @@ void TAnnotationTool::SetTop(int v) {
     top_ = v;
 }
 
+namespace {
+
+// An annotation's lines: its text split at CR, LF or CR LF (units such as
+// "(m/s²)²" over "/Hz" come as two lines).
+std::vector<UnicodeString> AnnotationLines(const UnicodeString& text) {
+    std::vector<UnicodeString> lines(1);
+    for (int i = 1; i <= text.Length(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i < text.Length() && text[i + 1] == u'\n')
+                ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 int TAnnotationTool::Width() const {
-    return TextMeasurer::Instance().TextWidth(Font, text_) + 8;
+    int w = 0;
+    for (const UnicodeString& line : AnnotationLines(text_))
+        w = std::max(w, TextMeasurer::Instance().TextWidth(Font, line));
+    return w + 8;
 }
 int TAnnotationTool::Height() const {
-    return TextMeasurer::Instance().TextHeight(Font, text_) + 6;
+    int h = 0;
+    for (const UnicodeString& line : AnnotationLines(text_))
+        h += TextMeasurer::Instance().TextHeight(Font, line);
+    return h + 6;
 }
 
 int TAnnotationTool::Left() const {
@@ -1234,7 +1261,11 @@ void TAnnotationTool::Draw(TCanvas& canvas) {
     canvas.Rectangle(r);
     canvas.Font = Font;
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(r.Left + 4, r.Top + 3, text_);
+    int y = r.Top + 3;
+    for (const UnicodeString& line : AnnotationLines(text_)) {
+        canvas.TextOut(r.Left + 4, y, line);
+        y += TextMeasurer::Instance().TextHeight(Font, line);
+    }
 }
 
 // ------------------------------------------------------------------ chart

@@ -632,6 +632,40 @@ TEST_F(ChartTest, CursorSnapsAndAnnotationKeepsItsCorner) {
     EXPECT_EQ(note.Width(), TextMeasurer::Instance().TextWidth(note.Font, "Kanal 1") + 8);
 }
 
+// A unit over "/Hz" comes with a line break: the box holds two lines, as
+// wide as the wider, and the second line is drawn below the first (not a
+// box glyph for the break after the first).
+TEST_F(ChartTest, AnnotationDrawsEachLineOfItsText) {
+    const UnicodeString top = UnicodeString::FromUtf8("(m/s\u00b2)\u00b2");
+    TextMeasurer& m = TextMeasurer::Instance();
+    for (const char* brk : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(brk[0] == '\r' ? (brk[1] ? "CR LF" : "CR") : "LF");
+        TAnnotationTool note(nullptr);
+        note.SetParentChart(&chart);
+        note.SetText(top + brk + "/Hz");
+        note.SetLeft(20);
+        note.SetTop(30);
+        EXPECT_EQ(note.Width(), std::max(m.TextWidth(note.Font, top), m.TextWidth(note.Font, "/Hz")) + 8);
+        EXPECT_EQ(note.Height(), m.TextHeight(note.Font, top) + m.TextHeight(note.Font, "/Hz") + 6);
+
+        TBitmap bitmap(600, 400);
+        chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+        const TRect box = note.DrawnBounds();
+        ASSERT_EQ(box, note.Bounds());
+        // Ink of the second line: dark pixels in the lower line's rows, left
+        // of where "/Hz" ends; none right of it there.
+        const int lineTop = box.Top + 3 + m.TextHeight(note.Font, top);
+        const int hzRight = box.Left + 4 + m.TextWidth(note.Font, "/Hz");
+        int inside = 0, beyond = 0;
+        for (int y = lineTop; y < box.Bottom - 1; ++y)
+            for (int x = box.Left + 1; x < box.Right - 1; ++x)
+                if ((bitmap.Pixel(x, y) & 0xFF) < 0x60)
+                    ++(x < hzRight + 1 ? inside : beyond);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(beyond, 0);
+    }
+}
+
 TEST_F(ChartTest, DrawsToPngAtTheRequestedSize) {
     for (int i = 0; i < 200; ++i)
         series.AddXY(i * 0.05, std::sin(i * 0.1) * 3);
