@@ -118,11 +118,39 @@ void TChartAxis::Changed() {
         chart_->Changed();
 }
 
+namespace {
+bool SameItems(const std::vector<TAxisItem>& a, const std::vector<TAxisItem>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TAxisItem& x, const TAxisItem& y) {
+                          return x.Value == y.Value && x.Text == y.Text;
+                      });
+}
+} // namespace
+
+bool TChartAxis::DiffersFromLayout() const {
+    if (TickLength != laidTickLength_)
+        return true;
+    return touched_ && !(labelsFont_ == laidFont_ && SameItems(items_.items_, laidItems_) &&
+                         title_.Caption == laidTitle_.Caption && title_.Font == laidTitle_.Font &&
+                         title_.Visible == laidTitle_.Visible);
+}
+
+void TChartAxis::KeepForLayout() {
+    laidTickLength_ = TickLength;
+    laidFont_ = labelsFont_;
+    laidItems_ = items_.items_;
+    laidTitle_ = title_;
+}
+
 void TChartAxis::SetOtherSide(bool v) {
+    if (otherSide_ == v)
+        return;
     otherSide_ = v;
     Changed();
 }
 void TChartAxis::SetVisible(bool v) {
+    if (visible_ == v)
+        return;
     visible_ = v;
     Changed();
 }
@@ -147,6 +175,8 @@ void TChartAxis::SetMaximum(double v) {
 }
 
 void TChartAxis::SetMinMax(double min, double max) {
+    if (!automatic_ && rangeSet_ && min_ == min && max_ == max)
+        return;
     min_ = min;
     max_ = max;
     automatic_ = false;
@@ -155,6 +185,8 @@ void TChartAxis::SetMinMax(double min, double max) {
 }
 
 void TChartAxis::SetAutomatic(bool v) {
+    if (automatic_ == v)
+        return;
     automatic_ = v;
     Changed();
 }
@@ -203,67 +235,93 @@ void TChartAxis::AdjustMaxMin() {
 }
 
 void TChartAxis::SetIncrement(double v) {
+    if (increment_ == v)
+        return;
     increment_ = v;
     Changed();
 }
 void TChartAxis::SetLogarithmic(bool v) {
+    if (logarithmic_ == v)
+        return;
     logarithmic_ = v;
     Changed();
 }
 void TChartAxis::SetInverted(bool v) {
+    if (inverted_ == v)
+        return;
     inverted_ = v;
     Changed();
 }
 void TChartAxis::SetStartPosition(double v) {
+    if (startPosition_ == v)
+        return;
     startPosition_ = v;
     Changed();
 }
 void TChartAxis::SetEndPosition(double v) {
+    if (endPosition_ == v)
+        return;
     endPosition_ = v;
     Changed();
 }
 void TChartAxis::SetMinimumOffset(int v) {
+    if (minimumOffset_ == v)
+        return;
     minimumOffset_ = v;
     Changed();
 }
 void TChartAxis::SetMaximumOffset(int v) {
+    if (maximumOffset_ == v)
+        return;
     maximumOffset_ = v;
     Changed();
 }
 void TChartAxis::SetDateTimeFormat(const UnicodeString& v) {
+    if (dateTimeFormat_ == v)
+        return;
     dateTimeFormat_ = v;
     Changed();
 }
 void TChartAxis::SetAxisValuesFormat(const UnicodeString& v) {
+    if (valuesFormat_ == v)
+        return;
     valuesFormat_ = v;
     Changed();
 }
 void TChartAxis::SetLabelsSeparation(int v) {
+    if (labelsSeparation_ == v)
+        return;
     labelsSeparation_ = v;
     Changed();
 }
 void TChartAxis::SetLabelsMultiLine(bool v) {
+    if (labelsMultiLine_ == v)
+        return;
     labelsMultiLine_ = v;
     Changed();
 }
 void TChartAxis::SetLabels(bool v) {
+    if (labels_ == v)
+        return;
     labels_ = v;
     Changed();
 }
 void TChartAxis::SetLabelStyle(TAxisLabelStyle v) {
+    if (labelStyle_ == v)
+        return;
     labelStyle_ = v;
     Changed();
 }
 TFont& TChartAxis::LabelsFont() {
-    Changed();
+    Touched();
     return labelsFont_;
 }
 TAxisItems& TChartAxis::Items() {
-    Changed();
+    Touched();
     return items_;
 }
 TChartAxisTitle& TChartAxis::Title() {
-    Changed();
+    Touched();
     return title_;
 }
 
@@ -690,18 +748,24 @@ double TChartSeries::MaxYValue() const {
 }
 
 void TChartSeries::SetActive(bool v) {
+    if (active_ == v)
+        return;
     active_ = v;
     if (chart_)
         chart_->Changed();
 }
 
 void TChartSeries::SetVertAxis(TVertAxis v) {
+    if (vertAxis_ == v)
+        return;
     vertAxis_ = v;
     if (chart_)
         chart_->Changed();
 }
 
 void TChartSeries::SetHorizAxis(THorizAxis v) {
+    if (horizAxis_ == v)
+        return;
     horizAxis_ = v;
     if (chart_)
         chart_->Changed();
@@ -1359,8 +1423,16 @@ void TChart::EnsureLayout() const {
     if (inLayout_ || drawing_)
         return;
     TRect bounds = ClientRect();
-    if (!layoutValid_ || !(layoutBounds_ == bounds) || layoutView3D_ != View3D ||
-        layoutDepthPercent_ != Chart3DPercent)
+    bool stale = !layoutValid_ || !(layoutBounds_ == bounds) || layoutView3D_ != View3D ||
+                 layoutDepthPercent_ != Chart3DPercent || layoutMargins_[0] != MarginLeft ||
+                 layoutMargins_[1] != MarginTop || layoutMargins_[2] != MarginRight ||
+                 layoutMargins_[3] != MarginBottom || layoutTitle_.Visible != Title.Visible ||
+                 layoutTitle_.Text != Title.Text || !(layoutTitle_.Font == Title.Font);
+    for (const TChartAxis* a : {&left_, &top_, &right_, &bottom_, &depth_})
+        stale = stale || a->DiffersFromLayout();
+    for (int i = 0; !stale && i < custom_.Count(); ++i)
+        stale = custom_.Items(i)->DiffersFromLayout();
+    if (stale)
         Layout(bounds);
 }
 
@@ -1370,8 +1442,16 @@ void TChart::Layout(const TRect& bounds) const {
     layoutBounds_ = bounds;
     TCanvas measure;
     const std::vector<TChartAxis*> axes = AllAxes();
-    for (TChartAxis* a : axes)
+    for (TChartAxis* a : axes) {
+        a->KeepForLayout();
         a->AdjustMaxMin();
+    }
+    depth_.KeepForLayout();
+    layoutMargins_[0] = MarginLeft;
+    layoutMargins_[1] = MarginTop;
+    layoutMargins_[2] = MarginRight;
+    layoutMargins_[3] = MarginBottom;
+    layoutTitle_ = Title;
 
     TRect r{bounds.Left + MarginLeft, bounds.Top + MarginTop, bounds.Right - MarginRight,
             bounds.Bottom - MarginBottom};

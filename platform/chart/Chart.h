@@ -95,6 +95,7 @@ public:
     TAxisItem Item(int index) const;
 
 private:
+    friend class TChartAxis;
     std::vector<TAxisItem> items_;
 };
 
@@ -275,6 +276,12 @@ private:
     friend class TChart;
     friend class TChartCustomAxes;
     void Changed();
+    // The font, items and title are handed out for writing: once they were,
+    // the chart compares them (and TickLength, a plain field) with what its
+    // last layout used instead of laying out again on every look at them.
+    void Touched() { touched_ = true; }
+    bool DiffersFromLayout() const;
+    void KeepForLayout();
     // Value to pixel with the current geometry (no layout run).
     int PosOf(double value) const;
     double PosOfD(double value) const;
@@ -313,6 +320,11 @@ private:
     TFont labelsFont_;
     TAxisItems items_;
     TChartAxisTitle title_;
+    bool touched_ = false;
+    int laidTickLength_ = 0;
+    TFont laidFont_;
+    std::vector<TAxisItem> laidItems_;
+    TChartAxisTitle laidTitle_;
 
     // Layout results.
     int iStart_ = 0, iEnd_ = 0;
@@ -1425,6 +1437,9 @@ private:
     // The mark boxes drawn so far in the current drawing, in their order.
     std::vector<TRect> drawnMarks_;
     mutable bool layoutValid_ = false;
+    // Public fields the last layout read; they change without notice.
+    mutable int layoutMargins_[4] = {};
+    mutable TChartTitle layoutTitle_;
     mutable bool inLayout_ = false;
     mutable TRect layoutBounds_;
     bool drawing_ = false;
