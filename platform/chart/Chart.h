@@ -388,11 +388,6 @@ struct TMarksItem {
     TPoint ArrowFrom, ArrowTo;
 };
 
-// The text boxes a series draws above its points. A mark stands centred
-// above its point, ArrowLength pixels higher, a line (Arrow) joining them.
-// No mark is drawn for null points, hidden items or an empty final text
-// (after OnGetMarkText). With Clip, marks are cut at the plot's edges and
-// a mark wholly outside the plot is not drawn.
 // Whether two mark boxes come closer than gap pixels.
 bool MarksMeet(const TRect& a, const TRect& b, int gap = 1);
 // box moved a row down (down) or up, below or above each of placed that it
@@ -400,6 +395,11 @@ bool MarksMeet(const TRect& a, const TRect& b, int gap = 1);
 // stacked with its neighbours stands.
 TRect MarkClearOf(TRect box, const std::vector<TRect>& placed, bool down, int gap = 1);
 
+// The text boxes a series draws above its points. A mark stands centred
+// above its point, ArrowLength pixels higher, a line (Arrow) joining them.
+// No mark is drawn for null points, hidden items or an empty final text
+// (after OnGetMarkText). With Clip, marks are cut at the plot's edges and
+// a mark wholly outside the plot is not drawn.
 class TSeriesMarks {
 public:
     explicit TSeriesMarks(TChartSeries* series) : series_(series) {}
