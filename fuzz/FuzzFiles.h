@@ -3,6 +3,7 @@
 // the mutated bytes through its own file access.
 #pragma once
 
+#include "ScratchBase.h"
 #include "TempDir.h"
 #include "UnicodeString.h"
 
@@ -19,8 +20,49 @@
 
 namespace fuzz {
 
-inline const TempDirT& Folder() {
-    static const TempDirT dir("pxfuzz");
+// A folder of the process, removed with all it holds at exit: TempDirT
+// below ScratchBase().
+class ScratchDirT {
+public:
+    explicit ScratchDirT(const std::string& prefix) {
+        std::string pattern = ScratchBase() + "/" + prefix + "-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            __builtin_trap();
+        }
+        path_ = std::filesystem::canonical(pattern).string();
+    }
+    ~ScratchDirT() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        // Targets take rights away; give them back so that everything can go.
+        for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_symlink(ec)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            }
+        }
+        fs::remove_all(path_, ec);
+    }
+    ScratchDirT(const ScratchDirT&) = delete;
+    ScratchDirT& operator=(const ScratchDirT&) = delete;
+
+    const std::string& path() const { return path_; }
+    UnicodeString upath() const { return UnicodeString(path_); }
+    // rel below the folder.
+    std::string file(const std::string& rel) const { return path_ + "/" + rel; }
+    UnicodeString ufile(const std::string& rel) const { return UnicodeString(file(rel)); }
+    // Whole file bytes, empty when the file cannot be read.
+    std::string read(const std::string& rel) const { return ReadFileBytes(file(rel)); }
+    void write(const std::string& rel, const std::string& bytes) const {
+        WriteFileBytes(file(rel), bytes);
+    }
+
+private:
+    std::string path_;
+};
+
+inline const ScratchDirT& Folder() {
+    static const ScratchDirT dir("pxfuzz");
     return dir;
 }
 

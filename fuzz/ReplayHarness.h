@@ -6,6 +6,7 @@
 
 #include "HVKInStreamer.h"
 #include "PacketTestKit.h"
+#include "ScratchBase.h"
 #include "StreamKeys.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@ namespace replayfuzz {
 // A file of this process for the bytes under test; removed at exit.
 inline const std::string& ScratchFile() {
     static const std::string name = [] {
-        char pattern[] = "/tmp/pxreplayfuzz-XXXXXX";
-        int fd = ::mkstemp(pattern);
+        std::string pattern = fuzz::ScratchBase() + "/pxreplayfuzz-XXXXXX";
+        int fd = ::mkstemp(pattern.data());
         if (fd >= 0)
             ::close(fd);
         std::string made = pattern;

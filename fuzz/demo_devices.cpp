@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -56,6 +57,9 @@ struct ManagerT {
     // What the manager writes, as a file of its own.
     std::string Written(const char* name) {
         const UnicodeString path = fuzz::Folder().ufile(name);
+        // Into a new file: the last input's would be read only to be cleared.
+        std::error_code ec;
+        std::filesystem::remove(fuzz::Folder().file(name), ec);
         {
             TMemIniFile ini(path);
             ini.Clear();

@@ -12,7 +12,9 @@
 #include "FuzzFiles.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,9 +35,38 @@ void Check(bool condition) {
     }
 }
 
-// A client that falls silent this long gets the next reply anyway, so a
-// reply that leaves the client waiting never stalls the run.
-constexpr int kSilenceMs = 10;
+// Whether the thread sleeps in a poll. The client's thread does so only
+// when it waits on the connection (or on a timer of its own), never while it
+// has a reply to take or a line to send; the kernel wakes it the moment a
+// reply is sent to it.
+bool SleepsInPoll(pid_t thread) {
+    static const std::string prefix = "/proc/self/task/";
+    std::ifstream in(prefix + std::to_string(thread) + "/syscall");
+    std::string call;
+    in >> call;
+    return call == std::to_string(SYS_poll) || call == std::to_string(SYS_ppoll);
+}
+
+// Only a guard: the client gives up itself after its reply time-out.
+constexpr auto kBackstop = std::chrono::seconds(2);
+
+// The next event of the connection: true with bytes from the client (or its
+// end) to read, false when the client waits on the server (or the guard ran
+// out). A look every 0.2 ms: no silence on the clock decides, the client's
+// state does.
+bool ClientSpoke(int fd, pid_t client) {
+    const auto until = std::chrono::steady_clock::now() + kBackstop;
+    const timespec step{0, 200'000};
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::ppoll(&p, 1, &step, nullptr) != 0)
+            return true;
+        // Asleep with everything it sent read: it waits on a reply.
+        if (SleepsInPoll(client) && ::poll(&p, 1, 0) == 0)
+            return false;
+    }
+    return false;
+}
 
 // One loopback listener for the whole run.
 int Listener(int& port) {
@@ -68,24 +99,27 @@ void SendAll(int fd, const std::string& bytes) {
 }
 
 // Plays the replies on one accepted connection, then closes it.
-void Serve(int listener, const std::vector<std::string>& replies) {
+void Serve(int listener, const std::vector<std::string>& replies, pid_t client) {
     pollfd p{listener, POLLIN, 0};
     if (::poll(&p, 1, 5000) <= 0)
         return;
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    // Each reply leaves in one piece, none held back for the last one's ack.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     std::string pending;
     bool inData = false;
     for (std::size_t next = 0; next < replies.size();) {
         SendAll(fd, replies[next++]);
         if (next == replies.size())
             break;
-        // Waits for one client line (or the whole mail data) or silence.
+        // Waits for one client line (or the whole mail data) or the client
+        // waiting on this reply.
         bool answered = false;
         while (!answered) {
-            pollfd c{fd, POLLIN, 0};
-            if (::poll(&c, 1, kSilenceMs) <= 0)
+            if (!ClientSpoke(fd, client))
                 break;
             char buffer[4096];
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -113,10 +147,9 @@ void Serve(int listener, const std::vector<std::string>& replies) {
             }
         }
     }
-    // What the client still sends is read and dropped for a moment.
-    pollfd c{fd, POLLIN, 0};
+    // What the client still sends is read and dropped until it ends or waits.
     char sink[4096];
-    while (::poll(&c, 1, kSilenceMs) > 0 && ::recv(fd, sink, sizeof sink, 0) > 0) {
+    while (ClientSpoke(fd, client) && ::recv(fd, sink, sizeof sink, 0) > 0) {
     }
     ::close(fd);
 }
@@ -139,7 +172,9 @@ void Smtp(const std::uint8_t* data, std::size_t size) {
 
     int port = 0;
     const int listener = Listener(port);
-    std::thread server([&] { Serve(listener, replies); });
+    // The client runs on this thread.
+    const pid_t client = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread server([&] { Serve(listener, replies, client); });
 
     pxmail::SmtpSettings settings;
     settings.Host = "127.0.0.1";

@@ -131,11 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++queued;
             payloads.push_back(payload);
         }
-        // Every queued task comes back (real time: the worker writes).
+        // Every queued task comes back (real time: the worker writes). Each
+        // takes microseconds; a sleep between the looks would take longer
+        // than the writes, all the more on a busy machine.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (transmitter.ResultQueueSize() < queued &&
                std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
         transmitter.OnComTimer(nullptr);
         transmitter.Close();
         Check(static_cast<int>(results.size()) == queued);

@@ -162,21 +162,32 @@ bool IsChannelDescriptionEqual(UnicodeString a, UnicodeString b) {
     if (a == b) {
         return true;
     }
-    UnicodeString typeA, serialA, inputA, channelA;
-    UnicodeString typeB, serialB, inputB, channelB;
-    if (SplitChannelDescription(a, typeA, serialA, inputA, channelA) != 0 ||
-        SplitChannelDescription(b, typeB, serialB, inputB, channelB) != 0) {
+    const ChannelDescriptionT first(a);
+    return first.Split && IsChannelDescriptionEqual(first, ChannelDescriptionT(b));
+}
+
+ChannelDescriptionT::ChannelDescriptionT(const UnicodeString& text) : Text(text) {
+    UnicodeString typeName;
+    Split = SplitChannelDescription(text, typeName, Serial, InputType, Channel) == 0;
+    DevType = Split ? GetDevType(typeName) : -100;
+}
+
+bool IsChannelDescriptionEqual(const ChannelDescriptionT& a, const ChannelDescriptionT& b) {
+    if (a.Text == b.Text) {
+        return true;
+    }
+    if (!a.Split || !b.Split) {
         return false;
     }
-    if (serialA != serialB || channelA != channelB) {
+    if (a.Serial != b.Serial || a.Channel != b.Channel) {
         return false;
     }
-    if (GetDevType(typeA) != GetDevType(typeB)) {
+    if (a.DevType != b.DevType) {
         return false;
     }
     // "K" and "Ch" name the same analog input; a "Sys" on the left side
     // accepts any input type on the right.
-    if (IsAnalogInputName(inputA) && !IsAnalogInputName(inputB)) {
+    if (IsAnalogInputName(a.InputType) && !IsAnalogInputName(b.InputType)) {
         return false;
     }
     return true;

@@ -30,3 +30,16 @@ int SplitTemplateChannelDescription(UnicodeString text, DevTypeT& devType, int& 
 bool IsDeviceDescriptionEqual(UnicodeString a, UnicodeString b);
 // Not symmetric: "Sys" in a matches any input type in b.
 bool IsChannelDescriptionEqual(UnicodeString a, UnicodeString b);
+
+// A channel description taken apart once, for comparing one with many.
+struct ChannelDescriptionT {
+    explicit ChannelDescriptionT(const UnicodeString& text);
+    UnicodeString Text;
+    bool Split = false; // whether the text follows the form
+    UnicodeString InputType;
+    UnicodeString Channel;
+    UnicodeString Serial;
+    int DevType = -100;
+};
+// As IsChannelDescriptionEqual(a.Text, b.Text).
+bool IsChannelDescriptionEqual(const ChannelDescriptionT& a, const ChannelDescriptionT& b);

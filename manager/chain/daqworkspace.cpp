@@ -165,9 +165,10 @@ int TForm_DAQManager::ListChannelIDs(TStringList* list) {
 }
 
 VAZInput* TForm_DAQManager::FindInputByChannelID(const UnicodeString& channelID) {
+    const ChannelDescriptionT key(channelID);
     for (auto& [path, info] : DeviceMap)
         for (auto& input : info.inputs)
-            if (input && IsChannelDescriptionEqual(input->GetChannelID(), channelID))
+            if (input && IsChannelDescriptionEqual(ChannelDescriptionT(input->GetChannelID()), key))
                 return input.get();
     return nullptr;
 }
@@ -294,9 +295,24 @@ int TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
     if (!ini)
         return 0;
 
+    // Every line names its input: the inputs' IDs are taken apart once for
+    // all of them (reading the settings changes no ID).
+    std::vector<std::pair<VAZInput*, ChannelDescriptionT>> inputs;
+    for (auto& [path, info] : DeviceMap)
+        for (auto& input : info.inputs)
+            if (input)
+                inputs.emplace_back(input.get(), ChannelDescriptionT(input->GetChannelID()));
+    const auto inputOf = [&inputs](const UnicodeString& channelID) -> VAZInput* {
+        const ChannelDescriptionT key(channelID);
+        for (const auto& [input, id] : inputs)
+            if (IsChannelDescriptionEqual(id, key))
+                return input;
+        return nullptr;
+    };
+
     const auto descriptions = SectionLines(ini, SectionDescriptions);
     for (const auto& [key, value] : descriptions) {
-        if (VAZInput* input = FindInputByChannelID(key)) {
+        if (VAZInput* input = inputOf(key)) {
             UnicodeString description = value;
             input->SetChannelDescr(description);
         }
@@ -312,7 +328,7 @@ int TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
     // Applies an integer setting to the input of each matching line.
     auto readIntegers = [&](const char* sectionName, auto apply) {
         for (const auto& [key, value] : SectionLines(ini, sectionName)) {
-            VAZInput* input = FindInputByChannelID(key);
+            VAZInput* input = inputOf(key);
             if (!input)
                 continue;
             int number = 0;
@@ -334,7 +350,7 @@ int TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
         LoadDemoDevices(ini);
     } else {
         for (const auto& [key, value] : SectionLines(ini, SectionTrigger)) {
-            VAZInput* input = FindInputByChannelID(key);
+            VAZInput* input = inputOf(key);
             auto* q7 = input ? dynamic_cast<ZDQ7*>(input->GetDevice()) : nullptr;
             if (!q7)
                 continue;

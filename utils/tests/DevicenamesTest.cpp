@@ -171,6 +171,10 @@ TEST(DevicenamesTest, ChannelEquality) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsChannelDescriptionEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        // Taken apart once, for one key against many channels: the same answer.
+        EXPECT_EQ(IsChannelDescriptionEqual(ChannelDescriptionT(c.a), ChannelDescriptionT(c.b)),
+                  c.equal)
+            << c.a << " / " << c.b;
     }
 }
 
