@@ -362,12 +362,16 @@ double SumDPlain(const float* v, int n) {
     return s;
 }
 
-// The lanes as two vectors of four doubles.
+// The lanes as two vectors of four doubles. A block is mostly read from far
+// caches or memory (the ring of one channel of many), so the loads are asked
+// for well ahead.
+constexpr int kSumAhead = 256;
 __attribute__((target("avx"))) double SumDAvx(const float* v, int n) {
     __m256d low = _mm256_setzero_pd();
     __m256d high = _mm256_setzero_pd();
     int i = 0;
     for (; i + kSumLanes <= n; i += kSumLanes) {
+        _mm_prefetch(reinterpret_cast<const char*>(v + i + kSumAhead), _MM_HINT_T0);
         low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm_loadu_ps(v + i)));
         high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm_loadu_ps(v + i + 4)));
     }
