@@ -73,7 +73,8 @@ __attribute__((target("avx2"))) void SumStepAvx(float* sum, float* oldest, const
         __builtin_prefetch(sum + i + kAhead, 1);
         for (int k = i; k < i + kLine; k += 8) {
             const __m256 fresh = _mm256_loadu_ps(newest + k);
-            const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(sum + k), _mm256_loadu_ps(oldest + k));
+            const __m256 step =
+                _mm256_sub_ps(_mm256_loadu_ps(sum + k), _mm256_loadu_ps(oldest + k));
             _mm256_storeu_ps(sum + k, _mm256_add_ps(step, fresh));
             _mm256_storeu_ps(oldest + k, fresh);
         }
