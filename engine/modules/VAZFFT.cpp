@@ -222,8 +222,7 @@ const float* TVRFFT::WindowNewestValues(int m, int n, bool padFront, float& mean
         const float* __restrict w = Window->data() + pos;
         const int inWindow = std::clamp(windowed - pos, 0, count);
         if (src != nullptr) {
-            for (int i = 0; i < inWindow; ++i)
-                dst[i] = (src[i] - mean) * w[i];
+            dspsCentreWindow(src, mean, w, dst, inWindow);
             for (int i = inWindow; i < count; ++i)
                 dst[i] = src[i] - mean;
         } else {

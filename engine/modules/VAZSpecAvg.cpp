@@ -3,6 +3,8 @@
 #include "Dsp.h"
 #include "VAZAutoConnect.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,9 +61,25 @@ __attribute__((always_inline)) inline void SumStepBody(float* __restrict sum,
 void SumStepSse(float* sum, float* oldest, const float* newest, int n) {
     SumStepBody(sum, oldest, newest, n);
 }
+// The history slot and the sums come from memory (one channel's of many):
+// they are asked for well ahead, a cache line at a time.
 __attribute__((target("avx2"))) void SumStepAvx(float* sum, float* oldest, const float* newest,
                                                 int n) {
-    SumStepBody(sum, oldest, newest, n);
+    constexpr int kLine = 16;
+    constexpr int kAhead = 256;
+    int i = 0;
+    for (; i + kLine <= n; i += kLine) {
+        __builtin_prefetch(oldest + i + kAhead, 1);
+        __builtin_prefetch(sum + i + kAhead, 1);
+        for (int k = i; k < i + kLine; k += 8) {
+            const __m256 fresh = _mm256_loadu_ps(newest + k);
+            const __m256 step =
+                _mm256_sub_ps(_mm256_loadu_ps(sum + k), _mm256_loadu_ps(oldest + k));
+            _mm256_storeu_ps(sum + k, _mm256_add_ps(step, fresh));
+            _mm256_storeu_ps(oldest + k, fresh);
+        }
+    }
+    SumStepBody(sum + i, oldest + i, newest + i, n - i);
 }
 void SumStep(float* sum, float* oldest, const float* newest, int n) {
     static const bool avx2 = DspIsaRuns(DspIsa::Avx) && __builtin_cpu_supports("avx2");

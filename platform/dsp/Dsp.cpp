@@ -1,5 +1,7 @@
 #include "Dsp.h"
 
+#include <immintrin.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -334,19 +336,24 @@ void dspzPower(const DspCplxD* src, double* dst, int n) {
 }
 
 // --- reductions ------------------------------------------------------------
-double dspsSumD(const float* v, int n) {
-    // Eight running sums rather than one: a single chain of dependent
-    // additions would make this the slowest pass over a block.
-    constexpr int kLanes = 8;
-    double lanes[kLanes] = {};
+namespace {
+
+// Eight running sums rather than one: a single chain of dependent additions
+// would make this the slowest pass over a block. Lane k takes v[i + k] of
+// every full group of eight, the rest adds on its own, then the lanes in
+// order; both widths below do exactly that.
+constexpr int kSumLanes = 8;
+
+double SumDPlain(const float* v, int n) {
+    double lanes[kSumLanes] = {};
     int i = 0;
-    for (; v && i + kLanes <= n; i += kLanes) {
-        for (int k = 0; k < kLanes; ++k) {
+    for (; i + kSumLanes <= n; i += kSumLanes) {
+        for (int k = 0; k < kSumLanes; ++k) {
             lanes[k] += v[i + k];
         }
     }
     double s = 0.0;
-    for (; v && i < n; ++i) {
+    for (; i < n; ++i) {
         s += v[i];
     }
     for (double lane : lanes) {
@@ -354,6 +361,81 @@ double dspsSumD(const float* v, int n) {
     }
     return s;
 }
+
+// The lanes as two vectors of four doubles. A block is mostly read from far
+// caches or memory (the ring of one channel of many), so the loads are asked
+// for well ahead.
+constexpr int kSumAhead = 256;
+__attribute__((target("avx"))) double SumDAvx(const float* v, int n) {
+    __m256d low = _mm256_setzero_pd();
+    __m256d high = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + kSumLanes <= n; i += kSumLanes) {
+        _mm_prefetch(reinterpret_cast<const char*>(v + i + kSumAhead), _MM_HINT_T0);
+        low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm_loadu_ps(v + i)));
+        high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm_loadu_ps(v + i + 4)));
+    }
+    double lanes[kSumLanes];
+    _mm256_storeu_pd(lanes, low);
+    _mm256_storeu_pd(lanes + 4, high);
+    double s = 0.0;
+    for (; i < n; ++i) {
+        s += v[i];
+    }
+    for (double lane : lanes) {
+        s += lane;
+    }
+    return s;
+}
+
+// dst[i] = (src[i] - mean) * w[i]; one body per machine width, every value
+// the same two operations.
+__attribute__((always_inline)) inline void CentreWindowBody(const float* __restrict src, float mean,
+                                                            const float* __restrict w,
+                                                            float* __restrict dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        dst[i] = (src[i] - mean) * w[i];
+    }
+}
+void CentreWindowPlain(const float* src, float mean, const float* w, float* dst, int n) {
+    CentreWindowBody(src, mean, w, dst, n);
+}
+__attribute__((target("avx"))) void CentreWindowAvx(const float* src, float mean, const float* w,
+                                                    float* dst, int n) {
+    CentreWindowBody(src, mean, w, dst, n);
+}
+
+} // namespace
+
+double dspsSumDOn(DspIsa family, const float* v, int n) {
+    if (v == nullptr) {
+        return 0.0;
+    }
+    return family == DspIsa::Sse ? SumDPlain(v, n) : SumDAvx(v, n);
+}
+
+double dspsSumD(const float* v, int n) {
+    static const DspIsa family = DspIsaRuns(DspIsa::Avx) ? DspIsa::Avx : DspIsa::Sse;
+    return dspsSumDOn(family, v, n);
+}
+
+void dspsCentreWindowOn(DspIsa family, const float* src, float mean, const float* w, float* dst,
+                        int n) {
+    if (!Ok(src, w, dst, n)) {
+        return;
+    }
+    if (family == DspIsa::Sse) {
+        CentreWindowPlain(src, mean, w, dst, n);
+    } else {
+        CentreWindowAvx(src, mean, w, dst, n);
+    }
+}
+
+void dspsCentreWindow(const float* src, float mean, const float* w, float* dst, int n) {
+    static const DspIsa family = DspIsaRuns(DspIsa::Avx) ? DspIsa::Avx : DspIsa::Sse;
+    dspsCentreWindowOn(family, src, mean, w, dst, n);
+}
+
 float dspsSum(const float* v, int n) {
     return static_cast<float>(dspsSumD(v, n));
 }

@@ -140,6 +140,14 @@ float dspsSum(const float* v, int n);
 // The sum of floats in double precision (partial sums, so the rounding may
 // differ from a strictly sequential sum in the last bits of the double).
 double dspsSumD(const float* v, int n);
+// The same on the given machine family (which must run; Sse is the plain
+// loop, Avx and Avx512 the four-lane vectors), for the tests.
+double dspsSumDOn(DspIsa family, const float* v, int n);
+// dst[i] = (src[i] - mean) * w[i]: a block with its mean removed and a
+// window applied, in one pass (dst must not overlap src or w).
+void dspsCentreWindow(const float* src, float mean, const float* w, float* dst, int n);
+void dspsCentreWindowOn(DspIsa family, const float* src, float mean, const float* w, float* dst,
+                        int n);
 double dspdSum(const double* v, int n);
 DspCplxF dspcSum(const DspCplxF* v, int n);
 DspCplxD dspzSum(const DspCplxD* v, int n);
