@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +47,10 @@ std::uint32_t FoldedHash(std::u16string_view text) {
 bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;
+    // Names are mostly written as they are read: one compare of the bytes
+    // settles those.
+    if (std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
+        return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
@@ -171,7 +176,7 @@ void ConfigIOT::BuildIndex() const {
         // The first line of a name answers for it.
         if (!known) {
             slots_[at] = static_cast<int>(names_.size());
-            names_.push_back({name, hash, i});
+            names_.push_back({name, hash, i, eq});
         }
     }
     indexed_ = true;
@@ -194,7 +199,8 @@ UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
     for (size_t at = hash & mask; slots_[at] >= 0; at = (at + 1) & mask) {
         const NameT& entry = names_[static_cast<size_t>(slots_[at])];
         if (entry.hash == hash && FoldedEqual(entry.name, name))
-            return lines_->ValueFromIndex(entry.line);
+            return UnicodeString(
+                std::u16string_view((*lines_)[entry.line].u16()).substr(entry.equals + 1));
     }
     return UnicodeString();
 }
