@@ -32,8 +32,9 @@ bool SameLines(const TStringList& a, const TStringList& b) {
 }
 
 // A stored run start would measure on: the round trip is taken with the
-// window idle.
-template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList lines) {
+// window idle. The reader copies the lines for itself: they are not copied
+// here.
+template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList& lines) {
     rig.Apply(lines, 1);
     if (rig.form->SwitchedOn)
         rig.form->VirtF(401, nullptr);
@@ -44,18 +45,19 @@ template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList lines) {
 template <class Rig> struct KeptT {
     template <class Options> explicit KeptT(Options options) : rig(options), fresh(rig.Written()) {}
     Rig rig;
-    const TStringList fresh;
+    // Only read from: the rig's reader takes a list it could write to.
+    TStringList fresh;
 };
 
 // Back to the settings written new, the window reads the lines. A report
 // variable read back always has a font, also when its lines had none (a
 // picture variable): the first pass may add its font lines, after which what
 // is written must read back the same.
-template <class Rig> void Feed(KeptT<Rig>& kept, const TStringList& lines) {
+template <class Rig> void Feed(KeptT<Rig>& kept, TStringList& lines) {
     Rig& rig = kept.rig;
-    TStringList fresh = kept.fresh;
-    rig.Apply(fresh, 1);
-    const TStringList written = ReadAndWrite(rig, ReadAndWrite(rig, lines));
+    rig.Apply(kept.fresh, 1);
+    TStringList first = ReadAndWrite(rig, lines);
+    TStringList written = ReadAndWrite(rig, first);
     Check(SameLines(ReadAndWrite(rig, written), written));
 }
 
