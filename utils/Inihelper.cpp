@@ -24,23 +24,21 @@ std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delim
 
 thread_local RefusedCountsT* currentRefusedCounts = nullptr;
 
-bool IsAscii(std::u16string_view text) {
-    char16_t any = 0;
-    for (char16_t c : text)
-        any |= c;
-    return any < 0x80;
-}
-
 // On ASCII text or text already upper-cased, ASCII folding gives what full
 // upper-casing gives, so that the index compares names as CompareText does.
 constexpr char16_t FoldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
 }
 
-std::uint32_t FoldedHash(std::u16string_view text) {
+// The hash, and whether the text is all ASCII, in one pass over it.
+std::uint32_t FoldedHash(std::u16string_view text, bool& ascii) {
     std::uint32_t hash = 2166136261u;
-    for (char16_t c : text)
+    char16_t any = 0;
+    for (char16_t c : text) {
+        any |= c;
         hash = (hash ^ FoldAscii(c)) * 16777619u;
+    }
+    ascii = any < 0x80;
     return hash;
 }
 
@@ -163,9 +161,12 @@ void ConfigIOT::BuildIndex() const {
         if (eq == std::u16string::npos)
             continue;
         std::u16string_view name(line.data(), eq);
-        if (!IsAscii(name))
+        bool ascii = true;
+        std::uint32_t hash = FoldedHash(name, ascii);
+        if (!ascii) {
             name = upperNames_.emplace_back(AnsiUpperCase(UnicodeString(line.substr(0, eq))).u16());
-        const std::uint32_t hash = FoldedHash(name);
+            hash = FoldedHash(name, ascii);
+        }
         size_t at = hash & mask;
         bool known = false;
         while (slots_[at] >= 0 && !known) {
@@ -190,11 +191,13 @@ UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
         BuildIndex();
     std::u16string upper;
     std::u16string_view name(key.u16());
-    if (!IsAscii(name)) {
+    bool ascii = true;
+    std::uint32_t hash = FoldedHash(name, ascii);
+    if (!ascii) {
         upper = AnsiUpperCase(key).u16();
         name = upper;
+        hash = FoldedHash(name, ascii);
     }
-    const std::uint32_t hash = FoldedHash(name);
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask; slots_[at] >= 0; at = (at + 1) & mask) {
         const NameT& entry = names_[static_cast<size_t>(slots_[at])];
