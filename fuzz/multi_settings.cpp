@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +22,18 @@ using fuzz::Check;
 using fuzz::InputLines;
 
 // The lines stay in the window's own strings from one pass to the next: a
-// trip through UTF-8 for each pass only converted the same text again.
+// trip through UTF-8 for each pass only converted the same text again. Their
+// bytes are compared in one call each, not character by character.
 bool SameLines(const TStringList& a, const TStringList& b) {
     if (a.Count() != b.Count())
         return false;
-    for (int i = 0; i < a.Count(); ++i)
-        if (!(a[i] == b[i]))
+    for (int i = 0; i < a.Count(); ++i) {
+        const std::u16string& x = a[i].u16();
+        const std::u16string& y = b[i].u16();
+        if (x.size() != y.size() ||
+            std::memcmp(x.data(), y.data(), x.size() * sizeof(char16_t)) != 0)
             return false;
+    }
     return true;
 }
 
