@@ -42,6 +42,25 @@ std::uint32_t FoldedHash(std::u16string_view text, bool& ascii) {
     return hash;
 }
 
+// Where the line's first "=" is (npos: none), with the hash of the name
+// before it and whether that is all ASCII: the line is gone through once.
+size_t HashedName(std::u16string_view line, std::uint32_t& hash, bool& ascii) {
+    std::uint32_t h = 2166136261u;
+    char16_t any = 0;
+    const char16_t* const begin = line.data();
+    const char16_t* const end = begin + line.size();
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c == u'=') {
+            hash = h;
+            ascii = any < 0x80;
+            return static_cast<size_t>(c - begin);
+        }
+        any |= *c;
+        h = (h ^ FoldAscii(*c)) * 16777619u;
+    }
+    return std::u16string_view::npos;
+}
+
 bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;
@@ -157,12 +176,12 @@ void ConfigIOT::BuildIndex() const {
     const size_t mask = size - 1;
     for (int i = 0; i < n; ++i) {
         const std::u16string& line = (*lines_)[i].u16();
-        const auto eq = line.find(u'=');
+        bool ascii = true;
+        std::uint32_t hash = 0;
+        const size_t eq = HashedName(line, hash, ascii);
         if (eq == std::u16string::npos)
             continue;
         std::u16string_view name(line.data(), eq);
-        bool ascii = true;
-        std::uint32_t hash = FoldedHash(name, ascii);
         if (!ascii) {
             name = upperNames_.emplace_back(AnsiUpperCase(UnicodeString(line.substr(0, eq))).u16());
             hash = FoldedHash(name, ascii);
