@@ -8,6 +8,7 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -39,22 +40,58 @@ int StyleBits(const TFont& font) {
            (font.Style.Contains(fsUnderline) ? 4 : 0) | (font.Style.Contains(fsStrikeOut) ? 8 : 0);
 }
 
-void AddFontLines(TStringList* list, const UnicodeString& prefix, const TFont& font) {
-    list->Add(prefix + "Font=" + OneLine(font.Name));
-    list->Add(prefix + "FontSize=" + IntToStr(font.Size));
-    list->Add(prefix + "FontColor=" + IntToStr(font.Color));
-    list->Add(prefix + "FontStyle=" + IntToStr(StyleBits(font)));
+// The keys of one item ("<prefix>Text3_XPos"): one text, cut back to the
+// item's prefix for each key, so that the many keys of a template's items do
+// not each make texts of their own.
+class ItemKeysT {
+public:
+    explicit ItemKeysT(const UnicodeString& prefix)
+        : key_(prefix), prefix_(prefix.Length()), item_(prefix_) {}
+    // The keys that follow are those of item j of a kind ("Text", j).
+    void Item(std::u16string_view kind, int j) {
+        key_.SetLength(prefix_);
+        key_.Append(kind);
+        key_ += IntToStr(j);
+        key_ += u'_';
+        item_ = key_.Length();
+    }
+    // The keys that follow are the prefix's own again.
+    void Top() { item_ = prefix_; }
+    // Valid until the next key or line.
+    const UnicodeString& Key(std::u16string_view name) {
+        key_.SetLength(item_);
+        key_.Append(name);
+        return key_;
+    }
+    void AddLine(TStringList* list, std::u16string_view name, const UnicodeString& value) {
+        Key(name);
+        key_ += u'=';
+        key_ += value;
+        list->Add(key_);
+    }
+
+private:
+    UnicodeString key_;
+    const int prefix_;
+    int item_;
+};
+
+void AddFontLines(TStringList* list, ItemKeysT& keys, const TFont& font) {
+    keys.AddLine(list, u"Font", OneLine(font.Name));
+    keys.AddLine(list, u"FontSize", IntToStr(font.Size));
+    keys.AddLine(list, u"FontColor", IntToStr(font.Color));
+    keys.AddLine(list, u"FontStyle", IntToStr(StyleBits(font)));
 }
 
-TFont ReadFont(ConfigIOT& reader, const UnicodeString& prefix) {
+TFont ReadFont(ConfigIOT& reader, ItemKeysT& keys) {
     TFont font;
-    font.Name = reader.Read(prefix + "Font", UnicodeString("Arial"));
-    font.Size = reader.Read(prefix + "FontSize", 12);
+    font.Name = reader.Read(keys.Key(u"Font"), UnicodeString("Arial"));
+    font.Size = reader.Read(keys.Key(u"FontSize"), 12);
     // A size no font has would come from a damaged file.
     if (font.Size < 1 || font.Size > 1000)
         font.Size = 12;
-    font.Color = reader.Read(prefix + "FontColor", 0);
-    const int style = reader.Read(prefix + "FontStyle", 0);
+    font.Color = reader.Read(keys.Key(u"FontColor"), 0);
+    const int style = reader.Read(keys.Key(u"FontStyle"), 0);
     if (style & 1)
         font.Style << fsBold;
     if (style & 2)
@@ -72,10 +109,9 @@ int ReadCount(ConfigIOT& reader, const UnicodeString& key) {
 
 // Whether any of an item's keys is there; reading stops at an item that has
 // none, so a damaged count cannot make items without end.
-bool AnyKey(ConfigIOT& reader, const UnicodeString& prefix,
-            std::initializer_list<const char*> keys) {
-    for (const char* key : keys)
-        if (reader.Contains(prefix + key))
+bool AnyKey(ConfigIOT& reader, ItemKeysT& keys, std::initializer_list<std::u16string_view> names) {
+    for (std::u16string_view name : names)
+        if (reader.Contains(keys.Key(name)))
             return true;
     return false;
 }
@@ -125,11 +161,11 @@ int TReportTree::GetReportConfig(TStringList* list) {
 void TReportTree::GetReportConfig(TStringList* list, int i, const ReportNodeInfo* report) {
     if (!list || !report)
         return;
-    const UnicodeString p = i >= 0 ? "Report" + configName + IntToStr(i) + "_" : UnicodeString();
-    list->Add(p + "Name=" + OneLine(report->reportName));
-    list->Add(p + "NumTexts=" + IntToStr(static_cast<long long>(report->texts.size())));
-    list->Add(p + "NumPicts=" + IntToStr(static_cast<long long>(report->pictures.size())));
-    list->Add(p + "NumVars=" + IntToStr(static_cast<long long>(report->variables.size())));
+    ItemKeysT keys(i >= 0 ? "Report" + configName + IntToStr(i) + "_" : UnicodeString());
+    keys.AddLine(list, u"Name", OneLine(report->reportName));
+    keys.AddLine(list, u"NumTexts", IntToStr(static_cast<long long>(report->texts.size())));
+    keys.AddLine(list, u"NumPicts", IntToStr(static_cast<long long>(report->pictures.size())));
+    keys.AddLine(list, u"NumVars", IntToStr(static_cast<long long>(report->variables.size())));
     if (!report->node)
         return;
     // Items are numbered in display order, per kind.
@@ -139,36 +175,36 @@ void TReportTree::GetReportConfig(TStringList* list, int i, const ReportNodeInfo
         switch (child->ImageIndex()) {
         case rnkText: {
             auto* item = static_cast<const ReportText*>(child->Data());
-            const UnicodeString q = p + "Text" + IntToStr(jText++) + "_";
-            list->Add(q + "Text=" + OneLine(item->itemText));
-            list->Add(q + "XPos=" + Num(item->xPos));
-            list->Add(q + "YPos=" + Num(item->yPos));
+            keys.Item(u"Text", jText++);
+            keys.AddLine(list, u"Text", OneLine(item->itemText));
+            keys.AddLine(list, u"XPos", Num(item->xPos));
+            keys.AddLine(list, u"YPos", Num(item->yPos));
             if (item->font)
-                AddFontLines(list, q, *item->font);
+                AddFontLines(list, keys, *item->font);
             break;
         }
         case rnkPicture: {
             auto* item = static_cast<const ReportPicture*>(child->Data());
-            const UnicodeString q = p + "Pict" + IntToStr(jPict++) + "_";
-            list->Add(q + "File=" + OneLine(item->fileName));
-            list->Add(q + "XPos=" + Num(item->xPos));
-            list->Add(q + "YPos=" + Num(item->yPos));
-            list->Add(q + "MaxW=" + Num(item->maxW));
-            list->Add(q + "MaxH=" + Num(item->maxH));
-            list->Add(q + "Zoom=" + Num(item->zoom));
+            keys.Item(u"Pict", jPict++);
+            keys.AddLine(list, u"File", OneLine(item->fileName));
+            keys.AddLine(list, u"XPos", Num(item->xPos));
+            keys.AddLine(list, u"YPos", Num(item->yPos));
+            keys.AddLine(list, u"MaxW", Num(item->maxW));
+            keys.AddLine(list, u"MaxH", Num(item->maxH));
+            keys.AddLine(list, u"Zoom", Num(item->zoom));
             break;
         }
         case rnkVariable: {
             auto* item = static_cast<const ReportVariable*>(child->Data());
-            const UnicodeString q = p + "Var" + IntToStr(jVar++) + "_";
-            list->Add(q + "Index=" + IntToStr(item->variableIndex));
-            list->Add(q + "XPos=" + Num(item->xPos));
-            list->Add(q + "YPos=" + Num(item->yPos));
-            list->Add(q + "MaxW=" + Num(item->maxW));
-            list->Add(q + "MaxH=" + Num(item->maxH));
-            list->Add(q + "Zoom=" + Num(item->zoom));
+            keys.Item(u"Var", jVar++);
+            keys.AddLine(list, u"Index", IntToStr(item->variableIndex));
+            keys.AddLine(list, u"XPos", Num(item->xPos));
+            keys.AddLine(list, u"YPos", Num(item->yPos));
+            keys.AddLine(list, u"MaxW", Num(item->maxW));
+            keys.AddLine(list, u"MaxH", Num(item->maxH));
+            keys.AddLine(list, u"Zoom", Num(item->zoom));
             if (item->font)
-                AddFontLines(list, q, *item->font);
+                AddFontLines(list, keys, *item->font);
             break;
         }
         default:
@@ -184,14 +220,16 @@ void TReportTree::SetReportConfig(ConfigIOT& reader) {
     const int numReports = ReadCount(reader, "NumReports" + configName);
     // A count without the first report's keys names no report: the reports
     // held stay.
-    const UnicodeString first = "Report" + configName + "0_";
-    if (numReports > 0 && AnyKey(reader, first, {"Name", "NumTexts", "NumPicts", "NumVars"})) {
+    ItemKeysT reports("Report" + configName);
+    reports.Item(u"", 0);
+    if (numReports > 0 &&
+        AnyKey(reader, reports, {u"Name", u"NumTexts", u"NumPicts", u"NumVars"})) {
         const SortAtEndT sortAtEnd(*this);
         DeleteReports();
         for (int i = 0; i < numReports; ++i) {
-            const UnicodeString p = "Report" + configName + IntToStr(i) + "_";
+            reports.Item(u"", i);
             // A count beyond the reports stored would only add empty ones.
-            if (!AnyKey(reader, p, {"Name", "NumTexts", "NumPicts", "NumVars"}))
+            if (!AnyKey(reader, reports, {u"Name", u"NumTexts", u"NumPicts", u"NumVars"}))
                 break;
             AddReportConfig(reader, i);
         }
@@ -200,58 +238,60 @@ void TReportTree::SetReportConfig(ConfigIOT& reader) {
 }
 
 TTreeNode* TReportTree::AddReportConfig(ConfigIOT& reader, int i) {
-    const UnicodeString p = i >= 0 ? "Report" + configName + IntToStr(i) + "_" : UnicodeString();
+    ItemKeysT keys(i >= 0 ? "Report" + configName + IntToStr(i) + "_" : UnicodeString());
     const SortAtEndT sortAtEnd(*this);
     TTreeNode* report = nullptr;
-    SetReport(reader.Read(p + "Name", "[" + Tr("Bericht") + "]"), report);
+    SetReport(reader.Read(keys.Key(u"Name"), "[" + Tr("Bericht") + "]"), report);
 
-    const int numTexts = ReadCount(reader, p + "NumTexts");
+    const int numTexts = ReadCount(reader, keys.Key(u"NumTexts"));
     for (int j = 0; j < numTexts; ++j) {
-        const UnicodeString q = p + "Text" + IntToStr(j) + "_";
-        if (!AnyKey(reader, q,
-                    {"Text", "XPos", "YPos", "Font", "FontSize", "FontColor", "FontStyle"}))
+        keys.Item(u"Text", j);
+        if (!AnyKey(reader, keys,
+                    {u"Text", u"XPos", u"YPos", u"Font", u"FontSize", u"FontColor", u"FontStyle"}))
             break;
-        const UnicodeString text = reader.Read(q + "Text", UnicodeString());
-        const double x = reader.Read(q + "XPos", 0.0);
-        const double y = reader.Read(q + "YPos", 0.0);
-        const TFont font = ReadFont(reader, q);
+        const UnicodeString text = reader.Read(keys.Key(u"Text"), UnicodeString());
+        const double x = reader.Read(keys.Key(u"XPos"), 0.0);
+        const double y = reader.Read(keys.Key(u"YPos"), 0.0);
+        const TFont font = ReadFont(reader, keys);
         TTreeNode* node = nullptr;
         SetText(report, text, x, y, &font, node);
     }
 
-    const int numPicts = ReadCount(reader, p + "NumPicts");
+    keys.Top();
+    const int numPicts = ReadCount(reader, keys.Key(u"NumPicts"));
     for (int j = 0; j < numPicts; ++j) {
-        const UnicodeString q = p + "Pict" + IntToStr(j) + "_";
-        if (!AnyKey(reader, q, {"File", "XPos", "YPos", "MaxW", "MaxH", "Zoom", "Zoom "}))
+        keys.Item(u"Pict", j);
+        if (!AnyKey(reader, keys, {u"File", u"XPos", u"YPos", u"MaxW", u"MaxH", u"Zoom", u"Zoom "}))
             break;
-        const UnicodeString file = reader.Read(q + "File", UnicodeString());
-        const double x = reader.Read(q + "XPos", 0.0);
-        const double y = reader.Read(q + "YPos", 0.0);
-        double zoom = reader.Read(q + "Zoom", -1.0);
-        const double maxW = reader.Read(q + "MaxW", 1000.0);
-        const double maxH = reader.Read(q + "MaxH", 1000.0);
+        const UnicodeString file = reader.Read(keys.Key(u"File"), UnicodeString());
+        const double x = reader.Read(keys.Key(u"XPos"), 0.0);
+        const double y = reader.Read(keys.Key(u"YPos"), 0.0);
+        double zoom = reader.Read(keys.Key(u"Zoom"), -1.0);
+        const double maxW = reader.Read(keys.Key(u"MaxW"), 1000.0);
+        const double maxH = reader.Read(keys.Key(u"MaxH"), 1000.0);
         // Older templates wrote the key with a trailing blank.
         if (zoom == -1.0)
-            zoom = reader.Read(q + "Zoom ", 100.0);
+            zoom = reader.Read(keys.Key(u"Zoom "), 100.0);
         TTreeNode* node = nullptr;
         SetPicture(report, file, x, y, zoom, maxW, maxH, node);
     }
 
-    const int numVars = ReadCount(reader, p + "NumVars");
+    keys.Top();
+    const int numVars = ReadCount(reader, keys.Key(u"NumVars"));
     for (int j = 0; j < numVars; ++j) {
-        const UnicodeString q = p + "Var" + IntToStr(j) + "_";
-        if (!AnyKey(reader, q,
-                    {"Index", "XPos", "YPos", "Zoom", "MaxW", "MaxH", "Font", "FontSize",
-                     "FontColor", "FontStyle"}))
+        keys.Item(u"Var", j);
+        if (!AnyKey(reader, keys,
+                    {u"Index", u"XPos", u"YPos", u"Zoom", u"MaxW", u"MaxH", u"Font", u"FontSize",
+                     u"FontColor", u"FontStyle"}))
             break;
-        const int index = reader.Read(q + "Index", 0);
-        const double x = reader.Read(q + "XPos", 0.0);
-        const double y = reader.Read(q + "YPos", 0.0);
-        const double zoom = reader.Read(q + "Zoom", 100.0);
-        const double maxW = reader.Read(q + "MaxW", 1000.0);
-        const double maxH = reader.Read(q + "MaxH", 1000.0);
+        const int index = reader.Read(keys.Key(u"Index"), 0);
+        const double x = reader.Read(keys.Key(u"XPos"), 0.0);
+        const double y = reader.Read(keys.Key(u"YPos"), 0.0);
+        const double zoom = reader.Read(keys.Key(u"Zoom"), 100.0);
+        const double maxW = reader.Read(keys.Key(u"MaxW"), 1000.0);
+        const double maxH = reader.Read(keys.Key(u"MaxH"), 1000.0);
         // A variable read back always has a font.
-        const TFont font = ReadFont(reader, q);
+        const TFont font = ReadFont(reader, keys);
         TTreeNode* node = nullptr;
         SetVariable(report, index, x, y, zoom, maxW, maxH, &font, node);
     }

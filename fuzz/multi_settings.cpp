@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,19 +22,25 @@ using fuzz::Check;
 using fuzz::InputLines;
 
 // The lines stay in the window's own strings from one pass to the next: a
-// trip through UTF-8 for each pass only converted the same text again.
+// trip through UTF-8 for each pass only converted the same text again. Their
+// bytes are compared in one call each, not character by character.
 bool SameLines(const TStringList& a, const TStringList& b) {
     if (a.Count() != b.Count())
         return false;
-    for (int i = 0; i < a.Count(); ++i)
-        if (!(a[i] == b[i]))
+    for (int i = 0; i < a.Count(); ++i) {
+        const std::u16string& x = a[i].u16();
+        const std::u16string& y = b[i].u16();
+        if (x.size() != y.size() ||
+            std::memcmp(x.data(), y.data(), x.size() * sizeof(char16_t)) != 0)
             return false;
+    }
     return true;
 }
 
 // A stored run start would measure on: the round trip is taken with the
-// window idle.
-template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList lines) {
+// window idle. The reader copies the lines for itself: they are not copied
+// here.
+template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList& lines) {
     rig.Apply(lines, 1);
     if (rig.form->SwitchedOn)
         rig.form->VirtF(401, nullptr);
@@ -44,18 +51,19 @@ template <class Rig> TStringList ReadAndWrite(Rig& rig, TStringList lines) {
 template <class Rig> struct KeptT {
     template <class Options> explicit KeptT(Options options) : rig(options), fresh(rig.Written()) {}
     Rig rig;
-    const TStringList fresh;
+    // Only read from: the rig's reader takes a list it could write to.
+    TStringList fresh;
 };
 
 // Back to the settings written new, the window reads the lines. A report
 // variable read back always has a font, also when its lines had none (a
 // picture variable): the first pass may add its font lines, after which what
 // is written must read back the same.
-template <class Rig> void Feed(KeptT<Rig>& kept, const TStringList& lines) {
+template <class Rig> void Feed(KeptT<Rig>& kept, TStringList& lines) {
     Rig& rig = kept.rig;
-    TStringList fresh = kept.fresh;
-    rig.Apply(fresh, 1);
-    const TStringList written = ReadAndWrite(rig, ReadAndWrite(rig, lines));
+    rig.Apply(kept.fresh, 1);
+    TStringList first = ReadAndWrite(rig, lines);
+    TStringList written = ReadAndWrite(rig, first);
     Check(SameLines(ReadAndWrite(rig, written), written));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -23,29 +24,50 @@ std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delim
 
 thread_local RefusedCountsT* currentRefusedCounts = nullptr;
 
-bool IsAscii(std::u16string_view text) {
-    char16_t any = 0;
-    for (char16_t c : text)
-        any |= c;
-    return any < 0x80;
-}
-
 // On ASCII text or text already upper-cased, ASCII folding gives what full
 // upper-casing gives, so that the index compares names as CompareText does.
 constexpr char16_t FoldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
 }
 
-std::uint32_t FoldedHash(std::u16string_view text) {
+// The hash, and whether the text is all ASCII, in one pass over it.
+std::uint32_t FoldedHash(std::u16string_view text, bool& ascii) {
     std::uint32_t hash = 2166136261u;
-    for (char16_t c : text)
+    char16_t any = 0;
+    for (char16_t c : text) {
+        any |= c;
         hash = (hash ^ FoldAscii(c)) * 16777619u;
+    }
+    ascii = any < 0x80;
     return hash;
+}
+
+// Where the line's first "=" is (npos: none), with the hash of the name
+// before it and whether that is all ASCII: the line is gone through once.
+size_t HashedName(std::u16string_view line, std::uint32_t& hash, bool& ascii) {
+    std::uint32_t h = 2166136261u;
+    char16_t any = 0;
+    const char16_t* const begin = line.data();
+    const char16_t* const end = begin + line.size();
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c == u'=') {
+            hash = h;
+            ascii = any < 0x80;
+            return static_cast<size_t>(c - begin);
+        }
+        any |= *c;
+        h = (h ^ FoldAscii(*c)) * 16777619u;
+    }
+    return std::u16string_view::npos;
 }
 
 bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;
+    // Names are mostly written as they are read: one compare of the bytes
+    // settles those.
+    if (std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
+        return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
@@ -154,13 +176,16 @@ void ConfigIOT::BuildIndex() const {
     const size_t mask = size - 1;
     for (int i = 0; i < n; ++i) {
         const std::u16string& line = (*lines_)[i].u16();
-        const auto eq = line.find(u'=');
+        bool ascii = true;
+        std::uint32_t hash = 0;
+        const size_t eq = HashedName(line, hash, ascii);
         if (eq == std::u16string::npos)
             continue;
         std::u16string_view name(line.data(), eq);
-        if (!IsAscii(name))
+        if (!ascii) {
             name = upperNames_.emplace_back(AnsiUpperCase(UnicodeString(line.substr(0, eq))).u16());
-        const std::uint32_t hash = FoldedHash(name);
+            hash = FoldedHash(name, ascii);
+        }
         size_t at = hash & mask;
         bool known = false;
         while (slots_[at] >= 0 && !known) {
@@ -171,7 +196,7 @@ void ConfigIOT::BuildIndex() const {
         // The first line of a name answers for it.
         if (!known) {
             slots_[at] = static_cast<int>(names_.size());
-            names_.push_back({name, hash, i});
+            names_.push_back({name, hash, i, eq});
         }
     }
     indexed_ = true;
@@ -185,16 +210,19 @@ UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
         BuildIndex();
     std::u16string upper;
     std::u16string_view name(key.u16());
-    if (!IsAscii(name)) {
+    bool ascii = true;
+    std::uint32_t hash = FoldedHash(name, ascii);
+    if (!ascii) {
         upper = AnsiUpperCase(key).u16();
         name = upper;
+        hash = FoldedHash(name, ascii);
     }
-    const std::uint32_t hash = FoldedHash(name);
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask; slots_[at] >= 0; at = (at + 1) & mask) {
         const NameT& entry = names_[static_cast<size_t>(slots_[at])];
         if (entry.hash == hash && FoldedEqual(entry.name, name))
-            return lines_->ValueFromIndex(entry.line);
+            return UnicodeString(
+                std::u16string_view((*lines_)[entry.line].u16()).substr(entry.equals + 1));
     }
     return UnicodeString();
 }

@@ -88,6 +88,8 @@ private:
         std::u16string_view name;
         std::uint32_t hash;
         int line;
+        // Where the line's "=" is.
+        std::size_t equals;
     };
     void BuildIndex() const;
     void ResetIndex();

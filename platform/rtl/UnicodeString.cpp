@@ -181,9 +181,10 @@ std::string Utf16ToCp1252(std::u16string_view text) {
     return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
+namespace {
+
+// Appends to what out holds already, so that text can grow in place.
+void AppendUtf8(std::u16string& out, std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         // A run of ASCII in one append: most texts are nothing else.
@@ -241,6 +242,14 @@ std::u16string Utf8ToUtf16(std::string_view s) {
         AppendUtf16(out, cp);
         i += j;
     }
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    AppendUtf8(out, s);
     return out;
 }
 
@@ -309,6 +318,12 @@ UnicodeString::UnicodeString(const wchar_t* text) {
 UnicodeString::UnicodeString(const std::wstring& text) : UnicodeString(text.c_str()) {}
 UnicodeString::UnicodeString(const AnsiString& text) : s_(Cp1252ToUtf16(text.bytes())) {}
 UnicodeString::UnicodeString(int value) : UnicodeString(std::to_string(value)) {}
+
+UnicodeString& UnicodeString::operator+=(const char* utf8) {
+    if (utf8)
+        AppendUtf8(s_, utf8);
+    return *this;
+}
 
 UnicodeString UnicodeString::FromUtf8(std::string_view utf8) {
     return UnicodeString(Utf8ToUtf16(utf8));

@@ -72,8 +72,16 @@ public:
         s_ += c;
         return *this;
     }
+    // Appended in place: no text of its own for the literal.
+    UnicodeString& operator+=(const char* utf8);
+    // A UTF-16 piece appended as it is (a name to operator+= would be
+    // ambiguous for the literals that already convert to UnicodeString).
+    UnicodeString& Append(std::u16string_view text) {
+        s_.append(text);
+        return *this;
+    }
     friend UnicodeString operator+(UnicodeString a, const UnicodeString& b) { return a += b; }
-    friend UnicodeString operator+(UnicodeString a, const char* b) { return a += UnicodeString(b); }
+    friend UnicodeString operator+(UnicodeString a, const char* b) { return a += b; }
     friend UnicodeString operator+(const char* a, const UnicodeString& b) {
         return UnicodeString(a) += b;
     }

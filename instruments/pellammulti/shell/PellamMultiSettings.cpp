@@ -249,8 +249,8 @@ void TForm_PellamMulti::ReadAssignedInput(ConfigIOT& config) {
 TTreeNode* TForm_PellamMulti::FindModeNodeById(int modeId) const {
     if (modeId < 0)
         return nullptr;
-    for (int i = 0; i < TreeView_Choice->Items()->Count(); ++i) {
-        TTreeNode* node = TreeView_Choice->Items()->Item(i);
+    // Walked node to node: by index each step would walk the tree again.
+    for (TTreeNode* node = TreeView_Choice->Items()->GetFirstNode(); node; node = node->GetNext()) {
         const auto* entry = static_cast<const MeasurementModeT*>(node->Data());
         if (entry && entry->id == modeId)
             return node;

@@ -570,9 +570,9 @@ TFrame_Config_WindEnergy* TForm_Pellam3834::BandFrame(int bandKey) const {
 
 std::vector<MeasurementModeT*> TForm_Pellam3834::TreeBandModes() const {
     std::vector<MeasurementModeT*> modes;
-    TTreeNodes* nodes = TreeView_Choice->Items();
-    for (int i = 0; i < nodes->Count(); ++i) {
-        MeasurementModeT* mode = ModeOfNode(nodes->Item(i));
+    // Walked node to node: by index each step would walk the tree again.
+    for (TTreeNode* node = TreeView_Choice->Items()->GetFirstNode(); node; node = node->GetNext()) {
+        MeasurementModeT* mode = ModeOfNode(node);
         if (mode != nullptr && mode->level == 2 && (mode->standard == 13 || mode->standard == 16))
             modes.push_back(mode);
     }

@@ -114,6 +114,27 @@ TEST(CodePage, Utf8ConversionsAndMalformedInput) {
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+// Narrow text appended in place converts as the narrow constructor does,
+// after what the text held; a null text appends nothing.
+TEST(UnicodeString, NarrowAndUtf16Appends) {
+    struct Case {
+        const char16_t* start;
+        const char* appended;
+        const char16_t* expected;
+    };
+    for (const Case& c : {Case{u"ab", "cd", u"abcd"}, Case{u"", "", u""},
+                          Case{u"\u00e4", "\xC3\xA4z", u"\u00e4\u00e4z"},
+                          Case{u"a", "b\x80", u"ab\uFFFD"}, Case{u"a", nullptr, u"a"}}) {
+        UnicodeString text(c.start);
+        text += c.appended;
+        EXPECT_EQ(text.u16(), c.expected) << text.ToUtf8();
+        EXPECT_EQ((UnicodeString(c.start) + c.appended).u16(), c.expected);
+    }
+    UnicodeString key("Report0_");
+    key.Append(u"Text").Append(std::u16string_view(u"XPosYPos", 4));
+    EXPECT_EQ(key.u16(), u"Report0_TextXPos");
+}
+
 TEST(UnicodeString, WideAndNarrowConstructors) {
     EXPECT_EQ(UnicodeString(L"Wärme\U0001F600").u16(), u"Wärme\U0001F600");
     EXPECT_EQ(UnicodeString(u"Wärme\U0001F600").ToWString(), L"Wärme\U0001F600");
