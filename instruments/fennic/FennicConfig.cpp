@@ -191,6 +191,22 @@ void TForm_Fennic::ReadPass0(ConfigIOT& config) {
 
 // Saved settings, in the order in which the settings depend on each other.
 void TForm_Fennic::ReadPass1(ConfigIOT& config) {
+    // The chart is fitted once the settings stand.
+    struct ResizeDeferralT {
+        explicit ResizeDeferralT(TForm_Fennic& form) : form(form), outer(form.DeferChartResize) {
+            form.DeferChartResize = true;
+        }
+        ~ResizeDeferralT() {
+            form.DeferChartResize = outer;
+            if (!outer && form.ChartResizePending)
+                form.Chart1Resize(nullptr);
+        }
+        ResizeDeferralT(const ResizeDeferralT&) = delete;
+        ResizeDeferralT& operator=(const ResizeDeferralT&) = delete;
+        TForm_Fennic& form;
+        const bool outer;
+    } deferral(*this);
+
     const int version = GetConfigVersion(&config);
     const int build = config.Read("Build", 0);
     const bool levelOneUp = FeatureLevel >= 1;

@@ -294,6 +294,11 @@ public:
     int ZoomMode = 0;
     int PhaseAxisPressed = -1;
     bool QuietCursorMove = false;
+    // Set while saved settings are read: the chart's resize handler runs once
+    // at the end, not for every handler on the way (each lays the chart out
+    // anew, and only the last one stays).
+    bool DeferChartResize = false;
+    bool ChartResizePending = false;
     int FreqUnit = 0;
     UnicodeString UnitText, UnitSymbol, UnitName;
     UnicodeString OrderUnitText, OrderSymbol, OrderName;

@@ -687,6 +687,11 @@ void TForm_Fennic::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {
 void TForm_Fennic::Chart1Resize(TObject* /*Sender*/) {
     if (Destroying || NumChannels <= 0 || !Chart1 || !FreqNavigator)
         return;
+    if (DeferChartResize) {
+        ChartResizePending = true;
+        return;
+    }
+    ChartResizePending = false;
     ArrangeChannelAxes();
     for (VrBButton* button : {VrBButton_fZoomOut, VrBButton_fZoomIn})
         if (button)

@@ -310,10 +310,9 @@ void TForm_Fennic::ArrangeChannelAxes() {
     };
     const int n = NumChannels < 1 ? 1 : (NumChannels > 4 ? 4 : NumChannels);
     const LayoutT& layout = kLayouts[n - 1];
+    // The chart lays itself out again when a margin or an axis changed.
     Chart1->MarginLeft = layout.left;
     Chart1->MarginRight = layout.right;
-    Chart1->Changed();
-    Chart1->EnsureLayout();
     const int width = Chart1->ChartWidth();
     for (int i = 0; i < 4; ++i) {
         FennicChannel* channel = GetChannel(i);
@@ -326,8 +325,6 @@ void TForm_Fennic::ArrangeChannelAxes() {
         if (channel->PhaseAxis)
             channel->PhaseAxis->SetPositionPercent(percent);
     }
-    Chart1->Changed();
-    Chart1->EnsureLayout();
     TChartAxis* freq = Chart1->BottomAxis();
     if (FitFrequencyGrid() && FreqNavigator && freq->Maximum() > freq->Minimum())
         FreqNavigator->auto_scale(freq->Minimum(), freq->Maximum());

@@ -217,6 +217,8 @@ public:
     std::unique_ptr<AxisNavigatorT> Navigator;
     AxisDataRangeT DataRange;
     int LastLabelPos = 0;
+    // An arrangement asked for while the form defers them.
+    bool StripArrangementPending = false;
     bool FlashPhase = false;
 
     // YMin, YMax per operating mode (0 to 4).

@@ -470,6 +470,11 @@ void FennicBandChannelT::LayoutAxis() {
 void FennicBandChannelT::ArrangeStripElements() {
     if (Form == nullptr || Form->Chart1 == nullptr || Axis == nullptr)
         return;
+    if (Form->DeferStripArrangement) {
+        StripArrangementPending = true;
+        return;
+    }
+    StripArrangementPending = false;
     TChart* chart = Form->Chart1;
     const int n = std::max(Form->NumChannels, 1);
     const int c = Number;

@@ -247,6 +247,10 @@ public:
     std::array<CursorDataT, 3> Cursors{};
     // Set while the cursors' settings are read (alias: the restoring flag).
     bool ApplyingCursorSettings = false;
+    // Set while stored settings are read: the channels' strips are arranged
+    // once at the end, not by every handler on the way (each arrangement
+    // lays the chart out anew, and only the last one stays).
+    bool DeferStripArrangement = false;
     // Owned by the form as a component.
     TFrame_ExportFyxB* ExportFrame = nullptr;
     // The process's printer; null without any printer.

@@ -155,6 +155,26 @@ void TForm_FennicBand::ReadInputLines(ConfigIOT& config) {
 
 // Stored settings, in the order in which they depend on one another.
 void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
+    // The strips asked for on the way are arranged once the settings stand.
+    struct StripDeferralT {
+        explicit StripDeferralT(TForm_FennicBand& form)
+            : form(form), outer(form.DeferStripArrangement) {
+            form.DeferStripArrangement = true;
+        }
+        ~StripDeferralT() {
+            form.DeferStripArrangement = outer;
+            if (outer)
+                return;
+            for (auto& channel : form.Channels)
+                if (channel && channel->StripArrangementPending)
+                    channel->ArrangeStripElements();
+        }
+        StripDeferralT(const StripDeferralT&) = delete;
+        StripDeferralT& operator=(const StripDeferralT&) = delete;
+        TForm_FennicBand& form;
+        const bool outer;
+    } deferral(*this);
+
     TForm_VAZInstrument::SetConfiguration(&config, 1);
 
     ReadBox(config, CheckBox_yLogAxis, "YLog");

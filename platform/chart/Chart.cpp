@@ -2043,6 +2043,8 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 // ------------------------------------------------------------ custom axes
 
 void TChartAxis::SetPositionPercent(double v) {
+    if (positionPercent_ == v)
+        return;
     positionPercent_ = v;
     Changed();
 }

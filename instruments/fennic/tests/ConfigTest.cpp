@@ -88,6 +88,49 @@ TEST(FennicConfig, WrittenReadAndWrittenAgainIsIdentical) {
               JoinedLines(fennic_rig::WithoutReportFonts(first)));
 }
 
+// The chart is fitted once, when the settings stand: what a further resize
+// would place (the buttons on the chart, the phase splitter, the margins and
+// the frequency axis) stays where the read left it.
+TEST(FennicConfig, ReadWindowIsFittedToTheFinalSettings) {
+    std::vector<std::string> saved;
+    {
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        form->VirtF(8, nullptr);
+        fennic_rig::ChooseMode(form, 1);
+        ASSERT_EQ(form->AnalysisMode, 1);
+        form->ComboBox_PhaseSize->SetItemIndex(2);
+        form->ComboBox_PhaseSizeChange(nullptr);
+        saved = Text(rig.Written());
+    }
+    FennicRig again(RigOptions{}, saved);
+    TForm_Fennic* form = again.form;
+    ASSERT_EQ(form->NumChannels, 2);
+    ASSERT_TRUE(form->Panel_PhaseSplitter->Visible());
+    EXPECT_FALSE(form->DeferChartResize);
+    EXPECT_FALSE(form->ChartResizePending);
+    const auto placed = [form] {
+        std::vector<std::string> out;
+        const auto rect = [](const TControl* c) {
+            const TRect r = c->BoundsRect();
+            return std::to_string(r.Left) + "," + std::to_string(r.Top) + " " +
+                   std::to_string(r.Width()) + "x" + std::to_string(r.Height());
+        };
+        for (int i = 0; i < form->Chart1->ControlCount(); ++i)
+            out.push_back(rect(form->Chart1->Controls(i)));
+        out.push_back("splitter " + rect(form->Panel_PhaseSplitter));
+        out.push_back("margins " + std::to_string(form->Chart1->MarginLeft) + " " +
+                      std::to_string(form->Chart1->MarginRight));
+        TChartAxis* freq = form->Chart1->BottomAxis();
+        out.push_back("f " + std::to_string(freq->Minimum()) + " " +
+                      std::to_string(freq->Maximum()));
+        return out;
+    };
+    const std::vector<std::string> read = placed();
+    form->Chart1Resize(nullptr);
+    EXPECT_EQ(read, placed());
+}
+
 TEST(FennicConfig, KeysStandInTheirOrder) {
     FennicRig rig;
     const TStringList lines = rig.Written();

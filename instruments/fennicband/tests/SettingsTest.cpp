@@ -258,6 +258,42 @@ TEST_F(SettingsRoundTrip, NewWindowWritesTheSameSettings) {
     EXPECT_EQ(Differences(copy.Written(), lines), "");
 }
 
+// The strips are arranged once, when the settings stand: the buttons and
+// titles of both channels are where arranging them again puts them.
+TEST_F(SettingsRoundTrip, ReadWindowArrangesEachStripForTheFinalSettings) {
+    FennicBandRig copy;
+    ReadInto(copy, original.Written());
+    TForm_FennicBand* form = copy.form;
+    ASSERT_EQ(form->NumChannels, 2);
+    EXPECT_FALSE(form->DeferStripArrangement);
+    const auto places = [form] {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->NumChannels; ++i) {
+            const FennicBandChannelT* channel = form->GetChannel(i);
+            for (const TControl* control :
+                 {static_cast<const TControl*>(channel->YZoomIn),
+                  static_cast<const TControl*>(channel->YZoomOut),
+                  static_cast<const TControl*>(channel->AxisTitle)}) {
+                const TRect r = control->BoundsRect();
+                out.push_back(std::to_string(i) + ": " + std::to_string(r.Left) + "," +
+                              std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x" +
+                              std::to_string(r.Height()));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> read = places();
+    for (int i = 0; i < form->NumChannels; ++i) {
+        EXPECT_FALSE(form->GetChannel(i)->StripArrangementPending);
+        form->GetChannel(i)->ArrangeStripElements();
+    }
+    EXPECT_EQ(read, places());
+    // The second channel's buttons stand in the lower strip.
+    const TRect plot = form->Chart1->ChartRect();
+    EXPECT_GE(form->GetChannel(1)->YZoomIn->Top() - form->Chart1->Top(),
+              plot.Top + plot.Height() / 2);
+}
+
 TEST_F(SettingsRoundTrip, MissingKeysKeepTheSettings) {
     const TStringList before = original.Written();
     TStringList rest = WithoutWindowKeys(before, OwnKeys());
