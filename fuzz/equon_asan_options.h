@@ -1,4 +1,4 @@
-// The balancer's windows make hundreds of thousands of small allocations per
+// The balancer's windows make a great many small allocations per
 // input, and AddressSanitizer records a stack for each one and each free: at
 // its default depth of 30 frames that bookkeeping took a sixth of the time.
 // Eight frames still name the panel and the call that allocated or freed.
