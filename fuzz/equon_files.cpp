@@ -25,6 +25,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "equon_asan_options.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,12 @@ struct RotorList {
     Window& w;
 };
 
+// The name a rotor data set is saved under: the one typed, with the
+// extension added when it has another.
+UnicodeString SavedName(const UnicodeString& typed) {
+    return LowerCase(ExtractFileExt(typed)) == ".rds" ? typed : typed + ".rds";
+}
+
 void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
     const std::string rotors = fuzz::Folder().file("rotors");
     std::filesystem::remove_all(rotors);
@@ -155,28 +162,37 @@ void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
     first.Type("in.rds");
     first.w.form.BitBtn_OpenClick(first.w.form.BitBtn_Open);
     first.Type(name);
+    const std::size_t asked = DialogService().Asked().size();
     first.w.form.BitBtn_SaveClick(first.w.form.BitBtn_Save);
+    const bool reported = DialogService().Asked().size() > asked;
     // Whatever name was typed, only the rotor directory changed.
     Check(Outside(rotors) == outside);
-    // A refused name leaves the label at the file opened.
+    // A refused name leaves the label at the file opened, and so does a
+    // save the file system refuses (a name too long for it), which is
+    // reported.
     const UnicodeString saved = first.w.form.Label_LastRDS->Caption();
     Check(PathRules::IsBareFileName(name) || saved.IsEmpty() || saved == "in.rds");
-    if (PathRules::IsBareFileName(name)) {
+    const UnicodeString named = SavedName(name);
+    const bool written = PathRules::IsBareFileName(name) && saved == named;
+    Check(written || !PathRules::IsBareFileName(name) || reported);
+    if (written) {
         const std::string path = rotors + "/" + saved.ToUtf8();
         Check(std::filesystem::is_regular_file(path));
-        const std::string written = fuzz::Bytes(path);
-        Check(written.rfind("[General]\r\nVersion=1.9\r\n[Data]\r\n", 0) == 0);
+        const std::string text = fuzz::Bytes(path);
+        Check(text.rfind("[General]\r\nVersion=1.9\r\n[Data]\r\n", 0) == 0);
         RotorList second(1, dir);
         second.Type(saved);
         second.w.form.BitBtn_OpenClick(second.w.form.BitBtn_Open);
         second.Type("again");
         second.w.form.BitBtn_SaveClick(second.w.form.BitBtn_Save);
-        Check(fuzz::Bytes(rotors + "/again.rds") == written);
+        Check(fuzz::Bytes(rotors + "/again.rds") == text);
     }
     first.Type(name);
     first.w.form.BitBtn_DeleteClick(first.w.form.BitBtn_Delete);
     Check(Outside(rotors) == outside);
-    Check(fuzz::Bytes(rotors + "/in.rds") == bytes || name == "in.rds");
+    // The file opened changed only when saved over or deleted by name.
+    Check(fuzz::Bytes(rotors + "/in.rds") == bytes || (written && named == "in.rds") ||
+          name == "in.rds");
     std::filesystem::remove_all(rotors);
 }
 

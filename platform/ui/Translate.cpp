@@ -324,6 +324,10 @@ void Collect(TComponent* c, std::set<TComponent*>& seen, std::vector<TComponent*
 void TranslateComponent(TComponent* component, const char* domain) {
     if (!component || !domain)
         return;
+    // German leaves every text as it is: the walk could only give back the
+    // originals of texts translated before, and there are none.
+    if (Memories().empty() && GetCurrentLanguage() == "de")
+        return;
     std::set<TComponent*> seen;
     std::vector<TComponent*> all;
     Collect(component, seen, all);

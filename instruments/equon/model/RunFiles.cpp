@@ -306,6 +306,19 @@ bool FitsTheJob(const TFrame_RunManager& manager, int group, int index) {
     return group == 2 && index == last.Index + 1;
 }
 
+// A first test run built while the job had one plane has a result stage,
+// and keeps it when the job goes on with two. The plane count the run is
+// built with while reading may be another, so a section that keeps the
+// result stage gives the run one that has none and is not finished.
+void KeepWrittenResultStage(BalanceRunT& run, ConfigIOT& config) {
+    auto* test = dynamic_cast<TestBalanceRunT*>(&run);
+    if (!test || test->LastStage >= 2 || test->State == State::Done ||
+        config.Read("MaxStage", 0) != 2)
+        return;
+    test->WithResultStage = true;
+    test->LastStage = 2;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ a run
@@ -567,8 +580,10 @@ int TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
                 continue;
             }
             AddRun(g, i);
-            if (auto* run = dynamic_cast<BalanceRunT*>(FindRunByGroupIndex(g, i)))
+            if (auto* run = dynamic_cast<BalanceRunT*>(FindRunByGroupIndex(g, i))) {
+                KeepWrittenResultStage(*run, config);
                 run->Load(name);
+            }
         }
         // A file that names a run twice may have read an earlier run last;
         // the job goes on in the plane mode of its last run.

@@ -910,12 +910,9 @@ std::pair<std::string, std::string> ReadTwice(const std::vector<std::string>& fi
 // read back to the same text.
 TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
     runfiles_test::UserFormat english(TFormatSettings::English());
-    TForm_Equon window;
-    window.MainParams.BalanceAim = 4;
-    runfiles_test::BuildOnePlane(window);
-    const auto lines = runfiles_test::Save(window);
     struct Case {
         const char* name;
+        int aim; // the balancing aim of the one-plane job edited
         // Every line equal to the first becomes the second ("" drops it);
         // "#n" limits an edit to the n-th run section.
         std::vector<std::pair<std::string, std::string>> edits;
@@ -923,25 +920,45 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
     } cases[] = {
         // The result stage that the first reading created when it finished
         // the measurement stays, though the second names only stage 1.
-        {"the second section names the initial run again", {{"Index=1", "Index=0"}}, "RS2_State="},
+        {"the second section names the initial run again",
+         4,
+         {{"Index=1", "Index=0"}},
+         "RS2_State="},
         // The second reading has no revolutions, so it keeps no statistics.
         {"the initial run read again without vectors",
+         4,
          {{"Index=1", "Index=0"}, {"RS1_State=0", "RS1_State=4"}},
          "VibVector_Pl0=0;0 0 0 0 0"},
         // The last section read names the initial run, which measured two
         // planes; the test run after it measured one, and the job goes on
         // with one plane as its last run did.
         {"the initial run read last with two planes",
+         4,
          {{"Index=0#0", "Index=1"},
           {"Index=1#1", "Index=0"},
           {"MeasuredPlanes=1#1", "MeasuredPlanes=2"}},
          "MeasureCount_Pl0=0\n[BalanceRun_1]"},
+        // The test run is built while the pending initial run holds the job
+        // at one plane, so it has a result stage; its own section then
+        // takes the job to two planes. Read into a job of two planes from
+        // the start, the test run keeps that result stage pending and no
+        // run follows it.
+        {"a test run with a result stage measured after the job took two planes",
+         1,
+         {{"State=2#0", "State=0"},
+          {"RS1_State=2#0", "RS1_State=0"},
+          {"RS1_State=0#1", "RS1_State=2"},
+          {"MeasuredPlanes=1#1", "MeasuredPlanes=2"}},
+         "MaxStage=2\nRS0_State=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> edited;
         int section = -1;
-        for (const auto& l : lines) {
+        TForm_Equon window;
+        window.MainParams.BalanceAim = c.aim;
+        runfiles_test::BuildOnePlane(window);
+        for (const auto& l : runfiles_test::Save(window)) {
             if (l.rfind("[BalanceRun_", 0) == 0)
                 ++section;
             std::string out = l;
@@ -955,7 +972,7 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
             if (!out.empty())
                 edited.push_back(out);
         }
-        const auto [written, again] = runfiles_test::ReadTwice(edited, "1.9", 4);
+        const auto [written, again] = runfiles_test::ReadTwice(edited, "1.9", c.aim);
         EXPECT_EQ(again, written);
         EXPECT_NE(written.find(c.expected), std::string::npos) << written;
     }
@@ -1192,6 +1209,54 @@ TEST(RunFiles, APlaneModeChangeWhileReadingKeepsTheRunsRead) {
     ASSERT_EQ(fresh.GetVibChannelCount(), 1);
     EXPECT_EQ(fresh.GetVibChannel(0)->GetPlane(), 1);
     EXPECT_FALSE(fresh.ChannelOfPlane(0)->GetInput24()->IsActive());
+    EXPECT_EQ(runfiles_test::Save(fresh), lines);
+}
+
+// The first test run of a job gone on with plane B alone is built for one
+// plane and has a result stage. Once its test mass is placed the job takes
+// two planes again and the run keeps that stage; read back, the run is
+// built by the initial run's hand-over in a two-plane job, and still keeps
+// the stage its section holds: no run follows it.
+TEST(RunFiles, ATestRunBuiltForOnePlaneKeepsItsResultStageInATwoPlaneJob) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 1;
+    window.RadioButton_TwoPlanes->SetChecked(true);
+    TFrame_RunManager& m = *window.Frame_RunManager;
+    m.ResetRuns();
+    BalanceRunT& r0 = *m.Runs[0];
+    r0.MeasuredPlanes = 2;
+    runfiles_test::Speeds(r0, {12.5, 12.75});
+    runfiles_test::Measure(r0, 0, Complex(-0.5, 0.25), 2);
+    runfiles_test::Measure(r0, 1, Complex(4, 0.5), 2);
+    runfiles_test::Results(r0, 0, 1.0);
+    runfiles_test::Results(r0, 1, 4.0);
+    r0.GetStage(1)->SetDone();
+    m.AddRun(1, 1);
+    window.MenuItem_ContinueB->Click();
+    ASSERT_EQ(window.BalanceMethod, 0);
+    ASSERT_EQ(m.Runs.size(), 2u);
+    m.Runs[1]->GetStage(0)->SetDone();
+    window.RadioButton_TwoPlanes->SetChecked(true);
+    window.BalanceMethodChange(window.RadioButton_TwoPlanes);
+    ASSERT_EQ(m.PlaneCount, 2);
+    ASSERT_EQ(m.Runs.size(), 2u);
+    BalanceRunT& r1 = *m.Runs[1];
+    ASSERT_EQ(r1.LastStage, 2);
+    runfiles_test::Speeds(r1, {12.5, 12.5});
+    runfiles_test::Measure(r1, 0, Complex(0.5, 0.5), 2);
+    runfiles_test::Measure(r1, 1, Complex(3, -1), 2);
+    r1.GetStage(1)->SetDone();
+    ASSERT_EQ(r1.MaxStage, 2);
+    ASSERT_EQ(m.Runs.size(), 2u);
+    const auto lines = runfiles_test::Save(window);
+
+    TForm_Equon fresh;
+    fresh.MainParams.BalanceAim = 1;
+    auto ini = runfiles_test::Ini(lines, "1.9");
+    fresh.Frame_RunManager->LoadRuns(ini.get());
+    EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
     EXPECT_EQ(runfiles_test::Save(fresh), lines);
 }
 
