@@ -25,7 +25,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
-#include "equon_asan_options.h"
+#include "ShortAllocationStacks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "Runs.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
-#include "equon_asan_options.h"
+#include "ShortAllocationStacks.h"
 
 #include <array>
 #include <cstddef>

@@ -23,7 +23,7 @@
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
 #include "TFrame_Tolerance.h"
-#include "equon_asan_options.h"
+#include "ShortAllocationStacks.h"
 
 #include <cstddef>
 #include <cstdint>

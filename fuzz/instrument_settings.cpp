@@ -9,6 +9,7 @@
 // Windows are built once per process, one per window, type and sensor kind,
 // and before each input read the settings they wrote new as passes 0 and 1.
 #include "InstrumentSettingsWindows.h"
+#include "ShortAllocationStacks.h"
 
 #include <cstddef>
 #include <cstdint>

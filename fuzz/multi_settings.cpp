@@ -7,6 +7,7 @@
 #include "Din4150Rig.h"
 #include "FuzzLines.h"
 #include "ModeWindowRig.h"
+#include "ShortAllocationStacks.h"
 #include "Wind3834Rig.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
-// The balancer's windows make a great many small allocations per
+// Targets that build whole windows make a great many small allocations per
 // input, and AddressSanitizer records a stack for each one and each free: at
-// its default depth of 30 frames that bookkeeping took a sixth of the time.
-// Eight frames still name the panel and the call that allocated or freed.
-// An ASAN_OPTIONS in the environment overrides this, e.g.
+// its default depth of 30 frames that bookkeeping takes a sixth to a tenth of
+// their time. Eight frames still name the panel and the call that allocated
+// or freed. An ASAN_OPTIONS in the environment overrides this, e.g.
 // malloc_context_size=30 to reproduce a crash with full allocation stacks.
 #pragma once
 
