@@ -1065,7 +1065,7 @@ public:
     }
 
     // How far ahead of its lines the sweep asks for the next ones (bytes).
-    static constexpr std::size_t kPrefetchAhead = 2048;
+    static constexpr std::size_t kPrefetchAhead = 4096;
 
     // The squares in float of the eight lines whose parts are in a and b,
     // in the lanes as the lines 0, 1, 4, 5, 2, 3, 6, 7.
