@@ -962,9 +962,8 @@ public:
     // smallest of the run (with a margin for subnormals). Ties and near ties
     // are left to the squares in double; so are runs of 2^31 lines or more.
     __attribute__((target("avx2"))) static bool
-    ScreenCutAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces,
-                  double* largest, double& top, std::size_t& topAt, double& bottom,
-                  std::size_t& bottomAt) {
+    ScreenCutAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces, double* largest,
+                  double& top, std::size_t& topAt, double& bottom, std::size_t& bottomAt) {
         if (pieces == 0 || cuts[pieces - 1] >= (std::size_t{1} << 31))
             return false;
         constexpr double kLow = 0x1p-100, kHigh = 0x1p100;
@@ -1020,12 +1019,14 @@ public:
             }
             const float next = _mm_cvtss_f32(_mm256_castps256_ps128(
                 MaxOfLanes(_mm256_max_ps(_mm256_blendv_ps(hi, none, atMost), hi2))));
-            if (__builtin_popcount(static_cast<unsigned>(lanes)) != 1 || !(m >= kLow && m <= kHigh) ||
+            if (__builtin_popcount(static_cast<unsigned>(lanes)) != 1 ||
+                !(m >= kLow && m <= kHigh) ||
                 !(static_cast<double>(next) < static_cast<double>(m) * (1.0 - 0x1p-18)))
                 return false;
             alignas(32) std::int32_t hAt[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(hAt), hiAt);
-            const auto mostAt = static_cast<std::size_t>(hAt[__builtin_ctz(static_cast<unsigned>(lanes))]);
+            const auto mostAt =
+                static_cast<std::size_t>(hAt[__builtin_ctz(static_cast<unsigned>(lanes))]);
             anyNumber = true;
             const double norm = MinMaxValueT<float>::Norm(LineAt(parts, mostAt));
             largest[p] = norm;
@@ -1050,7 +1051,8 @@ public:
                 return false;
             alignas(32) std::int32_t lAt[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(lAt), loAt);
-            const auto leastAt = static_cast<std::size_t>(lAt[__builtin_ctz(static_cast<unsigned>(lanes))]);
+            const auto leastAt =
+                static_cast<std::size_t>(lAt[__builtin_ctz(static_cast<unsigned>(lanes))]);
             const double norm = MinMaxValueT<float>::Norm(LineAt(parts, leastAt));
             if (norm < runBottom) {
                 runBottom = norm;
@@ -1070,7 +1072,7 @@ public:
     // The squares in float of the eight lines whose parts are in a and b,
     // in the lanes as the lines 0, 1, 4, 5, 2, 3, 6, 7.
     __attribute__((target("avx2"), always_inline)) static inline __m256 SquaresAvx2(__m256 a,
-                                                                                  __m256 b) {
+                                                                                    __m256 b) {
         const __m256 re = _mm256_shuffle_ps(a, b, 0x88);
         const __m256 im = _mm256_shuffle_ps(a, b, 0xDD);
         return _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));

@@ -432,18 +432,22 @@ private:
         const __m128d v0 = _mm_cvtps_pd(v), v1 = _mm_cvtps_pd(_mm_movehl_ps(v, v));
         const __m128d s0 = _mm_add_pd(_mm_cvtps_pd(b), e);
         const __m128d s1 = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)), e);
-        const int under = _mm_movemask_pd(_mm_cmplt_pd(v0, s0)) |
-                          (_mm_movemask_pd(_mm_cmplt_pd(v1, s1)) << 2);
-        const int meets = _mm_movemask_pd(_mm_cmpeq_pd(v0, s0)) |
-                          (_mm_movemask_pd(_mm_cmpeq_pd(v1, s1)) << 2);
+        const int under =
+            _mm_movemask_pd(_mm_cmplt_pd(v0, s0)) | (_mm_movemask_pd(_mm_cmplt_pd(v1, s1)) << 2);
+        const int meets =
+            _mm_movemask_pd(_mm_cmpeq_pd(v0, s0)) | (_mm_movemask_pd(_mm_cmpeq_pd(v1, s1)) << 2);
         const int falls = below | under;
         if ((meets & ~falls) != 0)
             return -1;
         return falls;
     }
 
-    static Index HighestClear(int m) { return 31 - __builtin_clz(static_cast<unsigned>(~m & 0xF)); }
-    static Index LowestClear(int m) { return __builtin_ctz(static_cast<unsigned>(~m & 0xF)); }
+    static Index HighestClear(int m) {
+        return 31 - __builtin_clz(static_cast<unsigned>(~m & 0xF));
+    }
+    static Index LowestClear(int m) {
+        return __builtin_ctz(static_cast<unsigned>(~m & 0xF));
+    }
 #endif
 
     // The blocks of the lines from .. to − 1 formed.

@@ -416,9 +416,9 @@ std::vector<FoundPeakT> PlainSearch(const DataSetT<float>& data, double fromHz, 
 TEST(PeakSearch, WalksOverBlocksStopWhereWalkingLineByLineStops) {
     struct Case {
         const char* name;
-        int levels;       // magnitudes rounded to this many steps (plateaus), 0: not
-        float odd;        // put into a few flank lines, 0 for none
-        double from, to;  // band, in lines
+        int levels;      // magnitudes rounded to this many steps (plateaus), 0: not
+        float odd;       // put into a few flank lines, 0 for none
+        double from, to; // band, in lines
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
