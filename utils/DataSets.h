@@ -571,6 +571,16 @@ public:
         std::size_t LineStart(std::size_t b) const {
             if (b == 0)
                 return from_;
+            // A walk's positions meet: the end of one is mostly the start of
+            // the next.
+            if (b == startBin_)
+                return startLine_;
+            startBin_ = b;
+            startLine_ = FirstLineOf(b);
+            return startLine_;
+        }
+
+        std::size_t FirstLineOf(std::size_t b) const {
             const double guess =
                 std::ceil((origin_ + static_cast<double>(b) * width_ - nudge_) / spacing_);
             std::size_t i = from_;
@@ -598,6 +608,9 @@ public:
         std::vector<PlannedT>* plan_;
         mutable std::size_t next_ = 0;
         mutable double planStep_ = 0.0;
+        // The bin LineStart answered last (none at first) and its line.
+        mutable std::size_t startBin_ = 0;
+        mutable std::size_t startLine_ = 0;
     };
 
     // The lines standing in for the bins FillBins(lo, hi) would leave, when
@@ -929,13 +942,188 @@ public:
     // ExtremesAvx2 over all the lines 0 .. cuts[pieces − 1] − 1 of a run
     // cut into pieces that end at cuts[0] < cuts[1] < ..., which also hands
     // back each piece's largest squared magnitude (from 0, lines that are
-    // not numbers passed over) in largest: the lanes run on over the cuts,
-    // the lines of a piece short of a whole eight are compared one by one,
-    // and the earliest line of an extreme is found over the lanes and those.
+    // not numbers passed over) in largest. The squares in float decide where
+    // they cannot be wrong (ScreenCutAvx2); else the squares in double do.
     __attribute__((target("avx2"))) static void
     ExtremesCutAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces,
                     double* largest, double& top, std::size_t& topAt, double& bottom,
                     std::size_t& bottomAt) {
+        if (!ScreenCutAvx2(parts, cuts, pieces, largest, top, topAt, bottom, bottomAt))
+            ExtremesCutExactAvx2(parts, cuts, pieces, largest, top, topAt, bottom, bottomAt);
+    }
+
+    // The extremes of ExtremesCutAvx2 from the squares in float, eight lines
+    // a vector, when that cannot differ from the squares in double: false,
+    // with nothing handed back, when it might. A square in float lies within
+    // 2^-22 of the one in double (three roundings), less what underflow
+    // loses, so a line whose float square is the largest of a piece by more
+    // than 2^-18 over every other line's, within 2^-100 .. 2^100, is the
+    // line of the largest square in double as well, and likewise for the
+    // smallest of the run (with a margin for subnormals). Ties and near ties
+    // are left to the squares in double; so are runs of 2^31 lines or more.
+    __attribute__((target("avx2"))) static bool
+    ScreenCutAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces, double* largest,
+                  double& top, std::size_t& topAt, double& bottom, std::size_t& bottomAt) {
+        if (pieces == 0 || cuts[pieces - 1] >= (std::size_t{1} << 31))
+            return false;
+        constexpr double kLow = 0x1p-100, kHigh = 0x1p100;
+        const __m256 none = _mm256_set1_ps(-1.0f);
+        const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+        const __m256 nan = _mm256_set1_ps(std::numeric_limits<float>::quiet_NaN());
+        // The lines of the lanes, as the parts' pairs fall: 0, 1, 4, 5, 2, 3, 6, 7.
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i eight = _mm256_set1_epi32(8);
+        // Each lane's smallest square over the run, its line, the next smallest.
+        __m256 lo = inf, lo2 = inf;
+        __m256i loAt = _mm256_setzero_si256();
+        double runTop = top;
+        std::size_t runTopAt = 0;
+        bool anyNumber = false;
+        std::size_t i = 0;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            const std::size_t end = cuts[p];
+            __m256 hi = none, hi2 = none;
+            __m256i hiAt = _mm256_setzero_si256();
+            __m256i at = _mm256_add_epi32(order, _mm256_set1_epi32(static_cast<int>(i)));
+            for (; i + 8 <= end; i += 8) {
+                // The sweep stops between runs for their sums: the lines
+                // ahead are asked for meanwhile.
+                _mm_prefetch(reinterpret_cast<const char*>(parts + 2 * i) + kPrefetchAhead,
+                             _MM_HINT_T0);
+                ScreenStepAvx2(
+                    SquaresAvx2(_mm256_loadu_ps(parts + 2 * i), _mm256_loadu_ps(parts + 2 * i + 8)),
+                    hi, hi2, hiAt, lo, lo2, loAt, at, eight);
+            }
+            if (i < end) {
+                // The lines short of an eight, read under a mask (nothing
+                // past the piece is touched); the lanes past them hold no number.
+                const int left = static_cast<int>(end - i);
+                const __m256i maskA = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * left), iota);
+                const __m256i maskB = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * left - 8), iota);
+                const __m256 x = SquaresAvx2(_mm256_maskload_ps(parts + 2 * i, maskA),
+                                             _mm256_maskload_ps(parts + 2 * i + 8, maskB));
+                const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), order);
+                ScreenStepAvx2(_mm256_blendv_ps(nan, x, _mm256_castsi256_ps(valid)), hi, hi2, hiAt,
+                               lo, lo2, loAt, at, eight);
+                i = end;
+            }
+            // The piece's largest square over the lanes, its lane, the next.
+            const __m256 most = MaxOfLanes(hi);
+            const __m256 atMost = _mm256_cmp_ps(hi, most, _CMP_EQ_OQ);
+            const int lanes = _mm256_movemask_ps(atMost);
+            const float m = _mm_cvtss_f32(_mm256_castps256_ps128(most));
+            if (m < 0.0f) { // no line is a number
+                largest[p] = 0.0;
+                continue;
+            }
+            const float next = _mm_cvtss_f32(_mm256_castps256_ps128(
+                MaxOfLanes(_mm256_max_ps(_mm256_blendv_ps(hi, none, atMost), hi2))));
+            if (__builtin_popcount(static_cast<unsigned>(lanes)) != 1 ||
+                !(m >= kLow && m <= kHigh) ||
+                !(static_cast<double>(next) < static_cast<double>(m) * (1.0 - 0x1p-18)))
+                return false;
+            alignas(32) std::int32_t hAt[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(hAt), hiAt);
+            const auto mostAt =
+                static_cast<std::size_t>(hAt[__builtin_ctz(static_cast<unsigned>(lanes))]);
+            anyNumber = true;
+            const double norm = MinMaxValueT<float>::Norm(LineAt(parts, mostAt));
+            largest[p] = norm;
+            if (norm > runTop) {
+                runTop = norm;
+                runTopAt = mostAt;
+            }
+        }
+        double runBottom = bottom;
+        std::size_t runBottomAt = 0;
+        // Squares that overflow in float pass the smallest by (far above any
+        // within the bounds); when no line is a number there is none.
+        if (anyNumber) {
+            const __m256 least = MinOfLanes(lo);
+            const __m256 atLeast = _mm256_cmp_ps(lo, least, _CMP_EQ_OQ);
+            const int lanes = _mm256_movemask_ps(atLeast);
+            const float m = _mm_cvtss_f32(_mm256_castps256_ps128(least));
+            const float next = _mm_cvtss_f32(_mm256_castps256_ps128(
+                MinOfLanes(_mm256_min_ps(_mm256_blendv_ps(lo, inf, atLeast), lo2))));
+            if (__builtin_popcount(static_cast<unsigned>(lanes)) != 1 || !(m <= kHigh) ||
+                !(static_cast<double>(next) > static_cast<double>(m) * (1.0 + 0x1p-18) + 0x1p-120))
+                return false;
+            alignas(32) std::int32_t lAt[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lAt), loAt);
+            const auto leastAt =
+                static_cast<std::size_t>(lAt[__builtin_ctz(static_cast<unsigned>(lanes))]);
+            const double norm = MinMaxValueT<float>::Norm(LineAt(parts, leastAt));
+            if (norm < runBottom) {
+                runBottom = norm;
+                runBottomAt = leastAt;
+            }
+        }
+        top = runTop;
+        topAt = runTopAt;
+        bottom = runBottom;
+        bottomAt = runBottomAt;
+        return true;
+    }
+
+    // How far ahead of its lines the sweep asks for the next ones (bytes).
+    static constexpr std::size_t kPrefetchAhead = 4096;
+
+    // The squares in float of the eight lines whose parts are in a and b,
+    // in the lanes as the lines 0, 1, 4, 5, 2, 3, 6, 7.
+    __attribute__((target("avx2"), always_inline)) static inline __m256 SquaresAvx2(__m256 a,
+                                                                                    __m256 b) {
+        const __m256 re = _mm256_shuffle_ps(a, b, 0x88);
+        const __m256 im = _mm256_shuffle_ps(a, b, 0xDD);
+        return _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
+    }
+
+    // Eight squares x into the lanes of ScreenCutAvx2: each lane's largest,
+    // its line and the next largest, its smallest, line and next smallest.
+    // A square that is no number changes nothing: the next largest is the
+    // larger of it and the smaller of x and the largest, and that smaller
+    // one is then no number (the same for the smallest).
+    __attribute__((target("avx2"), always_inline)) static inline void
+    ScreenStepAvx2(__m256 x, __m256& hi, __m256& hi2, __m256i& hiAt, __m256& lo, __m256& lo2,
+                   __m256i& loAt, __m256i& at, __m256i advance) {
+        const __m256 up = _mm256_cmp_ps(x, hi, _CMP_GT_OQ);
+        hi2 = _mm256_max_ps(_mm256_min_ps(hi, x), hi2);
+        hi = _mm256_max_ps(x, hi);
+        hiAt = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(hiAt), _mm256_castsi256_ps(at), up));
+        const __m256 down = _mm256_cmp_ps(x, lo, _CMP_LT_OQ);
+        lo2 = _mm256_min_ps(_mm256_max_ps(lo, x), lo2);
+        lo = _mm256_min_ps(x, lo);
+        loAt = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(loAt), _mm256_castsi256_ps(at), down));
+        at = _mm256_add_epi32(at, advance);
+    }
+
+    // The largest and the smallest of eight lanes, in every lane (of lanes
+    // that are numbers).
+    __attribute__((target("avx2"), always_inline)) static inline __m256 MaxOfLanes(__m256 v) {
+        v = _mm256_max_ps(v, _mm256_permute2f128_ps(v, v, 1));
+        v = _mm256_max_ps(v, _mm256_permute_ps(v, 0x4E));
+        return _mm256_max_ps(v, _mm256_permute_ps(v, 0xB1));
+    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256 MinOfLanes(__m256 v) {
+        v = _mm256_min_ps(v, _mm256_permute2f128_ps(v, v, 1));
+        v = _mm256_min_ps(v, _mm256_permute_ps(v, 0x4E));
+        return _mm256_min_ps(v, _mm256_permute_ps(v, 0xB1));
+    }
+
+    static std::complex<float> LineAt(const float* parts, std::size_t i) {
+        return {parts[2 * i], parts[2 * i + 1]};
+    }
+
+    // ExtremesCutAvx2 from the squares in double: the lanes run on over the
+    // cuts, the lines of a piece short of a whole eight are compared one by
+    // one, and the earliest line of an extreme is found over the lanes and
+    // those.
+    __attribute__((target("avx2"))) static void
+    ExtremesCutExactAvx2(const float* parts, const std::size_t* cuts, std::size_t pieces,
+                         double* largest, double& top, std::size_t& topAt, double& bottom,
+                         std::size_t& bottomAt) {
         __m256d mx[2] = {_mm256_set1_pd(top), _mm256_set1_pd(top)};
         __m256d mn[2] = {_mm256_set1_pd(bottom), _mm256_set1_pd(bottom)};
         __m256d mxAt[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};

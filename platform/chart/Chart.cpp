@@ -63,6 +63,17 @@ void TChartValueList::SetValue(int index, double value) {
     Touch();
 }
 
+void TChartValueList::SetValues(int first, std::span<const double> values) {
+    // Only the indices in range, as SetValue writes them.
+    const long long begin = std::max(first, 0);
+    const long long skip = begin - first;
+    const long long n = std::min(static_cast<long long>(values.size()) - skip, Count() - begin);
+    if (n <= 0)
+        return;
+    std::copy_n(values.begin() + skip, n, values_.begin() + begin);
+    Touch();
+}
+
 double& TChartValueList::operator[](int index) {
     if (index < 0 || index >= Count()) {
         scratch_ = 0;

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     // Writable element; an index out of range gives a scratch value.
     double& operator[](int index);
     double operator[](int index) const { return Value(index); }
+    // Writes values to the elements from first on, as SetValue each, those
+    // past the end left out; the list and its series are told once, after
+    // the writes, when any element was written.
+    void SetValues(int first, std::span<const double> values);
     const std::vector<double>& Values() const { return values_; }
 
     // Smallest and largest of all values (null points included); 0 for an

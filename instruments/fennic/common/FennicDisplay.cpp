@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -306,45 +307,53 @@ UnicodeString GridClipboardText(TPxDataGrid* grid) {
     return UnicodeString::FromUtf8(bytes);
 }
 
+namespace {
+
+// The points into series: those it holds overwritten in one write
+// per value list (one notification each, not one per point), the rest
+// appended.
+void WriteSeriesPoints(TChartSeries* series, const std::vector<double>& x,
+                       const std::vector<double>& y) {
+    const std::size_t inPlace = std::min(x.size(), static_cast<std::size_t>(series->Count()));
+    series->XValues()->SetValues(0, std::span(x).first(inPlace));
+    series->YValues()->SetValues(0, std::span(y).first(inPlace));
+    for (std::size_t k = inPlace; k < x.size(); ++k)
+        series->AddXY(x[k], y[k]);
+}
+
+} // namespace
+
 int WriteSpectrumTransfer(TChartSeries* amplitude, TChartSeries* phase,
                           const SpectrumTransferT& transfer, const TransferLabelT& label) {
     if (amplitude == nullptr || phase == nullptr)
         return 0;
+    const std::size_t written = transfer.Points.size();
+    const std::size_t total =
+        std::max(written, static_cast<std::size_t>(std::max(amplitude->Count(), phase->Count())));
+    thread_local std::vector<double> x, y, p;
+    x.resize(total);
+    y.resize(total);
+    p.resize(total);
+    for (std::size_t k = 0; k < written; ++k) {
+        const SpectrumPointT& point = transfer.Points[k];
+        x[k] = point.X;
+        y[k] = point.Y;
+        p[k] = point.Phase;
+    }
+    std::fill(x.begin() + written, x.end(), transfer.FillX);
+    std::fill(y.begin() + written, y.end(), transfer.FillY);
+    std::fill(p.begin() + written, p.end(), transfer.FillPhase);
+    WriteSeriesPoints(amplitude, x, y);
+    WriteSeriesPoints(phase, x, p);
     TSeriesMarks* marks = amplitude->Marks();
-    int index = 0;
-    auto put = [&](double x, double y, double p, const UnicodeString& text) {
-        if (index < amplitude->Count() && index < phase->Count()) {
-            (*amplitude->XValues())[index] = x;
-            (*amplitude->YValues())[index] = y;
-            (*phase->XValues())[index] = x;
-            (*phase->YValues())[index] = p;
-        } else {
-            // Both series grow together; a shorter one catches up here.
-            if (index >= amplitude->Count())
-                amplitude->AddXY(x, y);
-            else {
-                (*amplitude->XValues())[index] = x;
-                (*amplitude->YValues())[index] = y;
-            }
-            if (index >= phase->Count())
-                phase->AddXY(x, p);
-            else {
-                (*phase->XValues())[index] = x;
-                (*phase->YValues())[index] = p;
-            }
-        }
+    for (std::size_t k = 0; k < total; ++k) {
+        const int index = static_cast<int>(k);
         TMarksItem& item = marks->Item(index);
-        item.Text = text;
+        const int peak = k < written ? transfer.Points[k].Peak : -1;
+        item.Text = peak >= 0 && label ? label(peak, index) : UnicodeString();
         item.Bold = false;
-        ++index;
-    };
-    for (const SpectrumPointT& point : transfer.Points)
-        put(point.X, point.Y, point.Phase,
-            point.Peak >= 0 && label ? label(point.Peak, index) : UnicodeString());
-    const int count = std::max(amplitude->Count(), phase->Count());
-    while (index < count)
-        put(transfer.FillX, transfer.FillY, transfer.FillPhase, UnicodeString());
-    return static_cast<int>(transfer.Points.size());
+    }
+    return static_cast<int>(written);
 }
 
 void WriteChannelDisplayKeys(TStringList* lines, const UnicodeString& suffix,

@@ -238,6 +238,96 @@ public:
             Refresh(b);
     }
 
+    // The walks of the search, each the same comparisons as line by line
+    // with at(), four lines a vector within each block (formed as reached).
+    // From i down while i >= s and a[i] >= level: the first line that is not
+    // (s − 1 when none is).
+    Index DownAtLeast(Index i, Index s, float level) {
+        while (i >= s) {
+            const Index lo = std::max(s, FormLine(i));
+            const float* a = a_.data();
+#if defined(__SSE2__)
+            const __m128 l = _mm_set1_ps(level);
+            for (; i - 3 >= lo; i -= 4) {
+                const int m = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(a + i - 3), l));
+                if (m != 0xF)
+                    return i - 3 + HighestClear(m);
+            }
+#endif
+            for (; i >= lo; --i)
+                if (!(a[i] >= level))
+                    return i;
+        }
+        return i;
+    }
+
+    // From j up while j <= last and a[j] >= level (last + 1 when all are).
+    Index UpAtLeast(Index j, Index last, float level) {
+        while (j <= last) {
+            const Index hi = std::min(last, FormLine(j) + kBlock - 1);
+            const float* a = a_.data();
+#if defined(__SSE2__)
+            const __m128 l = _mm_set1_ps(level);
+            for (; j + 3 <= hi; j += 4) {
+                const int m = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(a + j), l));
+                if (m != 0xF)
+                    return j + LowestClear(m);
+            }
+#endif
+            for (; j <= hi; ++j)
+                if (!(a[j] >= level))
+                    return j;
+        }
+        return j;
+    }
+
+    // From i down while i >= s and the flank still falls towards i: a[i]
+    // below the sea level (unless halfValue), or a[i] <= a[i + 1] + eps as
+    // the wide type compares it. a[i + 1] must be formed.
+    Index DownFalling(Index i, Index s, float sea, bool halfValue, float eps) {
+        while (i >= s) {
+            const Index lo = std::max(s, FormLine(i));
+            const float* a = a_.data();
+#if defined(__SSE2__)
+            for (; i - 3 >= lo; i -= 4) {
+                const int m = FallingLanes(a + i - 3, a + i - 2, sea, halfValue, eps);
+                if (m < 0)
+                    break; // a near tie: the wide type decides below
+                if (m != 0xF)
+                    return i - 3 + HighestClear(m);
+            }
+#endif
+            // What is left of the block, or the four lines of a near tie
+            // and what follows them in the block.
+            for (; i >= lo; --i)
+                if (!Falls(a[i], a[i + 1], sea, halfValue, eps))
+                    return i;
+        }
+        return i;
+    }
+
+    // From j up while j <= last and a[j] falls from a[j − 1] likewise
+    // (a[j − 1] must be formed).
+    Index UpFalling(Index j, Index last, float sea, bool halfValue, float eps) {
+        while (j <= last) {
+            const Index hi = std::min(last, FormLine(j) + kBlock - 1);
+            const float* a = a_.data();
+#if defined(__SSE2__)
+            for (; j + 3 <= hi; j += 4) {
+                const int m = FallingLanes(a + j, a + j - 1, sea, halfValue, eps);
+                if (m < 0)
+                    break;
+                if (m != 0xF)
+                    return j + LowestClear(m);
+            }
+#endif
+            for (; j <= hi; ++j)
+                if (!Falls(a[j], a[j - 1], sea, halfValue, eps))
+                    return j;
+        }
+        return j;
+    }
+
     float Max(Index start, Index n, unsigned& at) {
         const Index end = std::min(n_, start + n);
         const Index firstWhole = (start + kBlock - 1) / kBlock;
@@ -313,6 +403,52 @@ private:
         const Index start = b * kBlock;
         Magnitudes(parts_ + 2 * start, a_.data() + start, std::min(kBlock, n_ - start));
     }
+
+    // Line k's block formed; its first line.
+    Index FormLine(Index k) {
+        const Index b = k / kBlock;
+        Form(b);
+        return b * kBlock;
+    }
+
+    // A line of the flank falls: the comparisons of the search's walk.
+    static bool Falls(float x, float before, float sea, bool halfValue, float eps) {
+        return (x < sea && !halfValue) || Wide{x} <= Wide{before} + eps;
+    }
+
+#if defined(__SSE2__)
+    // Falls for the four lines x[0..3] against before[0..3], as bits; −1
+    // when a line's sum in double meets it exactly (the wide type may then
+    // tell otherwise). A sum in double above or below x is so in the wide
+    // type as well: x is a double, and the wide type's rounding is finer.
+    static int FallingLanes(const float* x, const float* before, float sea, bool halfValue,
+                            float eps) {
+        const __m128 v = _mm_loadu_ps(x);
+        const __m128 b = _mm_loadu_ps(before);
+        int below = 0;
+        if (!halfValue)
+            below = _mm_movemask_ps(_mm_cmplt_ps(v, _mm_set1_ps(sea)));
+        const __m128d e = _mm_set1_pd(static_cast<double>(eps));
+        const __m128d v0 = _mm_cvtps_pd(v), v1 = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+        const __m128d s0 = _mm_add_pd(_mm_cvtps_pd(b), e);
+        const __m128d s1 = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)), e);
+        const int under =
+            _mm_movemask_pd(_mm_cmplt_pd(v0, s0)) | (_mm_movemask_pd(_mm_cmplt_pd(v1, s1)) << 2);
+        const int meets =
+            _mm_movemask_pd(_mm_cmpeq_pd(v0, s0)) | (_mm_movemask_pd(_mm_cmpeq_pd(v1, s1)) << 2);
+        const int falls = below | under;
+        if ((meets & ~falls) != 0)
+            return -1;
+        return falls;
+    }
+
+    static Index HighestClear(int m) {
+        return 31 - __builtin_clz(static_cast<unsigned>(~m & 0xF));
+    }
+    static Index LowestClear(int m) {
+        return __builtin_ctz(static_cast<unsigned>(~m & 0xF));
+    }
+#endif
 
     // The blocks of the lines from .. to − 1 formed.
     void FormLines(Index from, Index to) {
@@ -429,32 +565,25 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
         }
         const float level = Narrow(Wide{v} - tolerance);
 
-        Index i = p - 1;
-        while (i >= s && at(i) >= level)
-            --i;
+        Index i = maxima.DownAtLeast(p - 1, s, level);
         // A flank that runs into the region's border has no line below the
         // level to interpolate towards: the border line is the edge then.
         if (halfValue)
             peaks.back().lowerEdge = interpolate && i >= s
                                          ? lineHz(Crossing(i, at(i), at(i + 1), level))
                                          : lineHz(static_cast<Wide>(i + 1));
-        while (i >= s && ((at(i) < seaLevel && !halfValue) || Wide{at(i)} <= Wide{at(i + 1)} + eps))
-            --i;
+        i = maxima.DownFalling(i, s, seaLevel, halfValue, eps);
         if (i < s)
             s = p;
         else
             maxima.Fill(i + 1, p, seaLevel);
 
-        Index j = p + 1;
-        while (j <= last && at(j) >= level)
-            ++j;
+        Index j = maxima.UpAtLeast(p + 1, last, level);
         if (halfValue)
             peaks.back().upperEdge = interpolate && j <= last
                                          ? lineHz(Crossing(j - 1, at(j - 1), at(j), level))
                                          : lineHz(static_cast<Wide>(j));
-        while (j <= last &&
-               ((at(j) < seaLevel && !halfValue) || Wide{at(j)} <= Wide{at(j - 1)} + eps))
-            ++j;
+        j = maxima.UpFalling(j, last, seaLevel, halfValue, eps);
         if (j > last) {
             e = p;
             last = p;

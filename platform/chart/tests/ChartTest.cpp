@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
@@ -262,6 +263,55 @@ TEST_F(ChartTest, SeriesDataAndValueLists) {
     series.Clear();
     EXPECT_EQ(series.Count(), 0);
     EXPECT_EQ(y->MaxValue(), 0);
+}
+
+// A bulk write writes what SetValue would write element by element, and
+// when it wrote anything the list, its series and the chart's layout see the
+// change once it is done.
+TEST_F(ChartTest, BulkWriteOfValuesIsSeenAsEachWriteWouldBe) {
+    struct Case {
+        int first;
+        std::vector<double> values;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {0, {9, 8, 7, 6}, {9, 8, 7, 6}},
+        {1, {20, -20}, {1, 20, -20, 4}},
+        {2, {30, 31, 32, 33}, {1, 2, 30, 31}}, // past the end left out
+        {-2, {40, 41, 42}, {42, 2, 3, 4}},     // before the start left out
+        {-3, {50, 51}, {1, 2, 3, 4}},
+        {4, {60}, {1, 2, 3, 4}},
+        {1, {}, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "first " << c.first << ", " << c.values.size() << " values");
+        TChart chart(nullptr);
+        chart.SetBounds(0, 0, 600, 400);
+        TFastLineSeries series(nullptr);
+        series.SetParentChart(&chart);
+        for (int k = 0; k < 4; ++k)
+            series.AddXY(k, k + 1);
+        TChartValueList* x = series.XValues();
+        TChartValueList* y = series.YValues();
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 4);
+        EXPECT_DOUBLE_EQ(x->MaxValue(), 3);
+        EXPECT_DOUBLE_EQ(y->MaxValue(), 4);
+        ASSERT_FALSE(x->Modified());
+        ASSERT_FALSE(y->Modified());
+
+        y->SetValues(c.first, c.values);
+        EXPECT_EQ(y->Values(), c.expected);
+        const bool wrote = c.expected != std::vector<double>{1, 2, 3, 4};
+        EXPECT_EQ(y->Modified(), wrote);
+        EXPECT_EQ(x->Modified(), wrote); // the series marks both its lists
+        const double top = *std::max_element(c.expected.begin(), c.expected.end());
+        const double bottom = *std::min_element(c.expected.begin(), c.expected.end());
+        EXPECT_DOUBLE_EQ(y->MaxValue(), top);
+        EXPECT_DOUBLE_EQ(y->MinValue(), bottom);
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), top);
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), bottom);
+    }
 }
 
 TEST_F(ChartTest, SeriesAndToolsLeaveTheirChart) {

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -280,4 +282,58 @@ TEST(DisplayRoutines, PeakTablesGetTheRowsOfTheirMode) {
     // A channel the grid does not have is refused by the grid.
     UpdatePeakList(&peakGrid, &widthGrid, 7, 1, peaks);
     EXPECT_EQ(rows(peakGrid, 1).size(), 1u);
+}
+
+// A transfer overwrites both series in place, grows the shorter one, parks
+// what an earlier, longer one left at the fill values with empty marks, and
+// labels its peaks' points; the chart's scale follows the points written.
+TEST(DisplayRoutines, ATransferWritesBothSeriesWhateverTheirLengths) {
+    const SpectrumTransferT transfer{{{10, 1, 5, -1}, {20, 7, 6, 0}, {30, 2, 7, -1}}, 40, 0.5, 8};
+    const struct {
+        int amplitudeCount, phaseCount;
+    } cases[] = {{0, 0}, {2, 5}, {5, 0}, {6, 6}, {3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.amplitudeCount << " and " << c.phaseCount << " points before");
+        TChart chart(nullptr);
+        chart.SetBounds(0, 0, 600, 400);
+        TFastLineSeries amplitude(nullptr), phase(nullptr);
+        amplitude.SetParentChart(&chart);
+        phase.SetParentChart(&chart);
+        for (int k = 0; k < c.amplitudeCount; ++k) {
+            amplitude.AddXY(k, 100);
+            amplitude.Marks()->Item(k).Text = "old";
+            amplitude.Marks()->Item(k).Bold = true;
+        }
+        for (int k = 0; k < c.phaseCount; ++k)
+            phase.AddXY(k, 100);
+        (void)chart.LeftAxis()->Maximum(); // laid out with the old points
+
+        std::vector<std::pair<int, int>> asked;
+        const int written =
+            WriteSpectrumTransfer(&amplitude, &phase, transfer, [&](int peak, int point) {
+                asked.emplace_back(peak, point);
+                return UnicodeString("P");
+            });
+        EXPECT_EQ(written, 3);
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 1}}));
+        const int total = std::max({3, c.amplitudeCount, c.phaseCount});
+        ASSERT_EQ(amplitude.Count(), total);
+        ASSERT_EQ(phase.Count(), total);
+        for (int k = 0; k < total; ++k) {
+            const bool point = k < 3;
+            const SpectrumPointT p = point ? transfer.Points[static_cast<std::size_t>(k)]
+                                           : SpectrumPointT{40, 0.5, 8, -1};
+            EXPECT_EQ(amplitude.XValue(k), p.X) << k;
+            EXPECT_EQ(amplitude.YValue(k), p.Y) << k;
+            EXPECT_EQ(phase.XValue(k), p.X) << k;
+            EXPECT_EQ(phase.YValue(k), p.Phase) << k;
+            const TMarksItem item = amplitude.Marks()->ItemOf(k);
+            EXPECT_EQ(Utf8(item.Text), k == 1 ? "P" : "") << k;
+            EXPECT_FALSE(item.Bold) << k;
+        }
+        // Phases 5 .. 7 over magnitudes 1 .. 7, the parked points at 0.5 and 8.
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), total > 3 ? 8 : 7);
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), total > 3 ? 0.5 : 1);
+    }
 }

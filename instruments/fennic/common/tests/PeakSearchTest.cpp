@@ -4,14 +4,19 @@
 // clipping of the range and the edges at the borders of the search region.
 #include "FennicPeaks.h"
 
+#include "FennicKernels.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <cstddef>
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,6 +313,171 @@ TEST(PeakSearch, FillsOtherRecordsAsNew) {
     for (const OtherPeak& p : peaks) {
         EXPECT_EQ(p.labelPoint, 0);
         EXPECT_FALSE(p.labelled);
+    }
+}
+
+// The search walked line by line over all the band's magnitudes: the rule
+// the search's vector walks over its blocks must keep to.
+std::vector<FoundPeakT> PlainSearch(const DataSetT<float>& data, double fromHz, double toHz,
+                                    double valleyPercent, double seaLevelPercent, int mode,
+                                    bool interpolate, unsigned maxPeaks) {
+    using Wide = long double;
+    using Index = std::ptrdiff_t;
+    std::vector<FoundPeakT> peaks;
+    LineBlockNormsT band;
+    if (!PeakSearchBlocks(data, fromHz, toHz, band))
+        return peaks;
+    const double df = data.Spacing();
+    const auto first = static_cast<Index>(band.First);
+    const auto n = static_cast<Index>(band.Count);
+    std::vector<float> a(static_cast<std::size_t>(n));
+    for (Index k = 0; k < n; ++k) {
+        const std::complex<float> v = data.Points()[static_cast<std::size_t>(first + k)];
+        const double re = v.real(), im = v.imag();
+        a[static_cast<std::size_t>(k)] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
+    auto at = [&a](Index k) { return a[static_cast<std::size_t>(k)]; };
+    auto narrow = [](Wide v) { return static_cast<float>(v); };
+    auto lineHz = [&](Wide line) { return narrow((static_cast<Wide>(first) + line) * df); };
+    auto crossing = [](Index x0, float y0, float y1, float level) {
+        const Wide f = y1 == y0 ? Wide{0} : (Wide{level} - y0) / (Wide{y1} - y0);
+        return static_cast<Wide>(x0) + f;
+    };
+    auto fill = [&a](Index from, Index to, float level) {
+        if (from < to)
+            std::fill(a.begin() + from, a.begin() + to, level);
+    };
+    const bool halfValue = mode == kPeakSearchHalfValue;
+    Index s = 0, e = n, last = n - 1;
+    unsigned found = 0;
+    float v = MaxInRange(a, 0, static_cast<unsigned>(n), found);
+    Index p = found;
+    const float seaLevel = narrow(Wide{v} * seaLevelPercent * Wide{0.01});
+    float tolerance = narrow((Wide{v} - seaLevel) * valleyPercent * Wide{0.01});
+    float eps = narrow(Wide{v} * Wide{1e-6});
+    for (;;) {
+        FoundPeakT peak;
+        peak.frequency = static_cast<float>(static_cast<double>(first + p) * df);
+        peak.amplitude = v;
+        peaks.push_back(peak);
+        if (halfValue) {
+            tolerance = narrow((Wide{v} - seaLevel) * valleyPercent * Wide{0.01});
+            eps = narrow(Wide{v} * Wide{1e-6});
+        }
+        if (Wide{v} - seaLevel - eps < tolerance) {
+            if (peaks.size() > 1)
+                peaks.pop_back();
+            break;
+        }
+        const float level = narrow(Wide{v} - tolerance);
+        Index i = p - 1;
+        while (i >= s && at(i) >= level)
+            --i;
+        if (halfValue)
+            peaks.back().lowerEdge = interpolate && i >= s
+                                         ? lineHz(crossing(i, at(i), at(i + 1), level))
+                                         : lineHz(static_cast<Wide>(i + 1));
+        while (i >= s && ((at(i) < seaLevel && !halfValue) || Wide{at(i)} <= Wide{at(i + 1)} + eps))
+            --i;
+        if (i < s)
+            s = p;
+        else
+            fill(i + 1, p, seaLevel);
+        Index j = p + 1;
+        while (j <= last && at(j) >= level)
+            ++j;
+        if (halfValue)
+            peaks.back().upperEdge = interpolate && j <= last
+                                         ? lineHz(crossing(j - 1, at(j - 1), at(j), level))
+                                         : lineHz(static_cast<Wide>(j));
+        while (j <= last &&
+               ((at(j) < seaLevel && !halfValue) || Wide{at(j)} <= Wide{at(j - 1)} + eps))
+            ++j;
+        if (j > last) {
+            e = p;
+            last = p;
+        } else {
+            fill(p, j, seaLevel);
+        }
+        if (e - s < 1 || peaks.size() >= maxPeaks)
+            break;
+        v = MaxInRange(a, static_cast<unsigned>(s), static_cast<unsigned>(e - s), found);
+        p = found;
+        if (!(at(p) > seaLevel))
+            break;
+    }
+    return peaks;
+}
+
+// Long flanks over many blocks of the search, walked four lines at a time:
+// the walks stop where walking line by line stops, at block edges, at the
+// band's borders, on plateaus of equal magnitudes (the comparisons' ties),
+// at lines that are not numbers or infinite, in both modes.
+TEST(PeakSearch, WalksOverBlocksStopWhereWalkingLineByLineStops) {
+    struct Case {
+        const char* name;
+        int levels;      // magnitudes rounded to this many steps (plateaus), 0: not
+        float odd;       // put into a few flank lines, 0 for none
+        double from, to; // band, in lines
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"smooth flanks, whole spectrum", 0, 0.0f, 0, 4000},
+        {"smooth flanks, band off the blocks", 0, 0.0f, 37.3, 3301.6},
+        {"plateaus", 40, 0.0f, 0, 4000},
+        {"plateaus, band off the blocks", 200, 0.0f, 261, 3999},
+        {"lines not a number", 0, nan, 0, 4000},
+        {"an infinite line", 0, inf, 5, 3900},
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 4; ++round) {
+            constexpr unsigned kLines = 4000;
+            DataSetT<float> data(1.0, kLines);
+            std::vector<double> centre, height, width;
+            for (int k = 0; k < 12; ++k) {
+                centre.push_back(kLines * unit(random));
+                height.push_back(0.2 + unit(random));
+                width.push_back(2.0 + 200.0 * unit(random));
+            }
+            // One peak on the first line and one on the last: flanks into the borders.
+            centre.push_back(c.from);
+            centre.push_back(c.to - 1);
+            height.insert(height.end(), {0.7, 0.9});
+            width.insert(width.end(), {40.0, 60.0});
+            for (unsigned i = 0; i < kLines; ++i) {
+                double m = 1e-3 * unit(random);
+                for (std::size_t k = 0; k < centre.size(); ++k) {
+                    const double x = (i - centre[k]) / width[k];
+                    m += height[k] / std::sqrt(1.0 + x * x);
+                }
+                if (c.levels > 0)
+                    m = std::round(m * c.levels) / c.levels;
+                data.Points()[i] = {static_cast<float>(m), 0.0f};
+            }
+            if (c.odd != 0.0f) // true for not a number too
+                for (int k = 0; k < 3; ++k)
+                    data.Points()[random() % kLines] = {c.odd, 0.0f};
+            for (const int mode : {kPeakSearchNormal, kPeakSearchHalfValue})
+                for (const double valley : {5.0, 30.0}) {
+                    SCOPED_TRACE("mode " + std::to_string(mode) + ", valley " +
+                                 std::to_string(valley) + ", round " + std::to_string(round));
+                    const bool interpolate = valley > 10.0;
+                    std::vector<FoundPeakT> peaks;
+                    FindPeaks(data, c.from, c.to, valley, 2.0, peaks, mode, interpolate, 20);
+                    const std::vector<FoundPeakT> plain =
+                        PlainSearch(data, c.from, c.to, valley, 2.0, mode, interpolate, 20);
+                    ASSERT_EQ(peaks.size(), plain.size());
+                    for (std::size_t k = 0; k < plain.size(); ++k)
+                        EXPECT_EQ(std::memcmp(&peaks[k], &plain[k], sizeof(FoundPeakT)), 0)
+                            << k << ": " << peaks[k].frequency << " " << peaks[k].lowerEdge << " "
+                            << peaks[k].upperEdge << " against " << plain[k].frequency << " "
+                            << plain[k].lowerEdge << " " << plain[k].upperEdge;
+                }
+        }
     }
 }
 
