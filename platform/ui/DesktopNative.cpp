@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <dlfcn.h>
 
 std::uint64_t DesktopNativeWindow(SDL_Window* window) {
@@ -36,12 +38,27 @@ void ConnectionLost(Display*, void*) {
         g_connectionLost();
 }
 
+// Xlib's own handler ends the process on any request the server refuses,
+// such as SDL waking the loop through a window that the main thread has
+// just closed. Such a refusal costs one request, not the measurement: it is
+// said, the first few times, and the program goes on.
+int RefusedRequest(Display*, XErrorEvent* error) {
+    static std::atomic<int> said{0};
+    if (said.fetch_add(1) < 5)
+        std::fprintf(stderr,
+                     "Die Anzeige hat eine Anfrage abgelehnt (Anfrage %d, Fehler %d); das "
+                     "Programm läuft weiter.\n",
+                     static_cast<int>(error->request_code), static_cast<int>(error->error_code));
+    return 0;
+}
+
 } // namespace
 #endif
 
 // Asks the X library that SDL opened (libX11 of Debian 12 and later) to
 // call lost, and return, when the connection of the window's display
-// breaks, instead of ending the process. False where it cannot (another
+// breaks, and to go on after a refused request, instead of ending the
+// process. False where it cannot (another
 // window system, an older libX11).
 bool DesktopWatchConnection(SDL_Window* window, void (*lost)()) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -56,10 +73,14 @@ bool DesktopWatchConnection(SDL_Window* window, void (*lost)()) {
         return false;
     using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
     using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+    using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
     auto setHandler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
     auto setExitHandler = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
     // The library stays loaded while SDL holds it; this reference goes.
     dlclose(x11);
+    if (setErrorHandler)
+        setErrorHandler(RefusedRequest);
     if (!setHandler || !setExitHandler)
         return false;
     g_connectionLost = lost;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -268,6 +269,31 @@ TEST_F(DesktopTest, AMarkerIsHandledOnlyAfterTheEventsTheServerHadBeforeIt) {
     EXPECT_FALSE(TDesktop::MarkerHandled(second)) << "handled before the loop ran";
     ASSERT_TRUE(PumpUntil([&] { return TDesktop::MarkerHandled(second); }));
     EXPECT_TRUE(TDesktop::MarkerHandled(first));
+}
+
+// A request the server refuses is answered by an error event; Xlib's own
+// handler would end the process on it (SDL's wake-up through a window just
+// closed on the main thread is one such request). The handler is the
+// process's, whichever connection made the request: here one of the test's.
+TEST_F(DesktopTest, ARequestTheServerRefusesDoesNotEndTheProgram) {
+    ShowAndDraw();
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    ASSERT_NE(x11, nullptr);
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto map = reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(x11, "XMapWindow"));
+    auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
+    auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    ASSERT_TRUE(open && map && sync && close);
+    void* display = open(nullptr);
+    ASSERT_NE(display, nullptr);
+    map(display, 0x1fffffffUL); // no client's window: BadWindow
+    sync(display, 0);
+    close(display);
+    dlclose(x11);
+
+    const std::uint64_t marker = TDesktop::SendMarker();
+    ASSERT_NE(marker, 0u);
+    EXPECT_TRUE(PumpUntil([&] { return TDesktop::MarkerHandled(marker); }));
 }
 
 TEST_F(DesktopTest, TabAndShiftTabMoveTheFocusInTabOrder) {
