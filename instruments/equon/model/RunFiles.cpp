@@ -309,11 +309,20 @@ bool FitsTheJob(const TFrame_RunManager& manager, int group, int index) {
 // A first test run built while the job had one plane has a result stage,
 // and keeps it when the job goes on with two. The plane count the run is
 // built with while reading may be another, so a section that keeps the
-// result stage gives the run one that has none and is not finished.
+// result stage gives the run one that has none and is not finished. An
+// interrupted measurement keeps no result stage in the section, but a run
+// whose last stage is interrupted is interrupted itself: a run written as
+// not interrupted over an interrupted measurement had a stage after it.
 void KeepWrittenResultStage(BalanceRunT& run, ConfigIOT& config) {
     auto* test = dynamic_cast<TestBalanceRunT*>(&run);
-    if (!test || test->LastStage >= 2 || test->State == State::Done ||
-        config.Read("MaxStage", 0) != 2)
+    if (!test || test->LastStage >= 2 || test->State == State::Done)
+        return;
+    const int maxStage = config.Read("MaxStage", 0);
+    const bool interruptedBeforeResult =
+        maxStage == 1 &&
+        ReadState(config, "RS1_State", State::Pending) == State::Interrupted &&
+        ReadState(config, "State", State::Interrupted) != State::Interrupted;
+    if (maxStage != 2 && !interruptedBeforeResult)
         return;
     test->WithResultStage = true;
     test->LastStage = 2;

@@ -1260,6 +1260,47 @@ TEST(RunFiles, ATestRunBuiltForOnePlaneKeepsItsResultStageInATwoPlaneJob) {
     EXPECT_EQ(runfiles_test::Save(fresh), lines);
 }
 
+// The same first test run with its measurement interrupted: its section
+// keeps no result stage, yet it reads back as it was written.
+TEST(RunFiles, AnInterruptedTestRunBuiltForOnePlaneReadsBackInATwoPlaneJob) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 1;
+    window.RadioButton_TwoPlanes->SetChecked(true);
+    TFrame_RunManager& m = *window.Frame_RunManager;
+    m.ResetRuns();
+    BalanceRunT& r0 = *m.Runs[0];
+    r0.MeasuredPlanes = 2;
+    runfiles_test::Speeds(r0, {12.5, 12.75});
+    runfiles_test::Measure(r0, 0, Complex(-0.5, 0.25), 2);
+    runfiles_test::Measure(r0, 1, Complex(4, 0.5), 2);
+    runfiles_test::Results(r0, 0, 1.0);
+    runfiles_test::Results(r0, 1, 4.0);
+    r0.GetStage(1)->SetDone();
+    m.AddRun(1, 1);
+    window.MenuItem_ContinueB->Click();
+    ASSERT_EQ(m.Runs.size(), 2u);
+    m.Runs[1]->GetStage(0)->SetDone();
+    window.RadioButton_TwoPlanes->SetChecked(true);
+    window.BalanceMethodChange(window.RadioButton_TwoPlanes);
+    ASSERT_EQ(m.PlaneCount, 2);
+    ASSERT_EQ(m.Runs.size(), 2u);
+    BalanceRunT& r1 = *m.Runs[1];
+    ASSERT_EQ(r1.LastStage, 2);
+    runfiles_test::Speeds(r1, {12.5});
+    runfiles_test::Measure(r1, 0, Complex(0.5, 0.5), 1);
+    r1.GetStage(1)->SetInterrupted();
+    const auto lines = runfiles_test::Save(window);
+
+    TForm_Equon fresh;
+    fresh.MainParams.BalanceAim = 1;
+    auto ini = runfiles_test::Ini(lines, "1.9");
+    fresh.Frame_RunManager->LoadRuns(ini.get());
+    EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
+    EXPECT_EQ(runfiles_test::Save(fresh), lines);
+}
+
 // Files before version 1.9 kept no result stage for the runs of a vibration
 // aim; reading one finishes those stages with "Auswuchten fortsetzen"
 // ticked, though the result, within the tolerance, recommends the end: the
