@@ -1212,26 +1212,23 @@ TEST(RunFiles, APlaneModeChangeWhileReadingKeepsTheRunsRead) {
     EXPECT_EQ(runfiles_test::Save(fresh), lines);
 }
 
-// The first test run of a job gone on with plane B alone is built for one
-// plane and has a result stage. Once its test mass is placed the job takes
-// two planes again and the run keeps that stage; read back, the run is
-// built by the initial run's hand-over in a two-plane job, and still keeps
-// the stage its section holds: no run follows it.
-TEST(RunFiles, ATestRunBuiltForOnePlaneKeepsItsResultStageInATwoPlaneJob) {
-    using runfiles_test::Complex;
-    runfiles_test::UserFormat english(TFormatSettings::English());
-    TForm_Equon window;
-    window.MainParams.BalanceAim = 1;
+namespace runfiles_test {
+
+// A two-plane job whose initial run is measured and done, gone on with
+// plane B alone: its first test run is built anew for one plane, with a
+// result stage. Once that run's test mass is placed the job takes two planes
+// again, and the run keeps the stage.
+void TestRunOfPlaneBBackOnTwoPlanes(TForm_Equon& window) {
     window.RadioButton_TwoPlanes->SetChecked(true);
     TFrame_RunManager& m = *window.Frame_RunManager;
     m.ResetRuns();
     BalanceRunT& r0 = *m.Runs[0];
     r0.MeasuredPlanes = 2;
-    runfiles_test::Speeds(r0, {12.5, 12.75});
-    runfiles_test::Measure(r0, 0, Complex(-0.5, 0.25), 2);
-    runfiles_test::Measure(r0, 1, Complex(4, 0.5), 2);
-    runfiles_test::Results(r0, 0, 1.0);
-    runfiles_test::Results(r0, 1, 4.0);
+    Speeds(r0, {12.5, 12.75});
+    Measure(r0, 0, Complex(-0.5, 0.25), 2);
+    Measure(r0, 1, Complex(4, 0.5), 2);
+    Results(r0, 0, 1.0);
+    Results(r0, 1, 4.0);
     r0.GetStage(1)->SetDone();
     m.AddRun(1, 1);
     window.MenuItem_ContinueB->Click();
@@ -1242,8 +1239,24 @@ TEST(RunFiles, ATestRunBuiltForOnePlaneKeepsItsResultStageInATwoPlaneJob) {
     window.BalanceMethodChange(window.RadioButton_TwoPlanes);
     ASSERT_EQ(m.PlaneCount, 2);
     ASSERT_EQ(m.Runs.size(), 2u);
+    ASSERT_EQ(m.Runs[1]->LastStage, 2);
+}
+
+} // namespace runfiles_test
+
+// The first test run of a job gone on with plane B alone is built for one
+// plane and has a result stage. Once its test mass is placed the job takes
+// two planes again and the run keeps that stage; read back, the run is
+// built by the initial run's hand-over in a two-plane job, and still keeps
+// the stage its section holds: no run follows it.
+TEST(RunFiles, ATestRunBuiltForOnePlaneKeepsItsResultStageInATwoPlaneJob) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 1;
+    ASSERT_NO_FATAL_FAILURE(runfiles_test::TestRunOfPlaneBBackOnTwoPlanes(window));
+    TFrame_RunManager& m = *window.Frame_RunManager;
     BalanceRunT& r1 = *m.Runs[1];
-    ASSERT_EQ(r1.LastStage, 2);
     runfiles_test::Speeds(r1, {12.5, 12.5});
     runfiles_test::Measure(r1, 0, Complex(0.5, 0.5), 2);
     runfiles_test::Measure(r1, 1, Complex(3, -1), 2);
@@ -1267,27 +1280,8 @@ TEST(RunFiles, AnInterruptedTestRunBuiltForOnePlaneReadsBackInATwoPlaneJob) {
     runfiles_test::UserFormat english(TFormatSettings::English());
     TForm_Equon window;
     window.MainParams.BalanceAim = 1;
-    window.RadioButton_TwoPlanes->SetChecked(true);
-    TFrame_RunManager& m = *window.Frame_RunManager;
-    m.ResetRuns();
-    BalanceRunT& r0 = *m.Runs[0];
-    r0.MeasuredPlanes = 2;
-    runfiles_test::Speeds(r0, {12.5, 12.75});
-    runfiles_test::Measure(r0, 0, Complex(-0.5, 0.25), 2);
-    runfiles_test::Measure(r0, 1, Complex(4, 0.5), 2);
-    runfiles_test::Results(r0, 0, 1.0);
-    runfiles_test::Results(r0, 1, 4.0);
-    r0.GetStage(1)->SetDone();
-    m.AddRun(1, 1);
-    window.MenuItem_ContinueB->Click();
-    ASSERT_EQ(m.Runs.size(), 2u);
-    m.Runs[1]->GetStage(0)->SetDone();
-    window.RadioButton_TwoPlanes->SetChecked(true);
-    window.BalanceMethodChange(window.RadioButton_TwoPlanes);
-    ASSERT_EQ(m.PlaneCount, 2);
-    ASSERT_EQ(m.Runs.size(), 2u);
-    BalanceRunT& r1 = *m.Runs[1];
-    ASSERT_EQ(r1.LastStage, 2);
+    ASSERT_NO_FATAL_FAILURE(runfiles_test::TestRunOfPlaneBBackOnTwoPlanes(window));
+    BalanceRunT& r1 = *window.Frame_RunManager->Runs[1];
     runfiles_test::Speeds(r1, {12.5});
     runfiles_test::Measure(r1, 0, Complex(0.5, 0.5), 1);
     r1.GetStage(1)->SetInterrupted();
