@@ -20,49 +20,10 @@
 
 namespace fuzz {
 
-// A folder of the process, removed with all it holds at exit: TempDirT
-// below ScratchBase().
-class ScratchDirT {
-public:
-    explicit ScratchDirT(const std::string& prefix) {
-        std::string pattern = ScratchBase() + "/" + prefix + "-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            __builtin_trap();
-        }
-        path_ = std::filesystem::canonical(pattern).string();
-    }
-    ~ScratchDirT() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        // Targets take rights away; give them back so that everything can go.
-        for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            if (!it->is_symlink(ec)) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            }
-        }
-        fs::remove_all(path_, ec);
-    }
-    ScratchDirT(const ScratchDirT&) = delete;
-    ScratchDirT& operator=(const ScratchDirT&) = delete;
-
-    const std::string& path() const { return path_; }
-    UnicodeString upath() const { return UnicodeString(path_); }
-    // rel below the folder.
-    std::string file(const std::string& rel) const { return path_ + "/" + rel; }
-    UnicodeString ufile(const std::string& rel) const { return UnicodeString(file(rel)); }
-    // Whole file bytes, empty when the file cannot be read.
-    std::string read(const std::string& rel) const { return ReadFileBytes(file(rel)); }
-    void write(const std::string& rel, const std::string& bytes) const {
-        WriteFileBytes(file(rel), bytes);
-    }
-
-private:
-    std::string path_;
-};
-
-inline const ScratchDirT& Folder() {
-    static const ScratchDirT dir("pxfuzz");
+// A folder of the process below ScratchBase(), removed with all it holds at
+// exit.
+inline const TempDirT& Folder() {
+    static const TempDirT dir("pxfuzz", ScratchBase());
     return dir;
 }
 

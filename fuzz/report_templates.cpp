@@ -45,8 +45,8 @@ void Check(bool condition) {
 constexpr int kInstrument = 401;
 
 // Where the round trips write their own files, apart from the input's.
-const fuzz::ScratchDirT& OutFolder() {
-    static const fuzz::ScratchDirT dir("pxfuzzout");
+const TempDirT& OutFolder() {
+    static const TempDirT dir("pxfuzzout", fuzz::ScratchBase());
     return dir;
 }
 

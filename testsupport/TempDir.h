@@ -26,12 +26,12 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A unique directory under /tmp (its canonical path), removed with all it
-// holds at destruction.
+// A unique directory under base, /tmp unless given (its canonical path),
+// removed with all it holds at destruction.
 class TempDirT {
 public:
-    explicit TempDirT(const std::string& prefix = "pxtest") {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    explicit TempDirT(const std::string& prefix = "pxtest", const std::string& base = "/tmp") {
+        std::string pattern = base + "/" + prefix + "-XXXXXX";
         if (!mkdtemp(pattern.data())) {
             throw std::runtime_error("cannot create a temp directory");
         }
